@@ -1,0 +1,3 @@
+#include "plugin/korvex.h"
+
+void Korvex::OnCommand(int32_t, double) {}

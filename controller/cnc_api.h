@@ -1,0 +1,37 @@
+// The binding of the controller's API library: the table of its 48 entry
+// points and the one question every caller asks before using it.
+#pragma once
+
+#include <wx/dynlib.h>
+#include <wx/string.h>
+
+#include "controller/cnc_abi.h"
+
+struct CncApi {
+#define CNC_API_FIELD(name) name##Fn name = nullptr;
+    CNC_API_ENTRY_POINTS(CNC_API_FIELD)
+#undef CNC_API_FIELD
+};
+
+// Owns the loaded cncapi.dll. The library can be released by the connection
+// supervisor while other code is between two calls, so callers never keep
+// the table: they ask Bound() again after anything that hands control to the
+// host.
+class CncBinding {
+public:
+    // Loads "<directory><separator>cncapi.dll" and binds all 48 entry points,
+    // or leaves nothing loaded. A library already loaded is kept as it is.
+    bool LoadApi(const wxString& directory);
+
+    // Releases the library; the table is unusable afterwards.
+    void Unload();
+
+    // The entry points while the library is loaded and complete, else null.
+    const CncApi* Bound() const { return apiLibrary.IsLoaded() ? &api : nullptr; }
+
+    static wxString LibraryPath(const wxString& directory);
+
+private:
+    wxDynamicLibrary apiLibrary;
+    CncApi api;
+};

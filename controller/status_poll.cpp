@@ -1,0 +1,3 @@
+#include "plugin/korvex.h"
+
+void Korvex::Poll() {}

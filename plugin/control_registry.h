@@ -1,0 +1,78 @@
+// The host controls registered with the plug-in, their codes and kinds, and
+// the DllOnNotify notification types.
+#pragma once
+
+#include <cstdint>
+
+struct ControlSlot {
+    int32_t code;
+    double lastValue;
+    bool enabled;
+    int32_t kind;
+};
+
+constexpr int kControlSlotCount = 100;
+// A control's last value before anything was pushed, and a position not yet read.
+constexpr double kUnknownValue = 1e17;
+// A height not yet seen.
+constexpr double kNoHeight = -1e17;
+
+struct ControlKindRow {
+    int32_t code;
+    int32_t kind;
+};
+
+// 64 rows in ascending code order, closed by the row {-1, 0}.
+extern const ControlKindRow ControlKindTable[65];
+
+// The enabling class of a code without a row in the table.
+constexpr int32_t kDefaultKind = 6;
+int32_t KindOfCode(int32_t key);
+
+enum NotifyType : int32_t {
+    EventEnable = 0,
+    EventRegister = 1,
+    EventPoll = 2,
+    EventMdi = 4,
+    EventCommandBase = 100,
+};
+
+// Control codes by meaning. Axis ranges run X, Y, Z, A, B, C.
+enum ControlCode : int32_t {
+    CodeLastOutput = 51,
+    CodeResetDrives = 1000,
+    CodeHomeAll = 1001,
+    CodeStart = 1002,
+    CodePause = 1003,
+    CodeStop = 1004,
+    CodeRewind = 1005,
+    CodeToggleOutput5 = 1006,
+    CodeToggleOutput4 = 1007,
+    CodeSpindle = 1008,
+    CodeJogFirst = 1009,
+    CodeJogLast = 1020,
+    CodeZeroAxisFirst = 1021,
+    CodeZeroAxisLast = 1026,
+    CodeStepJog = 1027,
+    CodeHomeAxisFirst = 1028,
+    CodeHomeAxisLast = 1033,
+    CodeBlockDelete = 1034,
+    CodeSingleStep = 1035,
+    CodeFullJogSpeed = 1036,
+    CodePushTools = 1037,
+    CodeAutoSync = 1038,
+    CodeAutoMonitor = 1039,
+    CodeSimulation = 1040,
+    CodeWorkPosFirst = 2000,
+    CodeWorkPosLast = 2005,
+    CodeFeed = 2006,
+    CodeFeedOverride = 2007,
+    CodeActualFeed = 2008,
+    CodeSpindleSpeed = 2009,
+    CodeMachinePosFirst = 2010,
+    CodeMachinePosLast = 2015,
+    CodeStepSize = 2016,
+    CodeJogVel = 2017,
+    CodeCodesText = 3003,
+    CodeStatusText = 3004,
+};

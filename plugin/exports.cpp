@@ -1,0 +1,81 @@
+// The entry points the host calls, the application class the library
+// declares to wxWidgets, and the library's single Korvex object.
+#include "plugin/exports.h"
+
+#include <wx/app.h>
+
+#include "plugin/korvex.h"
+
+// The library runs under the host's application object; this class only
+// exists so that wxWidgets has an application factory to call.
+class wxDLLApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+wxIMPLEMENT_APP_NO_MAIN(wxDLLApp);
+
+namespace {
+Korvex korvex;
+
+void ReplacePluginBase(int32_t hostContext, HostCallback callback, wxAppConsole* app)
+{
+    wxAppConsole::SetInstance(app);
+    // The replaced base is never used again; only ktQuit deletes one.
+    pluginBase = new KTPluginBase(hostContext, callback);
+}
+}  // namespace
+
+extern "C" {
+
+bool ktInit(int32_t hostContext, HostCallback callback, bool* outFlag, wxAppConsole* app)
+{
+    if (outFlag)
+        *outFlag = true;
+    ReplacePluginBase(hostContext, callback, app);
+    return true;
+}
+
+int32_t ktOnCommand(PluginCommand* command)
+{
+    if (!command || !pluginBase)
+        return 0;
+    return pluginBase->Dispatch(*command);
+}
+
+void ktQuit()
+{
+    delete pluginBase;
+    pluginBase = nullptr;
+}
+
+bool DllInit(const wxString& directory, int32_t hostContext, HostCallback callback, wxAppConsole* app)
+{
+    ReplacePluginBase(hostContext, callback, app);
+    apiDirectory = directory;
+    if (!korvex.LoadApi())
+        return false;
+    korvex.LoadSettings();
+    return true;
+}
+
+int32_t DllOnNotify(int32_t type, double value)
+{
+    return korvex.OnNotify(type, value);
+}
+
+void DllOnDrawDisplay()
+{
+    korvex.DrawDisplay();
+}
+
+bool DllOnPostBegin(intptr_t unused, bool flag)
+{
+    return korvex.OnPostBegin(unused, flag);
+}
+
+void DllOnPostEnd(const HostChar* fileName, bool flag)
+{
+    korvex.OnPostEnd(reinterpret_cast<const char16_t*>(fileName), flag);
+}
+}

@@ -1,0 +1,50 @@
+#include "plugin/korvex.h"
+
+#include "plugin/plugin_base.h"
+
+KTPluginBase* pluginBase = nullptr;
+wxString apiDirectory;
+
+namespace {
+const char16_t kJogVelKey[] = u"jogVel";
+const char16_t kStepSizeKey[] = u"stepSize";
+const char16_t kAutoSyncKey[] = u"autoSync";
+const char16_t kAutoMonitorKey[] = u"autoMonitor";
+}  // namespace
+
+Korvex::Korvex() = default;
+
+// At unload the settings go back to the host's store, then the controller
+// library is released with the binding; the server link is left as it is.
+Korvex::~Korvex()
+{
+    WriteSettings();
+}
+
+void Korvex::LoadSettings()
+{
+    initialised = true;
+    KTPluginBase* host = Host();
+    if (!host)
+        return;
+    host->GetDouble(kJogVelKey, jogVel);
+    host->GetDouble(kStepSizeKey, stepSize);
+    host->GetBool(kAutoSyncKey, autoSync);
+    host->GetBool(kAutoMonitorKey, autoMonitor);
+}
+
+void Korvex::WriteSettings()
+{
+    KTPluginBase* host = Host();
+    if (!host)
+        return;
+    host->SetDouble(kJogVelKey, jogVel);
+    host->SetDouble(kStepSizeKey, stepSize);
+    host->SetDouble(kAutoSyncKey, autoSync ? 1.0 : 0.0);
+    host->SetDouble(kAutoMonitorKey, autoMonitor ? 1.0 : 0.0);
+}
+
+bool Korvex::LoadApi()
+{
+    return binding.LoadApi(apiDirectory);
+}

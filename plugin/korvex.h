@@ -1,0 +1,107 @@
+// The bridge between the CAM host and the controller: one object for the
+// whole loaded library, holding the control registry, the settings, the
+// controller binding and every piece of link, jog and tool state. Its
+// operations are implemented by subsystem, each in its own folder.
+#pragma once
+
+#include <cstdint>
+
+#include <wx/string.h>
+
+#include "controller/cnc_api.h"
+#include "controller/process_list.h"
+#include "plugin/control_registry.h"
+#include "plugin/plugin_base.h"
+
+class KTPluginBase;
+
+// The current plug-in base; every request to the host goes through it.
+extern KTPluginBase* pluginBase;
+// The directory that holds cncapi.dll, as DllInit received it.
+extern wxString apiDirectory;
+
+class Korvex {
+public:
+    Korvex();
+    ~Korvex();
+    Korvex(const Korvex&) = delete;
+    Korvex& operator=(const Korvex&) = delete;
+
+    // Lifetime and settings.
+    void LoadSettings();
+    void WriteSettings();
+
+    // Control registry and notifications.
+    int32_t OnNotify(int32_t type, double value);
+    void SetValue(int32_t code, double value);
+    void SetText(int32_t code, const wxString& text);
+    void ShowMessage(const wxString& text);
+
+    // Controller binding. Cnc() is the one check before every controller
+    // call: null while the library is not bound.
+    bool LoadApi();
+    const CncApi* Cnc() const { return binding.Bound(); }
+
+    // Controller link.
+    void CheckConnection();
+    void Poll();
+    void UpdateState();
+
+    // Machine commands.
+    void OnCommand(int32_t code, double value);
+    void JogAxis(int32_t code, bool press);
+    bool SafetyMove();
+    bool WaitForMove();
+    void ResetAndEnable();
+
+    // Tool table synchronisation.
+    void SyncTools();
+    void MonitorTools();
+
+    // Job transfer.
+    bool OnPostBegin(intptr_t unused, bool flag);
+    void OnPostEnd(const char16_t* fileName, bool flag);
+    void RunMdiLine();
+
+    // Display overlay.
+    void DrawDisplay();
+
+    // --- Shell: registry, settings, lifetime.
+    bool enabled = false;
+    ControlSlot controls[kControlSlotCount] = {};
+    int32_t controlCount = 0;
+    bool initialised = false;
+    double jogVel = 0.25;
+    double stepSize = 1.0;
+    bool autoSync = false;
+    bool autoMonitor = false;
+
+    // --- Controller link: binding, supervisor, poll, state monitor.
+    CncBinding binding;
+    ProcessWatch* processes = &SystemProcesses();
+    bool connected = false;
+    int32_t connectDelay = 0;
+    CncToolRecord toolCache[kCncToolCount] = {};
+    wxString codesText;
+    double workPos[3] = {kUnknownValue, kUnknownValue, kUnknownValue};
+    int32_t lastLine = -1;
+    double safeZ = kNoHeight;
+    int32_t lastState = 24;
+    int32_t stateCategory = 0;
+
+    // --- Machine commands: jogging and the safety move.
+    bool stepJog = false;
+    bool fullJogSpeed = false;
+    double jogVelocity[6] = {};
+    // How each held axis was started, so its release stops that same motion.
+    enum class JogWay : uint8_t { None, Tracking, Command };
+    JogWay jogWay[6] = {};
+    // While the safety move runs, nested starts and jog presses are held back.
+    bool safetyMoveRunning = false;
+
+    // --- Tool table synchronisation.
+    int32_t toolMonitorIndex = 0;
+
+private:
+    KTPluginBase* Host() const { return pluginBase; }
+};

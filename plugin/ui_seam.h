@@ -1,0 +1,21 @@
+// The places where the plug-in hands control back to the host's user
+// interface: a modal message box, a short sleep and the host's yield. The
+// product uses wxWidgets; tests put their own in.
+#pragma once
+
+#include <wx/string.h>
+
+class UiSeam {
+public:
+    virtual ~UiSeam() = default;
+    // Shows a modal box without a parent at the default position and returns
+    // the button pressed (wxOK, wxCANCEL, ...).
+    virtual int MessageBox(const wxString& text, const wxString& caption, long style);
+    virtual void Sleep(unsigned long milliseconds);
+    // Lets the host application process its pending events.
+    virtual void Yield();
+};
+
+UiSeam& Ui();
+// Replaces the seam; null restores the wxWidgets one. Returns the previous.
+UiSeam* SetUi(UiSeam* seam);

@@ -1,0 +1,189 @@
+#include "stand-ins/controller/fake/fake_controller.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#define CNC_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+FakeController fake = [] {
+    FakeController initial;
+    initial.Reset();
+    return initial;
+}();
+
+std::string Format(const char* format, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+std::string Axes(const CncAxisValues& v)
+{
+    return Format("%g,%g,%g,%g,%g,%g", v.x, v.y, v.z, v.a, v.b, v.c);
+}
+
+void Query(const std::string& text) { fake.Record(text, true); }
+void Command(const std::string& text) { fake.Record(text, false); }
+}  // namespace
+
+FakeController* FakeControllerInstance()
+{
+    return &fake;
+}
+
+// Connection.
+CNC_EXPORT int32_t CncConnectServer(const char* name) { Command(Format("CncConnectServer(%s)", name ? name : "null")); return fake.connectResult; }
+CNC_EXPORT int32_t CncIsServerConnected() { Query("CncIsServerConnected()"); return fake.serverConnected; }
+CNC_EXPORT int32_t CncDisConnectServer() { Command("CncDisConnectServer()"); return 0; }
+
+// State and texts.
+CNC_EXPORT int32_t CncGetState()
+{
+    Query("CncGetState()");
+    if (!fake.stateScript.empty()) {
+        const int32_t next = fake.stateScript.front();
+        fake.stateScript.pop_front();
+        return next;
+    }
+    return fake.state;
+}
+CNC_EXPORT const char* CncGetStateText(int32_t state)
+{
+    Query(Format("CncGetStateText(%d)", state));
+    if (fake.stateTextOverride)
+        return fake.stateTextOverride;
+    if (state < 0 || state >= 32)
+        return "";
+    return fake.stateText[state].c_str();
+}
+CNC_EXPORT int32_t CncGetEMStopActive() { Query("CncGetEMStopActive()"); return fake.emStop; }
+CNC_EXPORT int32_t CncGetAllAxesHomed() { Query("CncGetAllAxesHomed()"); return fake.allHomed; }
+CNC_EXPORT int32_t CncGetSimulationMode() { Query("CncGetSimulationMode()"); return fake.simulation; }
+CNC_EXPORT int32_t CncGetSingleStepMode() { Query("CncGetSingleStepMode()"); return fake.singleStep; }
+CNC_EXPORT int32_t CncGetBlocDelete() { Query("CncGetBlocDelete()"); return fake.blockDelete; }
+CNC_EXPORT int32_t CncGetCurExecLine() { Query("CncGetCurExecLine()"); return fake.execLine; }
+CNC_EXPORT int32_t CncGetCurInterpreterLine() { Query("CncGetCurInterpreterLine()"); return fake.interpreterLine; }
+CNC_EXPORT void CncGetCurrentGcodesText(char* buffer)
+{
+    Query("CncGetCurrentGcodesText()");
+    if (fake.rawCodes)
+        std::memcpy(buffer, fake.gcodes, 80);
+    else
+        std::snprintf(buffer, 80, "%s", fake.gcodes);
+}
+CNC_EXPORT void CncGetCurrentMcodesText(char* buffer)
+{
+    Query("CncGetCurrentMcodesText()");
+    if (fake.rawCodes)
+        std::memcpy(buffer, fake.mcodes, 80);
+    else
+        std::snprintf(buffer, 80, "%s", fake.mcodes);
+}
+
+// Positions, feed, spindle, joints and tools in use.
+CNC_EXPORT CncAxisValues CncGetMachinePosition() { Query("CncGetMachinePosition()"); return fake.machine; }
+CNC_EXPORT CncAxisValues CncGetWorkPosition() { Query("CncGetWorkPosition()"); return fake.work; }
+CNC_EXPORT CncAxisValues CncGetActualOriginOffset() { Query("CncGetActualOriginOffset()"); return fake.originOffset; }
+CNC_EXPORT double CncGetActualToolZOffset() { Query("CncGetActualToolZOffset()"); return fake.toolZOffset; }
+CNC_EXPORT double CncGetActualFeed() { Query("CncGetActualFeed()"); return fake.feed; }
+CNC_EXPORT double CncGetActualFeedOverride() { Query("CncGetActualFeedOverride()"); return fake.feedOverride; }
+CNC_EXPORT CncSpindleStatus* CncGetSpindleStatus() { Query("CncGetSpindleStatus()"); return &fake.spindle; }
+CNC_EXPORT CncPauseStatus* CncGetPauseStatus() { Query("CncGetPauseStatus()"); return &fake.pause; }
+CNC_EXPORT CncJointStatus* CncGetJointStatus(int32_t joint)
+{
+    Query(Format("CncGetJointStatus(%d)", joint));
+    return &fake.joints[joint >= 0 && joint < 6 ? joint : 0];
+}
+CNC_EXPORT CncJointConfig* CncGetJointConfig(int32_t joint)
+{
+    Query(Format("CncGetJointConfig(%d)", joint));
+    return &fake.jointConfig[joint >= 0 && joint < 6 ? joint : 0];
+}
+CNC_EXPORT int32_t CncGetCurrentToolNumber() { Query("CncGetCurrentToolNumber()"); return fake.currentTool; }
+
+// Inputs and outputs.
+CNC_EXPORT CncIoStatus* CncGetIOStatus(int32_t point)
+{
+    Query(Format("CncGetIOStatus(%d)", point));
+    if (point < 0 || point >= kCncIoPointCount || fake.ioMissing[point])
+        return nullptr;
+    return &fake.io[point];
+}
+CNC_EXPORT int32_t CncSetOutput(int32_t output, int32_t state)
+{
+    Command(Format("CncSetOutput(%d,%d)", output, state));
+    if (output >= 0 && output < kCncIoPointCount)
+        fake.io[output].value = state;
+    return 0;
+}
+CNC_EXPORT int32_t CncGetInput(int32_t input) { Query(Format("CncGetInput(%d)", input)); return fake.input(input); }
+
+// Job control.
+CNC_EXPORT int32_t CncLoadJob(const char* path, int32_t* out1, int32_t* out2, int32_t* out3, int32_t* out4, uint64_t* out5)
+{
+    Command(Format("CncLoadJob(%s)", path ? path : "null"));
+    if (out1) *out1 = 1;
+    if (out2) *out2 = 2;
+    if (out3) *out3 = 3;
+    if (out4) *out4 = 4;
+    if (out5) *out5 = 5;
+    return 0;
+}
+CNC_EXPORT int32_t CncRunOrResumeJob() { Command("CncRunOrResumeJob()"); return 0; }
+CNC_EXPORT int32_t CncPauseJob() { Command("CncPauseJob()"); return 0; }
+CNC_EXPORT int32_t CncAbortJob() { Command("CncAbortJob()"); return 0; }
+CNC_EXPORT int32_t CncRewindJob() { Command("CncRewindJob()"); return 0; }
+CNC_EXPORT int32_t CncReset() { Command("CncReset()"); return 0; }
+CNC_EXPORT int32_t CncRunSingleLine(const char* line) { Command(Format("CncRunSingleLine(%s)", line ? line : "null")); return 0; }
+CNC_EXPORT int32_t CncSetFeedOverride(double factor) { Command(Format("CncSetFeedOverride(%g)", factor)); return 0; }
+CNC_EXPORT int32_t CncSetSimulationMode(int32_t on) { Command(Format("CncSetSimulationMode(%d)", on)); return 0; }
+CNC_EXPORT int32_t CncSingleStepMode(int32_t on) { Command(Format("CncSingleStepMode(%d)", on)); return 0; }
+CNC_EXPORT int32_t CncEnableBlockDelete(int32_t on) { Command(Format("CncEnableBlockDelete(%d)", on)); return 0; }
+
+// Motion.
+CNC_EXPORT int32_t CncStartJog(double* amounts, double speedFactor, int32_t continuous)
+{
+    const CncAxisValues v = {amounts[0], amounts[1], amounts[2], amounts[3], amounts[4], amounts[5]};
+    Command(Format("CncStartJog(%s;%g;%d)", Axes(v).c_str(), speedFactor, continuous));
+    return 0;
+}
+CNC_EXPORT int32_t CncStopJog(int32_t axis) { Command(Format("CncStopJog(%d)", axis)); return 0; }
+CNC_EXPORT int32_t CncStartVelocityTracking() { Command("CncStartVelocityTracking()"); return 0; }
+CNC_EXPORT int32_t CncSetTrackingVelocity(CncAxisValues velocities, CncAxisFlags flags)
+{
+    Command(Format("CncSetTrackingVelocity(%s;%d%d%d%d%d%d)", Axes(velocities).c_str(), flags.flag[0], flags.flag[1],
+                   flags.flag[2], flags.flag[3], flags.flag[4], flags.flag[5]));
+    return 0;
+}
+CNC_EXPORT int32_t CncStopTracking() { Command("CncStopTracking()"); return 0; }
+#ifndef FAKE_WITHOUT_MOVE_TO
+CNC_EXPORT int32_t CncMoveTo(CncAxisValues target, CncAxisFlags* flags, double speedFactor)
+{
+    Command(Format("CncMoveTo(%s;%d%d%d%d%d%d;%g)", Axes(target).c_str(), flags->flag[0], flags->flag[1], flags->flag[2],
+                   flags->flag[3], flags->flag[4], flags->flag[5], speedFactor));
+    return 0;
+}
+#endif
+
+// Tool table.
+CNC_EXPORT CncToolRecord CncGetToolData(int32_t number)
+{
+    Query(Format("CncGetToolData(%d)", number));
+    if (number < 0 || number >= kCncToolCount)
+        return CncToolRecord{};
+    return fake.tools[number];
+}
+CNC_EXPORT int32_t CncUpdateToolData(CncToolRecord* record, int32_t number)
+{
+    Command(Format("CncUpdateToolData(%d,%.79s,%g,%g)", number, record->description, record->diameter, record->length));
+    if (number >= 0 && number < kCncToolCount)
+        fake.tools[number] = *record;
+    return 0;
+}
+CNC_EXPORT int32_t CncLoadToolTable() { Command("CncLoadToolTable()"); return 0; }

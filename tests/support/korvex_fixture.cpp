@@ -1,0 +1,49 @@
+#include "tests/support/korvex_fixture.h"
+
+#include "stand-ins/host/core/parts.h"
+
+void KorvexTest::SetUp()
+{
+    fake.Reset();
+    Parts::Get().Reset();
+    base = std::make_unique<KTPluginBase>(host.context, &RecordingHost::Callback);
+    pluginBase = base.get();
+    apiDirectory = wxString::FromUTF8(FakeControllerDirectory());
+    korvex = std::make_unique<Korvex>();
+    korvex->processes = &processes;
+    SetUi(&ui);
+}
+
+void KorvexTest::TearDown()
+{
+    korvex.reset();
+    pluginBase = nullptr;
+    base.reset();
+    SetUi(nullptr);
+    Parts::Get().Reset();
+}
+
+void KorvexTest::Bind()
+{
+    ASSERT_TRUE(korvex->LoadApi());
+}
+
+void KorvexTest::Register(std::initializer_list<int> codes)
+{
+    for (int code : codes)
+        ASSERT_EQ(0, korvex->OnNotify(EventRegister, code));
+}
+
+void KorvexTest::Connect()
+{
+    processes.running = true;
+    for (int poll = 0; poll < 5; ++poll)
+        korvex->Poll();
+    ASSERT_TRUE(korvex->connected);
+}
+
+void KorvexTest::ClearLogs()
+{
+    host.Clear();
+    fake.calls.clear();
+}

@@ -1,0 +1,76 @@
+// A fresh Korvex for each test, a recording host as its plug-in base and the
+// scriptable controller library as its cncapi.dll.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+
+#include "plugin/korvex.h"
+#include "plugin/plugin_base.h"
+#include "plugin/ui_seam.h"
+#include "tests/support/fake_controller_library.h"
+#include "tests/support/recording_host.h"
+
+// The process list as a test sets it.
+struct FakeProcesses : ProcessWatch {
+    bool running = false;
+    int asked = 0;
+    bool IsControllerRunning() override
+    {
+        ++asked;
+        return running;
+    }
+};
+
+// Answers the modal boxes, counts sleeps and runs a hook at each yield.
+struct ScriptedUi : UiSeam {
+    int answer = 4;  // wxOK
+    std::vector<wxString> texts, captions;
+    std::vector<long> styles;
+    int sleeps = 0;
+    unsigned long sleptMs = 0;
+    std::function<void()> onDialog;
+    std::function<void()> onYield;
+    int MessageBox(const wxString& text, const wxString& caption, long style) override
+    {
+        texts.push_back(text);
+        captions.push_back(caption);
+        styles.push_back(style);
+        if (onDialog)
+            onDialog();
+        return answer;
+    }
+    void Sleep(unsigned long ms) override
+    {
+        ++sleeps;
+        sleptMs += ms;
+    }
+    void Yield() override
+    {
+        if (onYield)
+            onYield();
+    }
+};
+
+class KorvexTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Binds the scriptable controller library.
+    void Bind();
+    void Register(std::initializer_list<int> codes);
+    // Runs the polls the supervisor needs to open the link.
+    void Connect();
+    // Empties the logs of both sides.
+    void ClearLogs();
+
+    RecordingHost host;
+    std::unique_ptr<KTPluginBase> base;
+    std::unique_ptr<Korvex> korvex;
+    FakeProcesses processes;
+    ScriptedUi ui;
+    FakeController& fake = TheFakeController();
+};
