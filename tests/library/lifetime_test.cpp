@@ -1,0 +1,189 @@
+// The plug-in as the host sees it: loaded by path, initialised through its
+// exports, unloaded with dlclose.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/string.h>
+
+#include "tests/support/fake_controller_library.h"
+#include "tests/support/plugin_library.h"
+#include "tests/support/recording_host.h"
+
+namespace {
+
+std::set<std::string> DefinedDynamicSymbols(const std::string& path)
+{
+    std::set<std::string> names;
+    const std::string command = std::string(NM_TOOL) + " -D --defined-only " + path;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return names;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        const size_t space = text.rfind(' ');
+        names.insert(space == std::string::npos ? text : text.substr(space + 1));
+    }
+    pclose(pipe);
+    return names;
+}
+
+wxString FakeDir()
+{
+    return wxString::FromUTF8(FakeControllerDirectory());
+}
+
+std::vector<std::string> SettingsWrites(const RecordingHost& host)
+{
+    std::vector<std::string> writes;
+    for (const std::string& line : host.Lines())
+        if (line.rfind("SetDouble", 0) == 0)
+            writes.push_back(line);
+    return writes;
+}
+
+class PluginLifetime : public ::testing::Test {
+protected:
+    std::unique_ptr<PluginLibrary> plugin = std::make_unique<PluginLibrary>();
+    wxAppConsole* app = wxAppConsole::GetInstance();
+};
+
+}  // namespace
+
+TEST(PluginExports, ExactlyTheEightEntryPoints)
+{
+    const std::set<std::string> expected = {"ktInit",      "ktOnCommand",      "ktQuit",         "DllInit",
+                                            "DllOnNotify", "DllOnDrawDisplay", "DllOnPostBegin", "DllOnPostEnd"};
+    EXPECT_EQ(expected, DefinedDynamicSymbols(PluginLibrary::Path()));
+}
+
+TEST_F(PluginLifetime, DllInitAloneCreatesThePluginBaseAndReadsTheSettings)
+{
+    RecordingHost host(5);
+    host.doubles[u"jogVel"] = 0.5;
+    host.doubles[u"stepSize"] = 2.0;
+    host.bools[u"autoSync"] = true;
+
+    ASSERT_TRUE(plugin->DllInit(FakeDir(), host.context, &RecordingHost::Callback, app));
+
+    const std::vector<std::string> expected = {"GetDouble(jogVel)", "GetDouble(stepSize)", "GetBool(autoSync)",
+                                               "GetBool(autoMonitor)"};
+    EXPECT_EQ(expected, host.Lines());
+    host.Clear();
+    ASSERT_TRUE(plugin->Unload());
+    const std::vector<std::string> written = {"SetDouble(jogVel,0.5)", "SetDouble(stepSize,2)",
+                                              "SetDouble(autoSync,1)", "SetDouble(autoMonitor,0)"};
+    EXPECT_EQ(written, SettingsWrites(host));
+}
+
+TEST_F(PluginLifetime, SecondInitialiserTakesOverTheHostChannel)
+{
+    RecordingHost first(11), second(12);
+    bool outFlag = false;
+    ASSERT_TRUE(plugin->ktInit(first.context, &RecordingHost::Callback, &outFlag, app));
+    EXPECT_TRUE(outFlag);
+    ASSERT_TRUE(plugin->DllInit(FakeDir(), second.context, &RecordingHost::OtherCallback, app));
+
+    EXPECT_TRUE(first.requests.empty());
+    ASSERT_FALSE(second.requests.empty());
+    for (const RecordedRequest& request : second.requests)
+        EXPECT_EQ(1, request.callback);
+    EXPECT_EQ(app, wxAppConsole::GetInstance());
+
+    ASSERT_TRUE(plugin->Unload());
+    EXPECT_TRUE(first.requests.empty());
+    EXPECT_EQ(4u, SettingsWrites(second).size());
+}
+
+TEST_F(PluginLifetime, DllInitWithoutALibraryFailsAndUnloadWritesTheDefaults)
+{
+    RecordingHost host(7);
+    host.doubles[u"jogVel"] = 0.9;
+    ASSERT_FALSE(plugin->DllInit(wxS("/nonexistent/korvex"), host.context, &RecordingHost::Callback, app));
+    EXPECT_TRUE(host.requests.empty()) << "no setting is read";
+
+    // Nothing is drawn: the plug-in never finished its initialisation.
+    plugin->DllOnDrawDisplay();
+
+    ASSERT_TRUE(plugin->Unload());
+    const std::vector<std::string> defaults = {"SetDouble(jogVel,0.25)", "SetDouble(stepSize,1)",
+                                               "SetDouble(autoSync,0)", "SetDouble(autoMonitor,0)"};
+    EXPECT_EQ(defaults, host.Lines());
+}
+
+TEST_F(PluginLifetime, AfterKtQuitUnloadWritesNothing)
+{
+    RecordingHost host(8);
+    bool outFlag = false;
+    plugin->ktInit(host.context, &RecordingHost::Callback, &outFlag, app);
+    plugin->ktQuit();
+    plugin->ktQuit();
+    EXPECT_EQ(0, plugin->ktOnCommand(nullptr));
+    ASSERT_TRUE(plugin->Unload());
+    EXPECT_TRUE(host.requests.empty());
+}
+
+TEST_F(PluginLifetime, EntryPointsBeforeAnyInitDoNothing)
+{
+    EXPECT_EQ(0, plugin->DllOnNotify(1, 3004));
+    EXPECT_EQ(0, plugin->DllOnNotify(2, 0.0));
+    EXPECT_EQ(0, plugin->DllOnNotify(4, 0.0));
+    EXPECT_EQ(0, plugin->DllOnNotify(100 + 1002, 1.0));
+    plugin->DllOnDrawDisplay();
+    EXPECT_FALSE(plugin->DllOnPostBegin(0, false));
+    plugin->DllOnPostEnd(nullptr, false);
+    plugin->DllOnPostEnd(u"job.nc", false);
+    PluginCommand command = {};
+    command.type = 1;
+    EXPECT_EQ(0, plugin->ktOnCommand(&command));
+    EXPECT_EQ(0, plugin->ktOnCommand(nullptr));
+    EXPECT_TRUE(plugin->Unload());
+}
+
+TEST_F(PluginLifetime, NullCallbackIsNeverCalled)
+{
+    bool outFlag = false;
+    ASSERT_TRUE(plugin->ktInit(3, nullptr, &outFlag, app));
+    ASSERT_TRUE(plugin->DllInit(FakeDir(), 3, nullptr, app));
+    EXPECT_EQ(0, plugin->DllOnNotify(1, 3004));
+    EXPECT_EQ(0, plugin->DllOnNotify(2, 0.0));
+    EXPECT_EQ(0, plugin->DllOnNotify(4, 0.0));
+    EXPECT_TRUE(plugin->Unload());
+}
+
+TEST_F(PluginLifetime, GenericCommandsReachThePluginBase)
+{
+    RecordingHost host(9);
+    bool outFlag = false;
+    plugin->ktInit(host.context, &RecordingHost::Callback, &outFlag, app);
+    double number = 42.0;
+    PluginCommand command = {};
+    command.type = 18;
+    command.payload = &number;
+    EXPECT_EQ(1, plugin->ktOnCommand(&command));
+    EXPECT_EQ(0.0, number);
+    command.payload = nullptr;
+    EXPECT_EQ(0, plugin->ktOnCommand(&command));
+    plugin->ktQuit();
+}
+
+TEST_F(PluginLifetime, HostileNumbersDoNotCrash)
+{
+    RecordingHost host(10);
+    ASSERT_TRUE(plugin->DllInit(FakeDir(), host.context, &RecordingHost::Callback, app));
+    EXPECT_EQ(0, plugin->DllOnNotify(1, std::nan("")));
+    EXPECT_EQ(0, plugin->DllOnNotify(1, 1e300));
+    EXPECT_EQ(0, plugin->DllOnNotify(1, -1e300));
+    EXPECT_EQ(0, plugin->DllOnNotify(0, std::nan("")));
+    EXPECT_EQ(0, plugin->DllOnNotify(100 + 7, std::nan("")));
+    EXPECT_EQ(0, plugin->DllOnNotify(2147483647, 1e300));
+    plugin->ktQuit();
+}

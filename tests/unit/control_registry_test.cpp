@@ -1,0 +1,177 @@
+// Registration, kinds and the three push operations.
+#include <cmath>
+
+#include "tests/support/korvex_fixture.h"
+
+namespace {
+using Registry = KorvexTest;
+}
+
+TEST_F(Registry, HundredSlotsThenRefusal)
+{
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(0, korvex->OnNotify(EventRegister, 2010));
+    EXPECT_EQ(-1, korvex->OnNotify(EventRegister, 3004));
+    EXPECT_EQ(100, korvex->controlCount);
+    EXPECT_EQ(2010, korvex->controls[99].code);
+    EXPECT_TRUE(host.requests.empty()) << "registration tells the host nothing";
+}
+
+TEST_F(Registry, KindsComeFromTheTable)
+{
+    struct Case {
+        double registered;
+        int32_t code, kind;
+    } cases[] = {
+        {1000, 1000, 6}, {1001, 1001, 1}, {1002, 1002, 4}, {1003, 1003, 5}, {1008, 1008, 2},
+        {1015, 1015, 4}, {1024, 1024, 2}, {1030, 1030, 1}, {1036, 1036, 4}, {1040, 1040, 1},
+        {2003, 2003, 2}, {2006, 2006, 0}, {2007, 2007, 6}, {2009, 2009, 5}, {2013, 2013, 0},
+        {3000, 3000, 4}, {3002, 3002, 2}, {3004, 3004, 0}, {7, 7, 6},       {999, 999, 6},
+        {11001, 11001, 1}, {-1001, -1001, 6}, {2.9, 2, 6},  {-0.0, 0, 6},    {1041, 1041, 6},
+    };
+    for (const Case& c : cases)
+        ASSERT_EQ(0, korvex->OnNotify(EventRegister, c.registered));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(cases[i].code, korvex->controls[i].code) << cases[i].registered;
+        EXPECT_EQ(cases[i].kind, korvex->controls[i].kind) << cases[i].registered;
+        EXPECT_TRUE(korvex->controls[i].enabled);
+        EXPECT_EQ(1e17, korvex->controls[i].lastValue);
+    }
+}
+
+TEST_F(Registry, HostileRegistrationValuesSaturate)
+{
+    Register({});
+    korvex->OnNotify(EventRegister, std::nan(""));
+    korvex->OnNotify(EventRegister, 1e300);
+    korvex->OnNotify(EventRegister, -1e300);
+    EXPECT_EQ(0, korvex->controls[0].code);
+    EXPECT_EQ(INT32_MAX, korvex->controls[1].code);
+    EXPECT_EQ(INT32_MIN, korvex->controls[2].code);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(6, korvex->controls[i].kind);
+}
+
+TEST_F(Registry, EnableFollowsTheTruncatedValue)
+{
+    struct Case {
+        double value;
+        bool enabled;
+    } cases[] = {{1.0, true}, {0.5, false}, {-1.5, true}, {std::nan(""), false}, {1e300, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(0, korvex->OnNotify(EventEnable, c.value));
+        EXPECT_EQ(c.enabled, korvex->enabled) << c.value;
+    }
+}
+
+TEST_F(Registry, UnknownTypesDoNothing)
+{
+    Register({3004});
+    for (int32_t type : {3, 5, 50, 99, -1, -100})
+        EXPECT_EQ(0, korvex->OnNotify(type, 1.0)) << type;
+    EXPECT_TRUE(host.requests.empty());
+    EXPECT_EQ(1, korvex->controlCount);
+}
+
+TEST_F(Registry, SetValueForwardsChangesOnlyToTheExactCode)
+{
+    Register({2010, 3004, 12010, 2010});
+    korvex->SetValue(2010, 1.5);
+    korvex->SetValue(2010, 1.5);
+    korvex->SetValue(2010, 2.0);
+    korvex->SetValue(2011, 9.0);
+    const std::vector<std::string> expected = {"Notify(100,1.5)", "Notify(103,1.5)", "Notify(100,2)",
+                                               "Notify(103,2)"};
+    EXPECT_EQ(expected, host.Lines());
+    EXPECT_EQ(2.0, korvex->controls[3].lastValue);
+    EXPECT_EQ(1e17, korvex->controls[2].lastValue);
+}
+
+TEST_F(Registry, FirstPushGoesOutUnlessItIsTheUnknownMarker)
+{
+    Register({2008, 2009});
+    korvex->SetValue(2008, 1e17);
+    korvex->SetValue(2009, 0.0);
+    const std::vector<std::string> expected = {"Notify(101,0)"};
+    EXPECT_EQ(expected, host.Lines());
+}
+
+TEST_F(Registry, NanIsPushedEveryTime)
+{
+    Register({2008});
+    korvex->SetValue(2008, std::nan(""));
+    korvex->SetValue(2008, std::nan(""));
+    EXPECT_EQ(2u, host.requests.size());
+}
+
+TEST_F(Registry, FailedPushStillStoresTheValue)
+{
+    Register({2008});
+    host.failAll = true;
+    korvex->SetValue(2008, 4.0);
+    korvex->SetValue(2008, 4.0);
+    EXPECT_EQ(1u, host.requests.size());
+}
+
+TEST_F(Registry, NotHomedAccompaniesAZeroForHomeAll)
+{
+    Register({1001, 3004, 3004});
+    korvex->SetValue(1001, 1.0);
+    korvex->SetValue(1001, 0.0);
+    korvex->SetValue(1001, 0.0);
+    const std::vector<std::string> expected = {
+        "Notify(100,1)",
+        "Notify(100,0)",
+        "SetString(stringData,Not homed.)",
+        "Notify(5,1)",
+        "SetString(stringData,Not homed.)",
+        "Notify(5,2)",
+    };
+    EXPECT_EQ(expected, host.Lines());
+}
+
+TEST_F(Registry, NotHomedNeedsAHomeAllControl)
+{
+    Register({3004});
+    korvex->SetValue(1001, 0.0);
+    EXPECT_TRUE(host.requests.empty());
+}
+
+TEST_F(Registry, TextsAreSentEveryTimeToEverySlotOfTheCode)
+{
+    Register({3003, 3004, 3003});
+    korvex->SetText(3003, wxS("G0"));
+    korvex->SetText(3003, wxS("G0"));
+    korvex->SetText(3001, wxS("none"));
+    const std::vector<std::string> expected = {
+        "SetString(stringData,G0)", "Notify(5,0)", "SetString(stringData,G0)", "Notify(5,2)",
+        "SetString(stringData,G0)", "Notify(5,0)", "SetString(stringData,G0)", "Notify(5,2)",
+    };
+    EXPECT_EQ(expected, host.Lines());
+}
+
+TEST_F(Registry, TextsKeepCharactersBeyondTheBasicPlane)
+{
+    Register({3004});
+    korvex->ShowMessage(wxString::FromUTF8("\xC3\xA9\xF0\x9F\x94\xA7"));
+    ASSERT_EQ(2u, host.requests.size());
+    EXPECT_EQ((std::u16string{0x00E9, 0xD83D, 0xDD27}), host.requests[0].text);
+}
+
+TEST_F(Registry, ShowMessageWithoutAStatusControlSendsNothing)
+{
+    Register({3003});
+    korvex->ShowMessage(wxS("hello"));
+    EXPECT_TRUE(host.requests.empty());
+}
+
+TEST_F(Registry, PushesWithoutAPluginBaseSendNothing)
+{
+    Register({2010, 3004});
+    pluginBase = nullptr;
+    korvex->SetValue(2010, 1.0);
+    korvex->ShowMessage(wxS("x"));
+    EXPECT_EQ(0, korvex->OnNotify(EventPoll, 0.0));
+    pluginBase = base.get();
+    EXPECT_TRUE(host.requests.empty());
+}
