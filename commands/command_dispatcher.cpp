@@ -1,3 +1,149 @@
-#include "plugin/korvex.h"
+#include <string>
 
-void Korvex::OnCommand(int32_t, double) {}
+#include "commands/command_codes.h"
+#include "commands/fixed_decimal.h"
+#include "plugin/korvex.h"
+#include "plugin/safe_number.h"
+
+namespace {
+// Axis letters in the order of every axis code range.
+const char kAxisLetters[] = "XYZABC";
+const char kHomeLetters[] = "xyzabc";
+
+// The states in which a job stands interrupted and resumes by a safety move.
+bool IsInterrupted(int32_t state)
+{
+    return state >= 11 && state <= 15;
+}
+
+void RunLine(const CncApi& cnc, const std::string& line)
+{
+    cnc.CncRunSingleLine(line.c_str());
+}
+
+// The spindle control flips the spindle from its state at the moment of the
+// notification, whatever the control's value says.
+void ToggleSpindle(const CncApi& cnc)
+{
+    const CncIoStatus* spindle = cnc.CncGetIOStatus(3);
+    if (spindle)
+        RunLine(cnc, spindle->value != 0 ? "M5" : "M3");
+}
+
+void StartOrResume(Korvex& korvex, const CncApi& cnc)
+{
+    // A start pressed while the safety move waits would run the job from
+    // wherever the machine happens to be.
+    if (korvex.safetyMoveRunning)
+        return;
+    if (!IsInterrupted(cnc.CncGetState())) {
+        korvex.safeZ = kNoHeight;
+        cnc.CncRunOrResumeJob();
+        return;
+    }
+    if (!korvex.SafetyMove())
+        return;
+    // The safety move hands control to the host, which may have dropped the
+    // link and released the library meanwhile.
+    if (const CncApi* resumed = korvex.Cnc())
+        resumed->CncRunOrResumeJob();
+}
+
+void Jog(Korvex& korvex, int32_t code, int32_t axis, double value)
+{
+    if (value == 0.0) {
+        korvex.JogAxis(code, false);
+        return;
+    }
+    if (korvex.jogVelocity[axis] != 0.0 || korvex.safetyMoveRunning)
+        return;
+    korvex.JogAxis(code, true);
+}
+
+// Codes that act on every notification. Returns false for a code that is
+// not one of them, or that goes on to the push stage.
+bool RunValueCommand(Korvex& korvex, const CncApi& cnc, int32_t code, double value)
+{
+    switch (code) {
+    case CodeToggleOutput5: ToggleOutput(cnc, 5); return false;
+    case CodeToggleOutput4: ToggleOutput(cnc, 4); return false;
+    case CodeSpindle: ToggleSpindle(cnc); return false;
+    case CodeStepJog: korvex.stepJog = value != 0.0; return true;
+    case CodeBlockDelete: cnc.CncEnableBlockDelete(TruncateToInt32(value)); return true;
+    case CodeSingleStep: cnc.CncSingleStepMode(TruncateToInt32(value)); return true;
+    case CodeFullJogSpeed: korvex.fullJogSpeed = value != 0.0; return true;
+    case CodeAutoSync: korvex.autoSync = value != 0.0; return true;
+    case CodeAutoMonitor: korvex.autoMonitor = value != 0.0; return true;
+    case CodeSimulation: cnc.CncSetSimulationMode(TruncateToInt32(value)); return true;
+    default: return false;
+    }
+}
+
+// Codes that act on a press only, that is on a nonzero value.
+void RunPushCommand(Korvex& korvex, const CncApi& cnc, int32_t code, double value)
+{
+    if (code >= CodeZeroAxisFirst && code <= CodeZeroAxisLast) {
+        RunLine(cnc, std::string("G92 ") + kAxisLetters[code - CodeZeroAxisFirst] + "0");
+        return;
+    }
+    if (code >= CodeHomeAxisFirst && code <= CodeHomeAxisLast) {
+        RunLine(cnc, std::string("gosub home_") + kHomeLetters[code - CodeHomeAxisFirst]);
+        return;
+    }
+    if (code >= CodeWorkPosFirst && code <= CodeWorkPosLast) {
+        RunLine(cnc, std::string("G92 ") + kAxisLetters[code - CodeWorkPosFirst] + FixedDecimal(value));
+        return;
+    }
+    switch (code) {
+    case CodeResetDrives: korvex.ResetAndEnable(); break;
+    case CodeHomeAll: RunLine(cnc, "gosub home_all"); break;
+    case CodeStart: StartOrResume(korvex, cnc); break;
+    case CodePause: cnc.CncPauseJob(); break;
+    case CodeStop:
+        cnc.CncPauseJob();
+        cnc.CncReset();
+        break;
+    case CodeRewind: cnc.CncRewindJob(); break;
+    case CodePushTools: korvex.SyncTools(); break;
+    case CodeFeed: RunLine(cnc, "F " + FixedDecimal(value)); break;
+    case CodeFeedOverride: cnc.CncSetFeedOverride(value / 100.0); break;
+    case CodeSpindleSpeed: RunLine(cnc, "S " + FixedDecimal(value)); break;
+    case CodeStepSize: korvex.stepSize = value; break;
+    case CodeJogVel: korvex.jogVel = value / 100.0; break;
+    default: break;
+    }
+}
+}  // namespace
+
+int32_t JogCodeToAxis(int32_t code)
+{
+    if (code < CodeJogFirst || code > CodeJogLast)
+        return -1;
+    return (code - CodeJogFirst) / 2;
+}
+
+void ToggleOutput(const CncApi& cnc, int32_t channel)
+{
+    const CncIoStatus* status = cnc.CncGetIOStatus(channel);
+    if (status)
+        cnc.CncSetOutput(channel, status->value == 0 ? 1 : 0);
+}
+
+void Korvex::OnCommand(int32_t code, double value)
+{
+    const CncApi* cnc = Cnc();
+    if (!cnc)
+        return;
+    if (code >= 0 && code <= CodeLastOutput) {
+        cnc->CncSetOutput(code, TruncateToInt32(value));
+        return;
+    }
+    const int32_t axis = JogCodeToAxis(code);
+    if (axis >= 0) {
+        Jog(*this, code, axis, value);
+        return;
+    }
+    if (RunValueCommand(*this, *cnc, code, value) || value == 0.0)
+        return;
+    RunPushCommand(*this, *cnc, code, value);
+}

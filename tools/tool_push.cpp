@@ -1,3 +1,73 @@
-#include "plugin/korvex.h"
+#include <cstring>
+#include <string>
 
-void Korvex::SyncTools() {}
+#include "plugin/host_text.h"
+#include "plugin/host_tools.h"
+#include "plugin/korvex.h"
+#include "stand-ins/host/core/parts.h"
+#include "tools/tool_record.h"
+
+namespace {
+// The description of a controller tool number that the host does not use.
+const char kUnused[] = "Unused";
+const int32_t kFirstTool = 1;
+const int32_t kLastTool = 98;
+const size_t kNameUnits = 79;
+
+bool HostUsesNumber(const GrowArrayNoNew<ToolBase>& list, int32_t number)
+{
+    for (int index = 0; index < list.Count(); ++index) {
+        const RoundTool* tool = AsRoundTool(list[index]);
+        if (tool && tool->number == number)
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+void ToolToRecord(CncToolRecord& record, RoundTool& tool)
+{
+    std::memset(&record, 0, sizeof record);
+    record.number = tool.number;
+    const std::string name = ToControllerAscii(ToHostText(tool.name).substr(0, kNameUnits));
+    std::memcpy(record.description, name.c_str(), name.size() + 1);
+    record.diameter = tool.diameter.GetFloat(true);
+    const RotaryTool* rotary = AsRotaryTool(&tool);
+    record.length = rotary ? rotary->length.GetFloat(true) : 0.0;
+    record.reserved = 0.0;
+    record.extra = 9;
+}
+
+void Korvex::SyncTools()
+{
+    const CncApi* cnc = Cnc();
+    if (!cnc)
+        return;
+    Tools& tools = Parts::Get().GetTools();
+
+    for (int32_t number = kFirstTool; number <= kLastTool; ++number) {
+        if (HostUsesNumber(tools.List(), number))
+            continue;
+        CncToolRecord& cached = toolCache[number];
+        if (std::memcmp(cached.description, kUnused, sizeof kUnused) == 0)
+            continue;
+        std::memcpy(cached.description, kUnused, sizeof kUnused);
+        cnc->CncUpdateToolData(&cached, number);
+    }
+
+    const GrowArrayNoNew<ToolBase>& list = tools.List();
+    for (int index = 0; index < list.Count(); ++index) {
+        RoundTool* tool = AsRoundTool(list[index]);
+        if (!tool || tool->number < kFirstTool || tool->number > kLastTool)
+            continue;
+        CncToolRecord record;
+        ToolToRecord(record, *tool);
+        CncToolRecord& cached = toolCache[tool->number];
+        if (std::memcmp(&record, &cached, sizeof record) == 0)
+            continue;
+        cnc->CncUpdateToolData(&record, tool->number);
+        cached = record;
+    }
+
+    cnc->CncLoadToolTable();
+}
