@@ -16,12 +16,26 @@ public:
 wxIMPLEMENT_APP_NO_MAIN(wxDLLApp);
 
 namespace {
+
+// Deletes a plug-in base still present when the library is unloaded without
+// ktQuit. Declared before korvex so that it runs after korvex has written
+// the settings through that base.
+struct PluginBaseAtUnload {
+    ~PluginBaseAtUnload()
+    {
+        delete pluginBase;
+        pluginBase = nullptr;
+    }
+} pluginBaseAtUnload;
+
 Korvex korvex;
 
 void ReplacePluginBase(int32_t hostContext, HostCallback callback, wxAppConsole* app)
 {
     wxAppConsole::SetInstance(app);
-    // The replaced base is never used again; only ktQuit deletes one.
+    // A replaced base is never used again, so it does not outlive its
+    // replacement.
+    delete pluginBase;
     pluginBase = new KTPluginBase(hostContext, callback);
 }
 }  // namespace
