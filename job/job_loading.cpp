@@ -1,4 +1,58 @@
-#include "plugin/korvex.h"
+// The two hooks around the host's post: the controller's job is emptied
+// before the host rewrites the G-code file, and the new file is loaded after
+// it has been written.
+#include <wx/defs.h>
+#include <wx/msgdlg.h>
 
-bool Korvex::OnPostBegin(intptr_t, bool) { return false; }
-void Korvex::OnPostEnd(const char16_t*, bool) {}
+#include "plugin/host_text.h"
+#include "plugin/korvex.h"
+#include "plugin/ui_seam.h"
+
+namespace {
+// The controller's one state in which a job can be loaded.
+constexpr int32_t kJobLoadableState = 2;
+
+// The load reports through these; nothing of them is used.
+struct LoadJobOutputs {
+    int32_t out1 = 0, out2 = 0, out3 = 0, out4 = 0;
+    uint64_t out5 = 0;
+};
+
+void LoadJob(const CncApi& cnc, const char* path)
+{
+    LoadJobOutputs outputs;
+    cnc.CncLoadJob(path, &outputs.out1, &outputs.out2, &outputs.out3, &outputs.out4, &outputs.out5);
+}
+}  // namespace
+
+// The host writes the file while the controller may still hold it open, so
+// the controller lets go of it first.
+bool Korvex::OnPostBegin(intptr_t, bool flag)
+{
+    if (flag || !enabled)
+        return false;
+    const CncApi* cnc = Cnc();
+    if (!cnc || cnc->CncIsServerConnected() == 0)
+        return false;
+    LoadJob(*cnc, "");
+    return false;
+}
+
+void Korvex::OnPostEnd(const char16_t* fileName, bool flag)
+{
+    // A missing name is taken as the empty one rather than read through.
+    if (flag || !enabled || !fileName || fileName[0] == 0)
+        return;
+    const CncApi* cnc = Cnc();
+    if (!cnc || cnc->CncIsServerConnected() == 0)
+        return;
+    if (cnc->CncGetState() != kJobLoadableState) {
+        Ui().MessageBox("Varto CNC is busy. Code not loaded", wxASCII_STR(wxMessageBoxCaptionStr),
+                        wxOK | wxCENTRE);
+        return;
+    }
+    const std::string path = ToUtf8(std::u16string(fileName));
+    LoadJob(*cnc, path.c_str());
+    if (autoSync)
+        SyncTools();
+}

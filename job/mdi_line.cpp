@@ -1,3 +1,27 @@
+// The host's MDI line, run by the controller as one G-code line.
+#include "plugin/host_text.h"
 #include "plugin/korvex.h"
 
-void Korvex::RunMdiLine() {}
+namespace {
+const char16_t kMdiTextKey[] = u"MDIText";
+// UTF-16 units, the terminator included.
+constexpr int32_t kMdiCapacity = 1024;
+}  // namespace
+
+// Neither the enable switch nor the server link is consulted: the controller
+// takes single lines whenever its library is there.
+void Korvex::RunMdiLine()
+{
+    KTPluginBase* host = Host();
+    if (!host)
+        return;
+    char16_t buffer[kMdiCapacity] = {};
+    if (!host->GetString(kMdiTextKey, buffer, kMdiCapacity) || buffer[0] == 0)
+        return;
+    // A host that fills every unit without a terminator is still read only
+    // up to the buffer's end.
+    const std::string line = ToControllerAscii(HostTextUpTo(buffer, kMdiCapacity));
+    // The host request may have yielded; the binding is asked afresh.
+    if (const CncApi* cnc = Cnc())
+        cnc->CncRunSingleLine(line.c_str());
+}

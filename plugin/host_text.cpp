@@ -56,8 +56,9 @@ std::string ToControllerAscii(const std::u16string& units)
 
 std::string ToUtf8(const std::u16string& units)
 {
-    const wxScopedCharBuffer utf8 = FromHostText(units).utf8_str();
-    return std::string(utf8.data(), utf8.length());
+    // utf8_str() of a temporary would point into the string's own cache and
+    // dangle once the string is gone; utf8_string() copies.
+    return FromHostText(units).utf8_string();
 }
 
 wxString FromControllerText(const char* text, size_t capacity)

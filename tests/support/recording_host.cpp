@@ -70,6 +70,8 @@ int32_t RecordingHost::Answer(HostRequest* request, int callbackNumber)
     requests.push_back(seen);
     if (onRequest)
         onRequest(seen);
+    if (onRawRequest)
+        onRawRequest(request);
     if (failAll)
         return 0;
     if (leaveOutputs)

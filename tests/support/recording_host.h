@@ -42,6 +42,8 @@ public:
     bool failAll = false;        // every request answers 0
     bool leaveOutputs = false;   // write nothing back into the record
     std::function<void(const RecordedRequest&)> onRequest;
+    // Sees the live record before the host answers it, e.g. to fill a buffer.
+    std::function<void(HostRequest*)> onRawRequest;
 
     // Requests with a given op, and Notify requests by sub-code.
     std::vector<RecordedRequest> WithOp(int32_t op) const;

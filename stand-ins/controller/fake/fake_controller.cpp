@@ -15,12 +15,16 @@ FakeController fake = [] {
 
 std::string Format(const char* format, ...)
 {
-    char buffer[512];
-    va_list args;
+    // Sized to the text, so that long lines (a full MDI buffer) are logged whole.
+    va_list args, copy;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    std::vsnprintf(&text[0], text.size() + 1, format, args);
     va_end(args);
-    return buffer;
+    return text;
 }
 
 std::string Axes(const CncAxisValues& v)

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/korvex_fixture.h"
+
+namespace {
+const char16_t kMdiKey[] = u"MDIText";
+using Calls = std::vector<std::string>;
+}  // namespace
+
+class MdiLineTest : public KorvexTest {
+protected:
+    void SetUp() override
+    {
+        KorvexTest::SetUp();
+        Bind();
+        ClearLogs();
+    }
+
+    // Runs the line as the host's notification does; the result is always 0.
+    void RunMdi()
+    {
+        EXPECT_EQ(0, korvex->OnNotify(EventMdi, 42.0));
+    }
+};
+
+TEST_F(MdiLineTest, AsksTheHostForItsLineWithTheWholeBuffer)
+{
+    host.strings[kMdiKey] = u"G0 X1";
+    RunMdi();
+    ASSERT_EQ((std::vector<std::string>{"GetString(MDIText,1024)"}), host.Lines());
+    EXPECT_EQ(0, host.requests[0].intValue2);
+}
+
+// The line goes out as the host holds it, one byte per UTF-16 unit.
+TEST_F(MdiLineTest, SendsTheLineAsAsciiWithOneUnderscorePerUnitOutsideAscii)
+{
+    struct Case {
+        std::u16string text;
+        std::string sent;
+    } cases[] = {
+        {u"G0 X10 Y-2.5", "G0 X10 Y-2.5"},
+        {u"  g1 x5 ; kept as typed  ", "  g1 x5 ; kept as typed  "},
+        {u"(Fr\u00e4se \u20ac)", "(Fr_se _)"},
+        {u"(\U0001F600)", "(__)"},
+        {u"\u007f\u0080", "\x7f_"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        fake.calls.clear();
+        host.strings[kMdiKey] = c.text;
+        RunMdi();
+        EXPECT_EQ((Calls{"CncRunSingleLine(" + c.sent + ")"}), fake.calls);
+    }
+}
+
+TEST_F(MdiLineTest, FailedRequestOrEmptyLineSendsNothing)
+{
+    // No value under the name: the host answers 0.
+    RunMdi();
+    EXPECT_TRUE(fake.calls.empty());
+
+    host.strings[kMdiKey] = u"";
+    RunMdi();
+    EXPECT_TRUE(fake.calls.empty());
+
+    // A host that writes a line but still reports failure.
+    host.onRawRequest = [](HostRequest* request) {
+        if (request->op != GetStringOp)
+            return;
+        std::u16string(u"G0 X1").copy(request->text, 5);
+        request->text[5] = 0;
+    };
+    host.failAll = true;
+    RunMdi();
+    EXPECT_TRUE(fake.calls.empty());
+}
+
+// Neither the enable switch nor the server link holds the line back.
+TEST_F(MdiLineTest, SendsWhileDisabledAndWithTheServerDown)
+{
+    korvex->enabled = false;
+    fake.serverConnected = 0;
+    host.strings[kMdiKey] = u"M3 S1000";
+    RunMdi();
+    EXPECT_EQ((Calls{"CncRunSingleLine(M3 S1000)"}), fake.calls);
+}
+
+TEST_F(MdiLineTest, LineFillingTheWholeBufferIsReadOnlyToItsEnd)
+{
+    int32_t capacity = 0;
+    host.leaveOutputs = true;
+    host.onRawRequest = [&capacity](HostRequest* request) {
+        if (request->op != GetStringOp)
+            return;
+        capacity = request->intValue;
+        for (int32_t i = 0; i < capacity; ++i)
+            request->text[i] = static_cast<char16_t>(u'A' + i % 26);
+    };
+    RunMdi();
+    ASSERT_EQ(1024, capacity);
+    std::string expected;
+    for (int i = 0; i < 1024; ++i)
+        expected.push_back(static_cast<char>('A' + i % 26));
+    EXPECT_EQ((Calls{"CncRunSingleLine(" + expected + ")"}), fake.calls);
+}
+
+TEST_F(MdiLineTest, LineIsDroppedWhileTheLibraryIsNotBound)
+{
+    host.strings[kMdiKey] = u"G0 X1";
+    korvex->binding.Unload();
+    RunMdi();
+    EXPECT_TRUE(fake.calls.empty());
+
+    // Released while the host answered the request.
+    Bind();
+    ClearLogs();
+    host.onRequest = [this](const RecordedRequest&) { korvex->binding.Unload(); };
+    RunMdi();
+    EXPECT_TRUE(fake.calls.empty());
+}
