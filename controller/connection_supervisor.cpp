@@ -1,3 +1,46 @@
 #include "plugin/korvex.h"
 
-void Korvex::CheckConnection() {}
+namespace {
+// Polls that pass with the controller running before the first attempt, so
+// that its server has come up when the link is asked for.
+constexpr int32_t kConnectDelayPolls = 4;
+// CncConnectServer's answer for a link that is up.
+constexpr int32_t kServerLinked = 6;
+constexpr double kLinkDropped = 1.0;
+constexpr double kLinkOpened = 2.0;
+}  // namespace
+
+void Korvex::CheckConnection()
+{
+    if (!processes->IsControllerRunning()) {
+        connectDelay = 0;
+        if (!connected)
+            return;
+        // The host hears of the drop while `connected` is already false, so
+        // anything it runs in answer sees the link closed.
+        connected = false;
+        if (KTPluginBase* host = Host())
+            host->Notify(NotifyConnection, kLinkDropped);
+        if (const CncApi* cnc = Cnc())
+            cnc->CncDisConnectServer();
+        binding.Unload();
+        return;
+    }
+    if (connected)
+        return;
+    if (connectDelay < kConnectDelayPolls) {
+        ++connectDelay;
+        return;
+    }
+
+    if (!LoadApi())
+        return;
+    const CncApi* cnc = Cnc();
+    if (cnc->CncConnectServer("") != kServerLinked || cnc->CncIsServerConnected() == 0)
+        return;
+    connected = true;
+    if (KTPluginBase* host = Host())
+        host->Notify(NotifyConnection, kLinkOpened);
+    for (int32_t number = 0; number < kCncToolCount; ++number)
+        toolCache[number] = cnc->CncGetToolData(number);
+}

@@ -1,3 +1,81 @@
+#include "plugin/host_text.h"
 #include "plugin/korvex.h"
+#include "stand-ins/host/core/parts.h"
 
-void Korvex::UpdateState() {}
+namespace {
+// Category of a tool-change stop; the load prompt belongs to entering it.
+constexpr int32_t kToolChangeCategory = 4;
+// The controller's state texts have no stated size; one longer than this is
+// cut rather than read on without end.
+constexpr size_t kStateTextLimit = 1024;
+// The tool descriptions in the controller's records.
+constexpr size_t kToolDescriptionSize = sizeof(CncToolRecord::description);
+
+bool ShowsStateText(int32_t state)
+{
+    return state >= 3 && state <= 6;
+}
+
+bool IsToolChangeStop(int32_t state)
+{
+    return state >= 11 && state <= 15;
+}
+
+// Coarse classes of the controller's states; a control is enabled while the
+// category is at most its kind.
+int32_t CategoryOfState(int32_t state)
+{
+    if (state < 6)
+        return 1;
+    if (state <= 10)
+        return 5;
+    if (IsToolChangeStop(state))
+        return kToolChangeCategory;
+    return 3;
+}
+}  // namespace
+
+void Korvex::UpdateState()
+{
+    const CncApi* cnc = Cnc();
+    if (!cnc)
+        return;
+    const int32_t state = cnc->CncGetState();
+    if (state == lastState)
+        return;
+    lastState = state;
+
+    if (ShowsStateText(state))
+        ShowMessage(FromControllerText(cnc->CncGetStateText(state), kStateTextLimit));
+
+    const int32_t category = CategoryOfState(state);
+    if (IsToolChangeStop(state)) {
+        const bool toolChange = cnc->CncGetPauseStatus()->toolChange != 0;
+        if (stateCategory != kToolChangeCategory && toolChange) {
+            const int32_t number = cnc->CncGetCurrentToolNumber();
+            // The host's own tool names it best; the controller's record is
+            // the fallback, and past the table there is no name at all.
+            wxString name;
+            if (ToolBase* tool = Parts::Get().GetTools().GetTool(number))
+                name = tool->name;
+            else if (number >= 0 && number < kCncToolCount)
+                name = FromControllerText(toolCache[number].description, kToolDescriptionSize);
+            ShowMessage(wxString::Format(wxS("Load tool %i: %s"), number, name));
+        }
+    }
+
+    if (category == stateCategory)
+        return;
+    stateCategory = category;
+
+    KTPluginBase* host = Host();
+    for (int32_t index = 0; index < controlCount; ++index) {
+        ControlSlot& slot = controls[index];
+        const bool enable = category <= slot.kind;
+        if (enable == slot.enabled)
+            continue;
+        slot.enabled = enable;
+        if (host)
+            host->Notify(enable ? NotifyEnable : NotifyDisable, index);
+    }
+}

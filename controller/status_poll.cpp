@@ -1,3 +1,116 @@
+#include <cstdint>
+
 #include "plugin/korvex.h"
 
-void Korvex::Poll() {}
+namespace {
+constexpr double CncAxisValues::*kAxes[6] = {&CncAxisValues::x, &CncAxisValues::y, &CncAxisValues::z,
+                                             &CncAxisValues::a, &CncAxisValues::b, &CncAxisValues::c};
+constexpr int kAxisZ = 2;
+// The marker follows X, Y and Z only.
+constexpr int kMarkerAxes = 3;
+constexpr int kJointCount = 6;
+// The spindle's output, shown on the spindle control as well.
+constexpr int32_t kSpindleOutput = 3;
+
+double Flag(bool on)
+{
+    return on ? 1.0 : 0.0;
+}
+
+// Program lines count from 1 at the controller and from 0 at the host.
+int32_t CountedFromZero(int32_t line)
+{
+    return line == INT32_MIN ? line : line - 1;
+}
+}  // namespace
+
+void Korvex::Poll()
+{
+    CheckConnection();
+    if (!connected)
+        return;
+
+    SetValue(CodeJogVel, jogVel * 100.0);
+    SetValue(CodeStepSize, stepSize);
+    SetValue(CodeAutoSync, Flag(autoSync));
+    SetValue(CodeAutoMonitor, Flag(autoMonitor));
+    UpdateState();
+
+    const CncApi* cnc = Cnc();
+    if (!cnc)
+        return;
+
+    // Both texts go through one buffer, cleared once: a controller that
+    // writes no M codes leaves the G codes in it.
+    char buffer[kCodesBufferSize];
+    buffer[0] = '\0';
+    cnc->CncGetCurrentGcodesText(buffer);
+    bool codesChanged = rawCodes.Take(RawCodesText::G, buffer);
+    cnc->CncGetCurrentMcodesText(buffer);
+    codesChanged = rawCodes.Take(RawCodesText::M, buffer) || codesChanged;
+    if (codesChanged) {
+        const wxString text = rawCodes.Text();
+        if (text != codesText) {
+            codesText = text;
+            SetText(CodeCodesText, codesText);
+        }
+    }
+
+    for (int32_t point = 0; point < kCncIoPointCount; ++point) {
+        const CncIoStatus* io = cnc->CncGetIOStatus(point);
+        if (!io)
+            continue;
+        const double value = io->value;
+        SetValue(point, value);
+        if (point == kSpindleOutput)
+            SetValue(CodeSpindle, value);
+    }
+
+    const CncAxisValues machine = cnc->CncGetMachinePosition();
+    for (int axis = 0; axis < 6; ++axis) {
+        const double value = machine.*kAxes[axis];
+        SetValue(CodeMachinePosFirst + axis, value);
+        if (axis == kAxisZ && value > safeZ)
+            safeZ = value;
+    }
+
+    const CncAxisValues work = cnc->CncGetWorkPosition();
+    for (int axis = 0; axis < 6; ++axis)
+        SetValue(CodeWorkPosFirst + axis, work.*kAxes[axis]);
+
+    SetValue(CodeActualFeed, cnc->CncGetActualFeed());
+    SetValue(CodeSpindleSpeed, cnc->CncGetSpindleStatus()->speed);
+    SetValue(CodeFeedOverride, cnc->CncGetActualFeedOverride() * 100.0);
+    SetValue(CodeBlockDelete, cnc->CncGetBlocDelete());
+    SetValue(CodeSingleStep, cnc->CncGetSingleStepMode());
+    SetValue(CodeHomeAll, cnc->CncGetAllAxesHomed());
+    SetValue(CodeSimulation, cnc->CncGetSimulationMode());
+
+    bool markerMoved = false;
+    for (int axis = 0; axis < kMarkerAxes; ++axis) {
+        const double value = work.*kAxes[axis];
+        if (value != workPos[axis]) {
+            workPos[axis] = value;
+            markerMoved = true;
+        }
+    }
+
+    for (int32_t joint = 0; joint < kJointCount; ++joint)
+        SetValue(CodeHomeAxisFirst + joint, cnc->CncGetJointStatus(joint)->homed);
+
+    KTPluginBase* host = Host();
+    if (markerMoved && host)
+        host->Redraw();
+
+    int32_t line = CountedFromZero(cnc->CncGetCurExecLine());
+    if (line < 0)
+        line = CountedFromZero(cnc->CncGetCurInterpreterLine());
+    if (line != lastLine) {
+        lastLine = line;
+        if (host)
+            host->Notify(NotifyLine, line);
+    }
+
+    if (autoMonitor)
+        MonitorTools();
+}

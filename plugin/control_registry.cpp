@@ -25,6 +25,46 @@ int32_t KindOfCode(int32_t key)
     return kDefaultKind;
 }
 
+ControlIndex::ControlIndex()
+{
+    for (Bucket& bucket : buckets)
+        bucket = {0, -1, -1};
+    for (int16_t& slot : next)
+        slot = -1;
+}
+
+int ControlIndex::Home(int32_t code)
+{
+    return static_cast<int>((static_cast<uint32_t>(code) * 2654435761u) >> 24);
+}
+
+void ControlIndex::Add(int32_t code, int32_t slot)
+{
+    for (int probe = Home(code);; probe = (probe + 1) % kBucketCount) {
+        Bucket& bucket = buckets[probe];
+        if (bucket.first < 0) {
+            bucket = {code, static_cast<int16_t>(slot), static_cast<int16_t>(slot)};
+            return;
+        }
+        if (bucket.code == code) {
+            next[bucket.last] = static_cast<int16_t>(slot);
+            bucket.last = static_cast<int16_t>(slot);
+            return;
+        }
+    }
+}
+
+int32_t ControlIndex::First(int32_t code) const
+{
+    for (int probe = Home(code);; probe = (probe + 1) % kBucketCount) {
+        const Bucket& bucket = buckets[probe];
+        if (bucket.first < 0)
+            return -1;
+        if (bucket.code == code)
+            return bucket.first;
+    }
+}
+
 namespace {
 const char16_t kStringDataKey[] = u"stringData";
 }
@@ -47,6 +87,7 @@ int32_t Korvex::OnNotify(int32_t type, double value)
         slot.lastValue = kUnknownValue;
         slot.code = TruncateToInt32(value);
         slot.kind = KindOfCode(slot.code % 10000);
+        controlIndex.Add(slot.code, controlCount - 1);
         return 0;
     }
     case EventPoll:
@@ -65,9 +106,9 @@ void Korvex::SetValue(int32_t code, double value)
     KTPluginBase* host = Host();
     if (!host)
         return;
-    for (int32_t index = 0; index < controlCount; ++index) {
+    for (int32_t index = controlIndex.First(code); index >= 0; index = controlIndex.Next(index)) {
         ControlSlot& slot = controls[index];
-        if (slot.code != code || value == slot.lastValue)
+        if (value == slot.lastValue)
             continue;
         host->Notify(NotifyValueBase + index, value);
         slot.lastValue = value;
@@ -82,9 +123,7 @@ void Korvex::SetText(int32_t code, const wxString& text)
     if (!host)
         return;
     const std::u16string units = ToHostText(text);
-    for (int32_t index = 0; index < controlCount; ++index) {
-        if (controls[index].code != code)
-            continue;
+    for (int32_t index = controlIndex.First(code); index >= 0; index = controlIndex.Next(index)) {
         host->SetString(kStringDataKey, units.c_str());
         host->Notify(NotifyText, index);
     }

@@ -22,6 +22,34 @@ struct ControlKindRow {
     int32_t kind;
 };
 
+// The registered slots by code: for each code its first slot, and for each
+// slot the next one registered under the same code. The status poll pushes
+// some ninety values per cycle; this keeps each push to the slots that carry
+// its code instead of a scan of the whole registry.
+class ControlIndex {
+public:
+    ControlIndex();
+    // Appends a slot to its code's chain; slots come in registration order.
+    void Add(int32_t code, int32_t slot);
+    // The first slot registered under exactly this code, or -1.
+    int32_t First(int32_t code) const;
+    // The next slot with the same code after `slot`, or -1.
+    int32_t Next(int32_t slot) const { return next[slot]; }
+
+private:
+    // Open addressing over twice the slot count keeps the probe chains short.
+    static constexpr int kBucketCount = 256;
+    struct Bucket {
+        int32_t code;
+        int16_t first;  // -1: the bucket is free
+        int16_t last;
+    };
+    static int Home(int32_t code);
+
+    Bucket buckets[kBucketCount];
+    int16_t next[kControlSlotCount];
+};
+
 // 64 rows in ascending code order, closed by the row {-1, 0}.
 extern const ControlKindRow ControlKindTable[65];
 

@@ -10,6 +10,7 @@
 
 #include "controller/cnc_api.h"
 #include "controller/process_list.h"
+#include "controller/raw_codes_text.h"
 #include "plugin/control_registry.h"
 #include "plugin/plugin_base.h"
 
@@ -70,6 +71,7 @@ public:
     bool enabled = false;
     ControlSlot controls[kControlSlotCount] = {};
     int32_t controlCount = 0;
+    ControlIndex controlIndex;
     bool initialised = false;
     double jogVel = 0.25;
     double stepSize = 1.0;
@@ -83,6 +85,7 @@ public:
     int32_t connectDelay = 0;
     CncToolRecord toolCache[kCncToolCount] = {};
     wxString codesText;
+    RawCodesText rawCodes;
     double workPos[3] = {kUnknownValue, kUnknownValue, kUnknownValue};
     int32_t lastLine = -1;
     double safeZ = kNoHeight;

@@ -1,3 +1,59 @@
-#include "plugin/korvex.h"
+#include <cstdint>
+#include <cstring>
 
-void Korvex::MonitorTools() {}
+#include "plugin/host_tools.h"
+#include "plugin/korvex.h"
+#include "stand-ins/host/core/parts.h"
+
+namespace {
+bool IsMonitoredTool(int number)
+{
+    return number >= 1 && number < kCncToolCount;
+}
+
+// Marked on the host's parts after a diameter came back from the controller.
+constexpr int kToolGeometryDirty = 0x202;
+}  // namespace
+
+void Korvex::MonitorTools()
+{
+    const GrowArrayNoNew<ToolBase>& list = Parts::Get().GetTools().List();
+    const int32_t count = list.Count();
+    // One position per poll, walking the list round; a list that shrank
+    // starts again from its head.
+    if (static_cast<uint32_t>(toolMonitorIndex + 1) >= static_cast<uint32_t>(count))
+        toolMonitorIndex = 0;
+    else
+        ++toolMonitorIndex;
+    if (count == 0)
+        return;
+
+    RoundTool* tool = AsRoundTool(list[toolMonitorIndex]);
+    if (!tool || !IsMonitoredTool(tool->number))
+        return;
+    const int32_t number = tool->number;
+    const CncApi* cnc = Cnc();
+    if (!cnc)
+        return;
+
+    const CncToolRecord fresh = cnc->CncGetToolData(number);
+    CncToolRecord& known = toolCache[number];
+    if (std::memcmp(&fresh, &known, sizeof fresh) == 0)
+        return;
+
+    if (fresh.length != known.length) {
+        if (RotaryTool* rotary = AsRotaryTool(tool))
+            rotary->length.SetFromFloat(fresh.length);
+    }
+    bool diameterSet = false;
+    int dirtyFlags = 0;
+    if (fresh.diameter != known.diameter) {
+        tool->diameter.SetFromFloat(fresh.diameter);
+        diameterSet = true;
+        dirtyFlags = tool->dirtyFlags;
+    }
+    known = fresh;
+
+    if (diameterSet && dirtyFlags != 0)
+        Parts::Get().SetDirty(dirtyFlags | kToolGeometryDirty, true);
+}

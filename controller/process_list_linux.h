@@ -1,0 +1,30 @@
+// The controller's processes as the Linux process list shows them: one
+// directory per process under the proc root, its executable's file name in
+// the entry's "comm".
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "controller/process_list.h"
+
+class LinuxProcessList : public ProcessWatch {
+public:
+    explicit LinuxProcessList(std::string procRoot);
+
+    // Both processes present. The two found last time are looked at first;
+    // the whole list is read only when one of them has gone.
+    bool IsControllerRunning() override;
+
+private:
+    bool StillRunning() const;
+    bool Walk();
+    // Reads one process's file name into `name`; false when it is gone.
+    bool ReadName(pid_t pid, char* name, size_t capacity) const;
+
+    std::string root;
+    // The user-interface and the server process last found; 0 for none.
+    pid_t userInterfacePid = 0;
+    pid_t serverPid = 0;
+};
