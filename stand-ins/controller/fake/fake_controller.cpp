@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#define CNC_EXPORT extern "C" __attribute__((visibility("default")))
+#define CNC_EXPORT extern "C" FAKE_CONTROLLER_EXPORT
 
 namespace {
 FakeController fake = [] {
@@ -32,7 +32,20 @@ std::string Axes(const CncAxisValues& v)
     return Format("%g,%g,%g,%g,%g,%g", v.x, v.y, v.z, v.a, v.b, v.c);
 }
 
-void Query(const std::string& text) { fake.Record(text, true); }
+// Reads are logged only when someone looks, so that a benchmark polling
+// the fake measures the plug-in rather than the log.
+bool Watched() { return fake.logQueries || fake.onCall; }
+void Query(const char* text)
+{
+    if (Watched())
+        fake.Record(text, true);
+}
+template <typename... Args>
+void QueryF(const char* format, Args... args)
+{
+    if (Watched())
+        fake.Record(Format(format, args...), true);
+}
 void Command(const std::string& text) { fake.Record(text, false); }
 }  // namespace
 
@@ -59,7 +72,7 @@ CNC_EXPORT int32_t CncGetState()
 }
 CNC_EXPORT const char* CncGetStateText(int32_t state)
 {
-    Query(Format("CncGetStateText(%d)", state));
+    QueryF("CncGetStateText(%d)", state);
     if (fake.stateTextOverride)
         return fake.stateTextOverride;
     if (state < 0 || state >= 32)
@@ -101,12 +114,12 @@ CNC_EXPORT CncSpindleStatus* CncGetSpindleStatus() { Query("CncGetSpindleStatus(
 CNC_EXPORT CncPauseStatus* CncGetPauseStatus() { Query("CncGetPauseStatus()"); return &fake.pause; }
 CNC_EXPORT CncJointStatus* CncGetJointStatus(int32_t joint)
 {
-    Query(Format("CncGetJointStatus(%d)", joint));
+    QueryF("CncGetJointStatus(%d)", joint);
     return &fake.joints[joint >= 0 && joint < 6 ? joint : 0];
 }
 CNC_EXPORT CncJointConfig* CncGetJointConfig(int32_t joint)
 {
-    Query(Format("CncGetJointConfig(%d)", joint));
+    QueryF("CncGetJointConfig(%d)", joint);
     return &fake.jointConfig[joint >= 0 && joint < 6 ? joint : 0];
 }
 CNC_EXPORT int32_t CncGetCurrentToolNumber() { Query("CncGetCurrentToolNumber()"); return fake.currentTool; }
@@ -114,7 +127,7 @@ CNC_EXPORT int32_t CncGetCurrentToolNumber() { Query("CncGetCurrentToolNumber()"
 // Inputs and outputs.
 CNC_EXPORT CncIoStatus* CncGetIOStatus(int32_t point)
 {
-    Query(Format("CncGetIOStatus(%d)", point));
+    QueryF("CncGetIOStatus(%d)", point);
     if (point < 0 || point >= kCncIoPointCount || fake.ioMissing[point])
         return nullptr;
     return &fake.io[point];
@@ -126,7 +139,7 @@ CNC_EXPORT int32_t CncSetOutput(int32_t output, int32_t state)
         fake.io[output].value = state;
     return 0;
 }
-CNC_EXPORT int32_t CncGetInput(int32_t input) { Query(Format("CncGetInput(%d)", input)); return fake.input(input); }
+CNC_EXPORT int32_t CncGetInput(int32_t input) { QueryF("CncGetInput(%d)", input); return fake.input(input); }
 
 // Job control.
 CNC_EXPORT int32_t CncLoadJob(const char* path, int32_t* out1, int32_t* out2, int32_t* out3, int32_t* out4, uint64_t* out5)
@@ -178,7 +191,7 @@ CNC_EXPORT int32_t CncMoveTo(CncAxisValues target, CncAxisFlags* flags, double s
 // Tool table.
 CNC_EXPORT CncToolRecord CncGetToolData(int32_t number)
 {
-    Query(Format("CncGetToolData(%d)", number));
+    QueryF("CncGetToolData(%d)", number);
     if (number < 0 || number >= kCncToolCount)
         return CncToolRecord{};
     return fake.tools[number];

@@ -80,5 +80,11 @@ struct FakeController {
     }
 };
 
-extern "C" __attribute__((visibility("default"))) FakeController* FakeControllerInstance();
+#if defined(_WIN32)
+#define FAKE_CONTROLLER_EXPORT __declspec(dllexport)
+#else
+#define FAKE_CONTROLLER_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" FAKE_CONTROLLER_EXPORT FakeController* FakeControllerInstance();
 typedef FakeController* (*FakeControllerInstanceFn)();
