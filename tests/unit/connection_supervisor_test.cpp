@@ -1,0 +1,154 @@
+// Opening the link some polls after the controller appears, and dropping it
+// when the controller goes.
+#include <cstdio>
+#include <cstring>
+
+#include "tests/support/korvex_fixture.h"
+
+namespace {
+class ConnectionSupervisor : public KorvexTest {
+protected:
+    void SetUp() override
+    {
+        KorvexTest::SetUp();
+        for (int number = 0; number < kCncToolCount; ++number) {
+            CncToolRecord& tool = fake.tools[number];
+            tool.number = number;
+            std::snprintf(tool.description, sizeof tool.description, "T%d", number);
+            tool.diameter = number * 0.5;
+        }
+    }
+
+    void Supervise(int polls)
+    {
+        for (int poll = 0; poll < polls; ++poll)
+            korvex->CheckConnection();
+    }
+
+    void OpenLink()
+    {
+        processes.running = true;
+        Supervise(5);
+        ASSERT_TRUE(korvex->connected);
+        ClearLogs();
+    }
+
+    std::vector<std::string> ToolReads() const
+    {
+        std::vector<std::string> reads;
+        for (int number = 0; number < kCncToolCount; ++number)
+            reads.push_back("CncGetToolData(" + std::to_string(number) + ")");
+        return reads;
+    }
+};
+}  // namespace
+
+TEST_F(ConnectionSupervisor, FourPollsPassThenOneAttemptOpensTheLink)
+{
+    processes.running = true;
+    for (int poll = 1; poll <= 4; ++poll) {
+        korvex->CheckConnection();
+        EXPECT_EQ(poll, korvex->connectDelay);
+    }
+    EXPECT_TRUE(fake.calls.empty());
+    EXPECT_TRUE(host.requests.empty());
+    EXPECT_FALSE(korvex->connected);
+
+    korvex->CheckConnection();
+    ASSERT_TRUE(korvex->connected);
+    std::vector<std::string> expected = {"CncConnectServer()", "CncIsServerConnected()"};
+    const std::vector<std::string> reads = ToolReads();
+    expected.insert(expected.end(), reads.begin(), reads.end());
+    EXPECT_EQ(expected, fake.calls);
+    EXPECT_EQ(std::vector<std::string>{"Notify(0,2)"}, host.Lines());
+    for (int number = 0; number < kCncToolCount; ++number)
+        EXPECT_EQ(0, std::memcmp(&fake.tools[number], &korvex->toolCache[number], sizeof(CncToolRecord)))
+            << number;
+
+    // While both processes run, an open link is not looked at again, even
+    // when the controller's own link is gone.
+    ClearLogs();
+    fake.serverConnected = 0;
+    Supervise(10);
+    EXPECT_TRUE(fake.calls.empty());
+    EXPECT_TRUE(host.requests.empty());
+    EXPECT_TRUE(korvex->connected);
+}
+
+TEST_F(ConnectionSupervisor, FailedAttemptsRepeatOnEveryPoll)
+{
+    struct Case {
+        int32_t connectResult, serverConnected;
+        std::vector<std::string> attempt;
+    } cases[] = {
+        {0, 1, {"CncConnectServer()"}},
+        {1, 1, {"CncConnectServer()"}},
+        {7, 1, {"CncConnectServer()"}},
+        {6, 0, {"CncConnectServer()", "CncIsServerConnected()"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.connectResult * 10 + c.serverConnected);
+        korvex = std::make_unique<Korvex>();
+        korvex->processes = &processes;
+        fake.connectResult = c.connectResult;
+        fake.serverConnected = c.serverConnected;
+        processes.running = true;
+        Supervise(4);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ClearLogs();
+            korvex->CheckConnection();
+            EXPECT_EQ(c.attempt, fake.calls);
+            EXPECT_FALSE(korvex->connected);
+            EXPECT_EQ(4, korvex->connectDelay);
+            EXPECT_NE(nullptr, korvex->Cnc()) << "the library stays bound between attempts";
+        }
+        EXPECT_TRUE(host.requests.empty());
+    }
+}
+
+TEST_F(ConnectionSupervisor, ControllerAbsentMakesNoAttemptAndRestartsTheCount)
+{
+    Supervise(20);
+    EXPECT_EQ(0, korvex->connectDelay);
+
+    processes.running = true;
+    Supervise(3);
+    processes.running = false;
+    korvex->CheckConnection();
+    EXPECT_EQ(0, korvex->connectDelay);
+    processes.running = true;
+    Supervise(4);
+    EXPECT_TRUE(fake.calls.empty());
+    EXPECT_TRUE(host.requests.empty());
+    EXPECT_EQ(nullptr, korvex->Cnc());
+
+    korvex->CheckConnection();
+    EXPECT_TRUE(korvex->connected);
+}
+
+TEST_F(ConnectionSupervisor, ControllerGoneDropsTheLinkOnceAndUnloadsTheLibrary)
+{
+    OpenLink();
+    processes.running = false;
+    std::vector<bool> connectedWhenTold;
+    std::vector<size_t> callsWhenTold;
+    host.onRequest = [&](const RecordedRequest&) {
+        connectedWhenTold.push_back(korvex->connected);
+        callsWhenTold.push_back(fake.calls.size());
+    };
+    Supervise(3);
+
+    EXPECT_EQ(std::vector<std::string>{"Notify(0,1)"}, host.Lines());
+    EXPECT_EQ(std::vector<bool>{false}, connectedWhenTold);
+    EXPECT_EQ(std::vector<size_t>{0}, callsWhenTold) << "the host hears of it before the server is let go";
+    EXPECT_EQ(std::vector<std::string>{"CncDisConnectServer()"}, fake.calls);
+    EXPECT_EQ(nullptr, korvex->Cnc());
+    EXPECT_EQ(0, korvex->connectDelay);
+
+    // The next link binds the library again and takes a fresh copy of the tools.
+    host.onRequest = nullptr;
+    fake.tools[0].diameter = 42.0;
+    OpenLink();
+    EXPECT_NE(nullptr, korvex->Cnc());
+    EXPECT_EQ(42.0, korvex->toolCache[0].diameter);
+}
