@@ -6,7 +6,7 @@
 
 std::string FixedDecimal(double value)
 {
-    // The most negative double takes 316 characters with "%f".
+    // The most negative double takes 317 characters with "%f".
     char buffer[1024];
     std::snprintf(buffer, sizeof buffer, "%f", value);
     std::string text(buffer);

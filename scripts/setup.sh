@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libwxgtk3.2-dev libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dev libosmesa6-dev
-  gettext xvfb xauth xdotool
+  gettext locales xvfb xauth xdotool
   binutils
 )
 

@@ -1,0 +1,283 @@
+// Control commands as the host sends them: what each code makes the
+// controller do, which settings it changes, and when it does nothing.
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "commands/command_codes.h"
+#include "tests/support/korvex_fixture.h"
+
+namespace {
+using Calls = std::vector<std::string>;
+
+class Dispatcher : public KorvexTest {
+protected:
+    void SetUp() override
+    {
+        KorvexTest::SetUp();
+        Bind();
+        fake.logQueries = false;
+    }
+
+    void Command(int code, double value) { korvex->OnNotify(EventCommandBase + code, value); }
+
+    // Every tool number already marked unused, so a tool push with no host
+    // tools sends only the table load.
+    void MarkAllToolsUnused()
+    {
+        for (CncToolRecord& record : korvex->toolCache)
+            std::strcpy(record.description, "Unused");
+    }
+};
+
+struct CommandCase {
+    int code;
+    double value;
+    Calls calls;
+    std::function<void(FakeController&)> arrange = nullptr;
+};
+
+// Switches the numeric locale to German, generated into the build tree,
+// for as long as it is in scope.
+struct DecimalCommaLocale {
+    DecimalCommaLocale() : previous(std::setlocale(LC_NUMERIC, nullptr))
+    {
+        ::setenv("LOCPATH", TEST_LOCALE_DIR, 1);
+        active = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    }
+    ~DecimalCommaLocale()
+    {
+        std::setlocale(LC_NUMERIC, previous.c_str());
+        ::unsetenv("LOCPATH");
+    }
+    std::string previous;
+    bool active = false;
+};
+
+void SetIo(FakeController& fake, int point, int value)
+{
+    fake.io[point].value = value;
+}
+}  // namespace
+
+TEST_F(Dispatcher, EachCodeMakesItsControllerCalls)
+{
+    const CommandCase cases[] = {
+        // Direct outputs: the truncated value, whatever it is.
+        {7, 1.9, {"CncSetOutput(7,1)"}},
+        {7, -0.5, {"CncSetOutput(7,0)"}},
+        {0, 0.0, {"CncSetOutput(0,0)"}},
+        {51, -3.7, {"CncSetOutput(51,-3)"}},
+        {51, std::nan(""), {"CncSetOutput(51,0)"}},
+        // Toggles and the spindle act on every notification, from the state
+        // of the point at that moment.
+        {1006, 0.0, {"CncSetOutput(5,1)"}},
+        {1006, 1.0, {"CncSetOutput(5,0)"}, [](FakeController& f) { SetIo(f, 5, 1); }},
+        {1007, 1.0, {"CncSetOutput(4,1)"}},
+        {1007, 0.0, {"CncSetOutput(4,0)"}, [](FakeController& f) { SetIo(f, 4, 7); }},
+        {1008, 0.0, {"CncRunSingleLine(M3)"}},
+        {1008, 1.0, {"CncRunSingleLine(M5)"}, [](FakeController& f) { SetIo(f, 3, 1); }},
+        {1006, 1.0, {}, [](FakeController& f) { f.ioMissing[5] = true; }},
+        {1007, 0.0, {}, [](FakeController& f) { f.ioMissing[4] = true; }},
+        {1008, 1.0, {}, [](FakeController& f) { f.ioMissing[3] = true; }},
+        // Modes take the truncated value, zero included.
+        {1034, 1.7, {"CncEnableBlockDelete(1)"}},
+        {1034, 0.0, {"CncEnableBlockDelete(0)"}},
+        {1035, -1.0, {"CncSingleStepMode(-1)"}},
+        {1035, 0.0, {"CncSingleStepMode(0)"}},
+        {1040, 1.0, {"CncSetSimulationMode(1)"}},
+        {1040, 0.0, {"CncSetSimulationMode(0)"}},
+        // Push codes: a press acts, a release does nothing.
+        {1000, 1.0, {"CncReset()"}},
+        {1000, 0.0, {}},
+        {1001, 1.0, {"CncRunSingleLine(gosub home_all)"}},
+        {1001, 0.0, {}},
+        {1002, 0.0, {}},
+        {1003, 1.0, {"CncPauseJob()"}},
+        {1003, 0.0, {}},
+        {1004, 1.0, {"CncPauseJob()", "CncReset()"}},
+        {1004, 0.0, {}},
+        {1005, -1.0, {"CncRewindJob()"}},
+        {1005, 0.0, {}},
+        {1021, 1.0, {"CncRunSingleLine(G92 X0)"}},
+        {1022, 1.0, {"CncRunSingleLine(G92 Y0)"}},
+        {1023, 1.0, {"CncRunSingleLine(G92 Z0)"}},
+        {1024, 1.0, {"CncRunSingleLine(G92 A0)"}},
+        {1025, 1.0, {"CncRunSingleLine(G92 B0)"}},
+        {1026, 1.0, {"CncRunSingleLine(G92 C0)"}},
+        {1021, 0.0, {}},
+        {1026, 0.0, {}},
+        {1028, 1.0, {"CncRunSingleLine(gosub home_x)"}},
+        {1029, 1.0, {"CncRunSingleLine(gosub home_y)"}},
+        {1030, 1.0, {"CncRunSingleLine(gosub home_z)"}},
+        {1031, 1.0, {"CncRunSingleLine(gosub home_a)"}},
+        {1032, 1.0, {"CncRunSingleLine(gosub home_b)"}},
+        {1033, 1.0, {"CncRunSingleLine(gosub home_c)"}},
+        {1028, 0.0, {}},
+        {1033, 0.0, {}},
+        {1037, 1.0, {"CncLoadToolTable()"}},
+        {1037, 0.0, {}},
+        {2000, -2.5, {"CncRunSingleLine(G92 X-2.500000)"}},
+        {2001, 1.25, {"CncRunSingleLine(G92 Y1.250000)"}},
+        {2002, 3.0, {"CncRunSingleLine(G92 Z3.000000)"}},
+        {2003, 90.0, {"CncRunSingleLine(G92 A90.000000)"}},
+        {2004, -45.5, {"CncRunSingleLine(G92 B-45.500000)"}},
+        {2005, 0.0000004, {"CncRunSingleLine(G92 C0.000000)"}},
+        {2000, 0.0, {}},
+        {2005, 0.0, {}},
+        {2006, 1500.0, {"CncRunSingleLine(F 1500.000000)"}},
+        {2006, 0.0, {}},
+        {2007, 80.0, {"CncSetFeedOverride(0.8)"}},
+        {2007, 0.0, {}},
+        {2009, 18000.0, {"CncRunSingleLine(S 18000.000000)"}},
+        {2009, 0.0, {}},
+        // Codes that no stage takes.
+        {52, 1.0, {}},
+        {999, 1.0, {}},
+        {1041, 1.0, {}},
+        {1999, 1.0, {}},
+        {2008, 1.0, {}},
+        {2010, 1.0, {}},
+        {2015, 1.0, {}},
+        {2018, 1.0, {}},
+        {3000, 1.0, {}},
+        {3004, 1.0, {}},
+        {9999, 1.0, {}},
+    };
+    for (const CommandCase& c : cases) {
+        fake.Reset();
+        fake.logQueries = false;
+        MarkAllToolsUnused();
+        if (c.arrange)
+            c.arrange(fake);
+        Command(c.code, c.value);
+        EXPECT_EQ(c.calls, fake.calls) << "code " << c.code << " value " << c.value;
+    }
+}
+
+TEST_F(Dispatcher, SettingsAndFlagsTakeTheValueAsItIs)
+{
+    struct FlagCase {
+        int code;
+        bool Korvex::*flag;
+        double value;
+        bool expected;
+    } flagCases[] = {
+        {1027, &Korvex::stepJog, 0.5, true},      {1027, &Korvex::stepJog, 0.0, false},
+        {1036, &Korvex::fullJogSpeed, -1.0, true}, {1036, &Korvex::fullJogSpeed, 0.0, false},
+        {1038, &Korvex::autoSync, 1.0, true},      {1038, &Korvex::autoSync, 0.0, false},
+        {1039, &Korvex::autoMonitor, 2.0, true},   {1039, &Korvex::autoMonitor, 0.0, false},
+    };
+    for (const FlagCase& c : flagCases) {
+        (*korvex).*c.flag = !c.expected;
+        Command(c.code, c.value);
+        EXPECT_EQ(c.expected, (*korvex).*c.flag) << "code " << c.code << " value " << c.value;
+    }
+
+    struct NumberCase {
+        int code;
+        double Korvex::*setting;
+        double value;
+        double expected;
+    } numberCases[] = {
+        {2016, &Korvex::stepSize, 0.1, 0.1},  {2016, &Korvex::stepSize, -3.5, -3.5},
+        {2016, &Korvex::stepSize, 0.0, 7.0},  {2017, &Korvex::jogVel, 50.0, 0.5},
+        {2017, &Korvex::jogVel, -20.0, -0.2}, {2017, &Korvex::jogVel, 0.0, 7.0},
+    };
+    for (const NumberCase& c : numberCases) {
+        (*korvex).*c.setting = 7.0;
+        Command(c.code, c.value);
+        EXPECT_DOUBLE_EQ(c.expected, (*korvex).*c.setting) << "code " << c.code << " value " << c.value;
+    }
+    EXPECT_TRUE(fake.calls.empty()) << "settings are the plug-in's own";
+}
+
+TEST_F(Dispatcher, StartClearsTheSafeHeightOnlyOutsideTheInterruptedStates)
+{
+    struct Case {
+        int32_t state;
+        int32_t toolChange;
+        double safeZ;
+        Calls calls;
+    } cases[] = {
+        {2, 0, kNoHeight, {"CncRunOrResumeJob()"}},
+        {10, 0, kNoHeight, {"CncRunOrResumeJob()"}},
+        {16, 0, kNoHeight, {"CncRunOrResumeJob()"}},
+        // Interrupted: the safety move decides. The fake's pause record
+        // refuses the resume unless the stop was for a tool change.
+        {11, 0, 42.0, {}},
+        {15, 0, 42.0, {}},
+        {12, 1, 42.0, {"CncRunOrResumeJob()"}},
+        {13, 1, 42.0, {"CncRunOrResumeJob()"}},
+    };
+    for (const Case& c : cases) {
+        fake.state = c.state;
+        fake.pause.toolChange = c.toolChange;
+        fake.calls.clear();
+        korvex->safeZ = 42.0;
+        Command(CodeStart, 1.0);
+        EXPECT_EQ(c.safeZ, korvex->safeZ) << "state " << c.state;
+        EXPECT_EQ(c.calls, fake.calls) << "state " << c.state;
+    }
+}
+
+TEST_F(Dispatcher, JogPressesOfAMovingAxisAreDroppedAndReleasesPassed)
+{
+    Command(1009, 1.0);
+    fake.calls.clear();
+    Command(1009, 1.0);
+    Command(1010, 1.0);
+    EXPECT_TRUE(fake.calls.empty()) << "X is already moving";
+    Command(1010, 0.0);
+    Command(1009, 0.0);
+    EXPECT_EQ((Calls{"CncStopTracking()", "CncStopTracking()"}), fake.calls);
+}
+
+TEST_F(Dispatcher, JogCodesMapToTheirAxis)
+{
+    struct Case {
+        int32_t code, axis;
+    } cases[] = {{1008, -1}, {1009, 0}, {1010, 0}, {1011, 1}, {1014, 2}, {1015, 3},
+                 {1018, 4}, {1019, 5}, {1020, 5}, {1021, -1}, {-1009, -1}, {9, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.axis, JogCodeToAxis(c.code)) << c.code;
+}
+
+TEST_F(Dispatcher, LinesKeepThePointInALocaleWithADecimalComma)
+{
+    const DecimalCommaLocale locale;
+    ASSERT_TRUE(locale.active);
+    char printed[32];
+    std::snprintf(printed, sizeof printed, "%f", -2.5);
+    ASSERT_STREQ("-2,500000", printed) << "the locale writes a decimal comma";
+
+    Command(2000, -2.5);
+    Command(2006, 99.5);
+    Command(2009, 18000.0);
+    Command(2005, -1.7976931348623157e308);
+    ASSERT_EQ(4u, fake.calls.size());
+    EXPECT_EQ((Calls{"CncRunSingleLine(G92 X-2.500000)", "CncRunSingleLine(F 99.500000)",
+                     "CncRunSingleLine(S 18000.000000)"}),
+              Calls(fake.calls.begin(), fake.calls.begin() + 3));
+    const std::string longest = fake.calls[3].substr(17, fake.calls[3].size() - 18);
+    EXPECT_EQ(322u, longest.size()) << "the most negative double, whole";
+    EXPECT_EQ("G92 C-17976931348623157", longest.substr(0, 23));
+    EXPECT_EQ(".000000", longest.substr(315));
+}
+
+TEST_F(KorvexTest, CommandsDoNothingWhileTheLibraryIsNotBound)
+{
+    const int codes[] = {7, 1000, 1001, 1002, 1004, 1006, 1007, 1008, 1009, 1010, 1034, 1037, 2000, 2007};
+    for (int code : codes) {
+        korvex->OnNotify(EventCommandBase + code, 1.0);
+        korvex->OnNotify(EventCommandBase + code, 0.0);
+    }
+    EXPECT_TRUE(fake.calls.empty());
+    EXPECT_TRUE(host.requests.empty());
+    for (double velocity : korvex->jogVelocity)
+        EXPECT_EQ(0.0, velocity);
+}
