@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libwxgtk3.2-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libgl1-mesa-dev libosmesa6-dev
+  libgl1-mesa-dev libosmesa6-dev libegl-dev libegl-mesa0
   gettext locales xvfb xauth xdotool
   binutils
 )

@@ -1,0 +1,33 @@
+// The controller as the process list shows it: two sleeping programs under
+// the names of its user-interface and server processes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+class ControllerProcesses {
+public:
+    // Starts "cnc.exe" and "CncServer.exe", copies of sleep from a private folder.
+    ControllerProcesses();
+    ~ControllerProcesses();
+    ControllerProcesses(const ControllerProcesses&) = delete;
+    ControllerProcesses& operator=(const ControllerProcesses&) = delete;
+
+    bool Started() const { return pids.size() == 2; }
+    // Kills both and waits until they are gone from the process list.
+    void Stop();
+
+private:
+    std::string folder;
+    std::vector<pid_t> pids;
+};
+
+// The plug-in reads the whole system's process list, so tests that start or
+// expect the controller's processes run in a PID namespace with a /proc of
+// their own: they see no one else's stand-ins and no one sees theirs.
+bool InPrivateProcessList();
+// Runs the current test again in such a namespace and returns its exit
+// status, 0 when it passed; -1 when no namespace can be made here.
+int RerunInPrivateProcessList();
