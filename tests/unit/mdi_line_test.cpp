@@ -117,7 +117,11 @@ TEST_F(MdiLineTest, LineIsDroppedWhileTheLibraryIsNotBound)
     // Released while the host answered the request.
     Bind();
     ClearLogs();
-    host.onRequest = [this](const RecordedRequest&) { korvex->binding.Unload(); };
+    host.onRequest = [this](const RecordedRequest& request) {
+        if (request.op == GetStringOp)
+            korvex->binding.Unload();
+    };
     RunMdi();
     EXPECT_TRUE(fake.calls.empty());
+    host.onRequest = nullptr;
 }
