@@ -12,6 +12,7 @@
 #include <wx/string.h>
 
 #include "tests/support/fake_controller_library.h"
+#include "tests/support/native_library.h"
 #include "tests/support/plugin_library.h"
 #include "tests/support/recording_host.h"
 
@@ -19,6 +20,9 @@ namespace {
 
 std::set<std::string> DefinedDynamicSymbols(const std::string& path)
 {
+#if defined(_WIN32)
+    return native_library::ExportedNames(path);
+#else
     std::set<std::string> names;
     const std::string command = std::string(NM_TOOL) + " -D --defined-only " + path;
     FILE* pipe = popen(command.c_str(), "r");
@@ -34,6 +38,7 @@ std::set<std::string> DefinedDynamicSymbols(const std::string& path)
     }
     pclose(pipe);
     return names;
+#endif
 }
 
 wxString FakeDir()

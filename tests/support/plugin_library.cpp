@@ -1,14 +1,14 @@
 #include "tests/support/plugin_library.h"
 
-#include <dlfcn.h>
-
 #include <stdexcept>
+
+#include "tests/support/native_library.h"
 
 namespace {
 template <typename T>
 T Lookup(void* handle, const char* name)
 {
-    void* symbol = dlsym(handle, name);
+    void* symbol = native_library::Symbol(handle, name);
     if (!symbol)
         throw std::runtime_error(std::string("plug-in lacks ") + name);
     return reinterpret_cast<T>(symbol);
@@ -17,14 +17,19 @@ T Lookup(void* handle, const char* name)
 
 std::string PluginLibrary::Path()
 {
+#if defined(_WIN32)
+    return native_library::BesideProgram("korvex.dll");
+#else
     return KORVEX_PLUGIN_PATH;
+#endif
 }
 
 PluginLibrary::PluginLibrary()
 {
-    handle = dlopen(Path().c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string error;
+    handle = native_library::Open(Path(), error);
     if (!handle)
-        throw std::runtime_error(dlerror());
+        throw std::runtime_error(error);
     ktInit = Lookup<KtInitFn>(handle, "ktInit");
     ktOnCommand = Lookup<KtOnCommandFn>(handle, "ktOnCommand");
     ktQuit = Lookup<KtQuitFn>(handle, "ktQuit");
@@ -44,11 +49,7 @@ bool PluginLibrary::Unload()
 {
     if (!handle)
         return true;
-    dlclose(handle);
+    native_library::Close(handle);
     handle = nullptr;
-    void* still = dlopen(Path().c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (!still)
-        return true;
-    dlclose(still);
-    return false;
+    return !native_library::IsLoaded(Path());
 }

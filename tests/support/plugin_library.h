@@ -1,4 +1,4 @@
-// The built plug-in, loaded with dlopen and its eight exports looked up by
+// The built plug-in, loaded by path and its eight exports looked up by
 // name, as the CAM host loads it.
 #pragma once
 

@@ -1,0 +1,27 @@
+# What the 32-bit Windows build needs beyond the shared tree: GoogleTest built
+# for the target from Debian's source, the run-time DLLs beside the programs,
+# and test discovery deferred to the test run, which happens under Wine.
+
+set(KORVEX_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources to build for the target")
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${KORVEX_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+add_library(GTest::gtest ALIAS gtest)
+add_library(GTest::gmock ALIAS gmock)
+
+# Listing a test program's cases means running it, which needs Wine.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+
+# The programs find their DLLs in their own folder: wxWidgets for MSW and the
+# compiler's run-time libraries, copied next to them.
+get_filename_component(KORVEX_WX_PREFIX ${wxWidgets_CONFIG_EXECUTABLE} DIRECTORY)
+get_filename_component(KORVEX_WX_PREFIX ${KORVEX_WX_PREFIX} DIRECTORY)
+file(GLOB KORVEX_RUNTIME_DLLS ${KORVEX_WX_PREFIX}/lib/*.dll)
+foreach(runtime libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
+    OUTPUT_VARIABLE runtime_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_ABSOLUTE "${runtime_path}" OR NOT EXISTS "${runtime_path}")
+    message(FATAL_ERROR "${CMAKE_CXX_COMPILER} has no ${runtime}")
+  endif()
+  list(APPEND KORVEX_RUNTIME_DLLS ${runtime_path})
+endforeach()
+file(COPY ${KORVEX_RUNTIME_DLLS} DESTINATION ${CMAKE_BINARY_DIR}/bin)
