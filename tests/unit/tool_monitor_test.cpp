@@ -1,0 +1,122 @@
+// Tool sizes edited in the controller, carried back into the host's tools one
+// list position per poll.
+#include <cstring>
+
+#include "stand-ins/host/core/parts.h"
+#include "tests/support/korvex_fixture.h"
+
+namespace {
+class ToolMonitor : public KorvexTest {
+protected:
+    void SetUp() override
+    {
+        KorvexTest::SetUp();
+        Bind();
+    }
+
+    GrowArrayNoNew<ToolBase>& List() { return Parts::Get().GetTools().List(); }
+
+    CncToolRecord Record(int32_t number, const char* description, double diameter, double length)
+    {
+        CncToolRecord record = {};
+        record.number = number;
+        std::snprintf(record.description, sizeof record.description, "%s", description);
+        record.diameter = diameter;
+        record.length = length;
+        record.extra = 9;
+        return record;
+    }
+};
+}  // namespace
+
+TEST_F(ToolMonitor, WalksTheListOnePositionPerRun)
+{
+    const struct {
+        int tools;
+        int32_t startIndex;
+        std::vector<int32_t> positions;
+    } cases[] = {
+        {0, 0, {0, 0, 0}},
+        {1, 0, {0, 0, 0}},
+        {3, 0, {1, 2, 0, 1, 2}},
+        {2, 2, {0, 1, 0}},  // the list shrank under the position
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tools);
+        Parts::Get().Reset();
+        fake.calls.clear();
+        for (int i = 0; i < c.tools; ++i)
+            List().Add(new RoundTool(10 * (i + 1), wxS("Tool"), 1.0));
+        korvex->toolMonitorIndex = c.startIndex;
+        std::vector<int32_t> positions;
+        std::vector<std::string> expectedReads;
+        for (size_t run = 0; run < c.positions.size(); ++run) {
+            korvex->MonitorTools();
+            positions.push_back(korvex->toolMonitorIndex);
+            if (c.tools > 0)
+                expectedReads.push_back("CncGetToolData(" + std::to_string(10 * (c.positions[run] + 1)) + ")");
+        }
+        EXPECT_EQ(c.positions, positions);
+        EXPECT_EQ(expectedReads, fake.calls);
+        EXPECT_TRUE(Parts::Get().dirtyCalls.empty());
+    }
+}
+
+TEST_F(ToolMonitor, OnlyRoundToolsWithTableNumbersAreRead)
+{
+    List().Add(new ToolBase(5, wxS("Probe")));
+    for (int number : {0, 99, -5, 1000})
+        List().Add(new RoundTool(number, wxS("Outside"), 1.0));
+    List().Add(new RotaryTool(98, wxS("Last"), 1.0, 2.0));
+    korvex->toolMonitorIndex = -1;
+    for (int run = 0; run < List().Count(); ++run)
+        korvex->MonitorTools();
+    EXPECT_EQ(std::vector<std::string>{"CncGetToolData(98)"}, fake.calls);
+}
+
+TEST_F(ToolMonitor, ControllerSizesComeBackIntoTheHostTool)
+{
+    const double negativeZero = -0.0;
+    const struct {
+        const char* change;
+        bool rotary;
+        int dirtyFlags;
+        CncToolRecord known, fresh;
+        double hostDiameter, hostLength;
+        std::vector<int> dirtyMarks;
+    } cases[] = {
+        {"nothing", true, 1, Record(4, "End", 6, 30), Record(4, "End", 6, 30), 9, 99, {}},
+        {"description only", true, 1, Record(4, "End", 6, 30), Record(4, "Ball", 6, 30), 9, 99, {}},
+        {"length on a round tool", false, 1, Record(4, "End", 6, 30), Record(4, "End", 6, 31), 9, 99, {}},
+        {"length on a rotary tool", true, 1, Record(4, "End", 6, 30), Record(4, "End", 6, 31), 9, 31, {}},
+        {"diameter, nothing to mark", true, 0, Record(4, "End", 6, 30), Record(4, "End", 8, 30), 8, 99, {}},
+        {"diameter", false, 0x11, Record(4, "End", 6, 30), Record(4, "End", 8, 30), 8, 99, {0x213}},
+        {"zero turns negative", true, 1, Record(4, "End", 0.0, 30), Record(4, "End", negativeZero, 30), 9, 99, {}},
+        {"both", true, 0x202, Record(4, "End", 6, 30), Record(4, "End", 5, 25), 5, 25, {0x202}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        Parts::Get().Reset();
+        RotaryTool* rotary = c.rotary ? new RotaryTool(4, wxS("Host name"), 9, 99) : nullptr;
+        RoundTool* tool = rotary ? rotary : new RoundTool(4, wxS("Host name"), 9);
+        tool->dirtyFlags = c.dirtyFlags;
+        List().Add(tool);
+        korvex->toolCache[4] = c.known;
+        fake.tools[4] = c.fresh;
+
+        korvex->MonitorTools();
+
+        EXPECT_EQ(c.hostDiameter, tool->diameter.GetFloat(true));
+        if (rotary)
+            EXPECT_EQ(c.hostLength, rotary->length.GetFloat(true));
+        EXPECT_EQ(wxString("Host name"), wxString(tool->name)) << "names stay the host's";
+        EXPECT_EQ(0, std::memcmp(&c.fresh, &korvex->toolCache[4], sizeof(CncToolRecord)))
+            << "the cache takes the whole record";
+        std::vector<int> marks;
+        for (const Parts::DirtyCall& call : Parts::Get().dirtyCalls) {
+            EXPECT_TRUE(call.dirty);
+            marks.push_back(call.flags);
+        }
+        EXPECT_EQ(c.dirtyMarks, marks);
+    }
+}
