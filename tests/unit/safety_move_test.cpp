@@ -1,0 +1,228 @@
+// Resuming an interrupted job: the confirmed three-stage return to the
+// interruption point, and what stops it.
+#include <string>
+#include <vector>
+
+#include <wx/defs.h>
+
+#include "tests/support/korvex_fixture.h"
+
+namespace {
+using Calls = std::vector<std::string>;
+
+class SafetyMoveTest : public KorvexTest {
+protected:
+    void SetUp() override
+    {
+        KorvexTest::SetUp();
+        Bind();
+        fake.logQueries = false;
+        fake.state = 12;
+        // The worked example: zOffset = 10 + -30 = -20.
+        fake.originOffset = {100, 200, -30, 0, 0, 0};
+        fake.toolZOffset = 10;
+        fake.pause.pausePosition = {150, 220, -25, 1, 2, 3};
+        fake.pause.resumeAllowed = 1;
+        fake.pause.output3 = 1;
+        fake.pause.output4 = 0;
+        fake.pause.output5 = 1;
+        fake.machine = {160, 230, 20, 4, 5, 6};
+        korvex->safeZ = 50;
+    }
+
+    void Start() { korvex->OnNotify(EventCommandBase + CodeStart, 1.0); }
+};
+
+const char kHeading[] = "The machine move sequence will be:\n";
+const Calls kRestoreOutputs = {"CncSetOutput(5,1)", "CncSetOutput(4,0)", "CncSetOutput(3,1)"};
+
+Calls Join(std::initializer_list<Calls> parts)
+{
+    Calls all;
+    for (const Calls& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+}  // namespace
+
+TEST_F(SafetyMoveTest, PlansAndRunsTheReturnByWayOfTheSafeHeight)
+{
+    struct Case {
+        const char* name;
+        CncAxisValues current;
+        double pauseZ;
+        double safeZ;
+        std::string text;
+        Calls calls;
+        double safeZAfter;
+    } cases[] = {
+        {"worked example", {160, 230, 20, 4, 5, 6}, -25, 50,
+         std::string(kHeading) + "Z to 70.000\nX,Y to 50.000, 20.000\nZ to -5.000\n",
+         Join({{"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}, kRestoreOutputs,
+               {"CncMoveTo(150,220,50,1,2,3;111111;0.2)", "CncMoveTo(150,220,-25,1,2,3;111111;0.2)"}}),
+         50},
+        {"only Z differs", {150, 220, 20, 1, 2, 3}, -25, 50, std::string(kHeading) + "Z to -5.000\n",
+         Join({kRestoreOutputs,
+               {"CncMoveTo(150,220,20,1,2,3;111111;0.2)", "CncMoveTo(150,220,-25,1,2,3;111111;0.2)"}}),
+         50},
+        {"only A differs", {150, 220, -25, 9, 2, 3}, -25, 50, std::string(kHeading) + "Z to -5.000\n",
+         Join({kRestoreOutputs,
+               {"CncMoveTo(150,220,-25,1,2,3;111111;0.2)", "CncMoveTo(150,220,-25,1,2,3;111111;0.2)"}}),
+         50},
+        {"current Z above every Z seen", {160, 230, 80, 4, 5, 6}, -25, kNoHeight,
+         std::string(kHeading) + "Z to 100.000\nX,Y to 50.000, 20.000\nZ to -5.000\n",
+         Join({{"CncMoveTo(160,230,80,4,5,6;111111;0.2)"}, kRestoreOutputs,
+               {"CncMoveTo(150,220,80,1,2,3;111111;0.2)", "CncMoveTo(150,220,-25,1,2,3;111111;0.2)"}}),
+         80},
+        {"pause Z above every Z seen", {160, 230, 20, 4, 5, 6}, 60, 10,
+         std::string(kHeading) + "Z to 80.000\nX,Y to 50.000, 20.000\nZ to 80.000\n",
+         Join({{"CncMoveTo(160,230,60,4,5,6;111111;0.2)"}, kRestoreOutputs,
+               {"CncMoveTo(150,220,60,1,2,3;111111;0.2)", "CncMoveTo(150,220,60,1,2,3;111111;0.2)"}}),
+         60},
+    };
+    for (Case& c : cases) {
+        fake.calls.clear();
+        ui.texts.clear();
+        ui.sleeps = 0;
+        ui.sleptMs = 0;
+        fake.machine = c.current;
+        fake.pause.pausePosition.z = c.pauseZ;
+        korvex->safeZ = c.safeZ;
+        fake.stateScript = {19, 12, 19, 19, 12, 12};
+        EXPECT_TRUE(korvex->SafetyMove()) << c.name;
+        ASSERT_EQ(1u, ui.texts.size()) << c.name;
+        EXPECT_EQ(c.text, ui.texts[0].ToStdString()) << c.name;
+        EXPECT_EQ("Safety move", ui.captions[0]) << c.name;
+        EXPECT_EQ(1044, ui.styles[0]) << c.name;
+        EXPECT_EQ(c.calls, fake.calls) << c.name;
+        EXPECT_EQ(c.safeZAfter, korvex->safeZ) << c.name;
+        EXPECT_EQ(6, ui.sleeps) << c.name << ": each wait reads the state every 50 ms while it is 19";
+        EXPECT_EQ(300u, ui.sleptMs) << c.name;
+        EXPECT_FALSE(korvex->safetyMoveRunning);
+    }
+}
+
+TEST_F(SafetyMoveTest, ResumesWithoutADialogOrRefusesSilently)
+{
+    struct Case {
+        const char* name;
+        int32_t toolChange, resumeAllowed;
+        bool samePosition;
+        bool result;
+    } cases[] = {
+        {"tool change stop", 1, 0, false, true},
+        {"resume not allowed", 0, 0, false, false},
+        {"already at the pause position", 0, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        fake.pause.toolChange = c.toolChange;
+        fake.pause.resumeAllowed = c.resumeAllowed;
+        fake.machine = c.samePosition ? fake.pause.pausePosition : CncAxisValues{160, 230, 20, 4, 5, 6};
+        korvex->safeZ = 50;
+        EXPECT_EQ(c.result, korvex->SafetyMove()) << c.name;
+        EXPECT_TRUE(ui.texts.empty()) << c.name;
+        EXPECT_TRUE(fake.calls.empty()) << c.name;
+        EXPECT_EQ(50, korvex->safeZ) << c.name;
+    }
+}
+
+TEST_F(SafetyMoveTest, TheStartFollowsTheSafetyMove)
+{
+    struct Case {
+        const char* name;
+        int answer;
+        std::deque<int32_t> states;  // the dispatcher's read first
+        Calls calls;
+    } cases[] = {
+        {"cancelled", wxCANCEL, {12}, {}},
+        {"first move ends elsewhere", wxOK, {12, 19, 11}, {"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}},
+        {"last move ends elsewhere", wxOK, {12, 12, 12, 19, 5},
+         Join({{"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}, kRestoreOutputs,
+               {"CncMoveTo(150,220,50,1,2,3;111111;0.2)", "CncMoveTo(150,220,-25,1,2,3;111111;0.2)"}})},
+        {"confirmed", wxOK, {12, 12, 12, 12},
+         Join({{"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}, kRestoreOutputs,
+               {"CncMoveTo(150,220,50,1,2,3;111111;0.2)", "CncMoveTo(150,220,-25,1,2,3;111111;0.2)",
+                "CncRunOrResumeJob()"}})},
+    };
+    for (const Case& c : cases) {
+        fake.calls.clear();
+        ui.answer = c.answer;
+        fake.stateScript = c.states;
+        fake.state = 2;
+        Start();
+        EXPECT_EQ(c.calls, fake.calls) << c.name;
+        EXPECT_TRUE(fake.stateScript.empty()) << c.name << ": no wait goes on past a state other than 19";
+    }
+}
+
+TEST_F(SafetyMoveTest, APollDuringTheDialogRaisesTheLift)
+{
+    Register({CodeMachinePosFirst + 2});
+    Connect();
+    fake.calls.clear();
+    ui.onDialog = [this] {
+        fake.machine.z = 90;
+        korvex->OnNotify(EventPoll, 0);
+    };
+    EXPECT_TRUE(korvex->SafetyMove());
+    EXPECT_EQ("The machine move sequence will be:\nZ to 70.000\nX,Y to 50.000, 20.000\nZ to -5.000\n", ui.texts[0]);
+    EXPECT_EQ(90, korvex->safeZ);
+    EXPECT_EQ((Calls{"CncMoveTo(160,230,90,4,5,6;111111;0.2)", "CncMoveTo(150,220,90,1,2,3;111111;0.2)",
+                     "CncMoveTo(150,220,-25,1,2,3;111111;0.2)"}),
+              fake.CallsStartingWith("CncMoveTo"));
+}
+
+TEST_F(SafetyMoveTest, CommandsDuringTheSequenceAreHeldBackExceptStopPauseAndReset)
+{
+    fake.state = 12;
+    fake.input = [](int32_t) { return 1; };
+    auto nested = [this] {
+        ASSERT_TRUE(korvex->safetyMoveRunning);
+        korvex->OnNotify(EventCommandBase + CodeStart, 1.0);
+        korvex->OnNotify(EventCommandBase + 1009, 1.0);
+        korvex->OnNotify(EventCommandBase + 1009, 0.0);
+        korvex->OnNotify(EventCommandBase + CodePause, 1.0);
+        korvex->OnNotify(EventCommandBase + CodeStop, 1.0);
+        korvex->OnNotify(EventCommandBase + CodeResetDrives, 1.0);
+    };
+    bool yielded = false;
+    ui.onDialog = nested;
+    ui.onYield = [&] {
+        if (!yielded) {
+            yielded = true;
+            nested();
+        }
+    };
+    Start();
+    const Calls held = {"CncStopTracking()", "CncPauseJob()", "CncPauseJob()", "CncReset()", "CncReset()",
+                        "CncSetOutput(2,0)", "CncSetOutput(2,0)"};
+    EXPECT_EQ(Join({held, {"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}, held, kRestoreOutputs,
+                    {"CncMoveTo(150,220,50,1,2,3;111111;0.2)", "CncMoveTo(150,220,-25,1,2,3;111111;0.2)",
+                     "CncRunOrResumeJob()"}}),
+              fake.calls);
+    EXPECT_FALSE(korvex->safetyMoveRunning);
+    EXPECT_EQ(0.0, korvex->jogVelocity[0]);
+}
+
+TEST_F(SafetyMoveTest, ALinkDroppedMeanwhileEndsTheSequence)
+{
+    struct Case {
+        const char* name;
+        bool inDialog;
+        Calls calls;
+    } cases[] = {
+        {"dropped during the dialog", true, {}},
+        {"dropped during the first wait", false, {"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}},
+    };
+    for (const Case& c : cases) {
+        Bind();
+        fake.calls.clear();
+        auto drop = [this] { korvex->binding.Unload(); };
+        ui.onDialog = c.inDialog ? std::function<void()>(drop) : nullptr;
+        ui.onYield = c.inDialog ? nullptr : std::function<void()>(drop);
+        Start();
+        EXPECT_EQ(c.calls, fake.calls) << c.name << ": no start and no call through a released library";
+        EXPECT_EQ(nullptr, korvex->Cnc());
+        EXPECT_FALSE(korvex->safetyMoveRunning);
+    }
+}
