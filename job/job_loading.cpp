@@ -25,8 +25,8 @@ void LoadJob(const CncApi& cnc, const char* path)
 }
 }  // namespace
 
-// The host writes the file while the controller may still hold it open, so
-// the controller lets go of it first.
+// Before the host rewrites the G-code file, the controller is handed an empty
+// job in place of the one it holds.
 bool Korvex::OnPostBegin(intptr_t, bool flag)
 {
     if (flag || !enabled)
