@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Measures the poll: medians of five repetitions, the idle poll as a ratio to
+# the floor of bare controller calls from the same run, and instructions per
+# idle poll counted by callgrind (stable on a noisy machine).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BENCH_BUILD_DIR:-$root/build-bench-release}
+"$root/scripts/setup.sh"
+BUILD_DIR=$build BUILD_TYPE=Release "$root/scripts/build.sh"
+bench=$build/bin/poll_benchmarks
+json=$(mktemp)
+"$bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$json" --benchmark_out_format=json "$@"
+
+python3 - "$json" <<'PY'
+import json, sys
+data = json.load(open(sys.argv[1]))
+median = {b["run_name"]: b for b in data["benchmarks"] if b.get("aggregate_name") == "median"}
+idle, floor = median["BM_IdleLinkedPoll"]["real_time"], median["BM_Floor"]["real_time"]
+print(f"\nidle linked poll {idle:.0f} ns, floor {floor:.0f} ns, ratio {idle / floor:.2f}")
+PY
+rm -f "$json"
+
+polls=20000
+out=$(mktemp)
+valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect='Korvex::Poll()' \
+  "$bench" --idle-polls-only "$polls" 2>/dev/null
+total=$(callgrind_annotate "$out" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}')
+rm -f "$out"
+echo "instructions per idle linked poll (callgrind, process check excluded): $((total / polls))"
