@@ -8,7 +8,7 @@ packages=(
   libwxgtk3.2-dev libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dev libosmesa6-dev libegl-dev libegl-mesa0
   gettext locales xvfb xauth xdotool
-  binutils
+  binutils valgrind clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# The unit suite under Valgrind's memcheck: no errors, no definite leaks.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+valgrind -q --error-exitcode=9 --leak-check=full --errors-for-leak-kinds=definite \
+  --show-leak-kinds=definite --suppressions="$root/tests/memcheck/valgrind.supp" \
+  "$build/bin/unit_tests" --gtest_brief=1
+echo "memcheck: unit suite clean"

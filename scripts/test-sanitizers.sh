@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# The unit and library suites again, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer; any report fails its test.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${SANITIZE_BUILD_DIR:-$root/build-sanitize}
+BUILD_DIR=$build "$root/scripts/build.sh" -DKORVEX_SANITIZE=ON
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0:detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/memcheck/lsan.supp}
+cd "$build"
+ctest --output-on-failure -j"$(nproc)" -R '^(unit|library)\.'
