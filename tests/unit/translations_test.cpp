@@ -1,0 +1,83 @@
+// The drive messages and the safety move's dialog in the user's language,
+// from a real translation catalogue built from tests/data.
+#include <string>
+#include <vector>
+
+#include <wx/translation.h>
+
+#include "plugin/host_text.h"
+#include "tests/support/korvex_fixture.h"
+
+namespace {
+class Translated : public KorvexTest {
+protected:
+    void SetUp() override
+    {
+        KorvexTest::SetUp();
+        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(TEST_CATALOG_DIR);
+        auto* translations = new wxTranslations;
+        wxTranslations::Set(translations);
+        translations->SetLanguage("de");
+        ASSERT_TRUE(translations->AddCatalog("korvex_test"));
+        Bind();
+        Register({CodeStatusText});
+    }
+
+    void TearDown() override
+    {
+        wxTranslations::Set(nullptr);
+        KorvexTest::TearDown();
+    }
+
+    // The texts the status control received through the host's string store.
+    std::vector<std::string> StatusTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const RecordedRequest& request : host.WithOp(SetStringOp)) {
+            EXPECT_EQ(u"stringData", request.name);
+            texts.push_back(FromHostText(request.text).ToStdString(wxConvUTF8));
+        }
+        return texts;
+    }
+};
+}  // namespace
+
+TEST_F(Translated, DriveMessagesReachTheStatusControl)
+{
+    struct Case {
+        int32_t after, allHomed;
+        std::string text;
+    } cases[] = {
+        {1, 1, "Antriebe bereit."},
+        {1, 0, "Antriebe bereit. Nicht referenziert."},
+        {0, 1, "Antriebe NICHT bereit."},
+    };
+    fake.state = 2;
+    for (const Case& c : cases) {
+        host.Clear();
+        fake.calls.clear();
+        fake.allHomed = c.allHomed;
+        fake.input = [this, c](int32_t channel) {
+            return channel == 2 && !fake.CallsStartingWith("CncReset").empty() ? c.after : 0;
+        };
+        korvex->OnNotify(EventCommandBase + CodeResetDrives, 1.0);
+        EXPECT_EQ((std::vector<std::string>{"", c.text}), StatusTexts());
+    }
+}
+
+TEST_F(Translated, TheSafetyMoveAsksInTheUsersLanguage)
+{
+    fake.originOffset = {100, 200, -30, 0, 0, 0};
+    fake.toolZOffset = 10;
+    fake.pause.pausePosition = {150, 220, -25, 0, 0, 0};
+    fake.pause.resumeAllowed = 1;
+    fake.machine = {160, 230, 20, 0, 0, 0};
+    fake.state = 12;
+    korvex->safeZ = 50;
+    ui.answer = wxCANCEL;
+    EXPECT_FALSE(korvex->SafetyMove());
+    ASSERT_EQ(1u, ui.texts.size());
+    EXPECT_EQ("Die Maschine fährt nacheinander:\nZ auf 70.000\nX,Y auf 50.000, 20.000\nZ auf -5.000\n",
+              ui.texts[0].ToStdString(wxConvUTF8));
+    EXPECT_EQ("Sicherheitsfahrt", ui.captions[0]);
+}
