@@ -41,6 +41,9 @@ void Korvex::CheckConnection()
     connected = true;
     if (KTPluginBase* host = Host())
         host->Notify(NotifyConnection, kLinkOpened);
+    // The host may have run a poll of its own in that notification.
+    if (!(cnc = Cnc()))
+        return;
     for (int32_t number = 0; number < kCncToolCount; ++number)
         toolCache[number] = cnc->CncGetToolData(number);
 }

@@ -17,6 +17,22 @@ double Flag(bool on)
     return on ? 1.0 : 0.0;
 }
 
+// The values read and shown one by one after the positions, in this order.
+struct ValueRead {
+    int32_t code;
+    double (*read)(const CncApi& cnc);
+};
+const ValueRead kValueReads[] = {
+    {CodeActualFeed, [](const CncApi& cnc) { return cnc.CncGetActualFeed(); }},
+    {CodeSpindleSpeed, [](const CncApi& cnc) { return cnc.CncGetSpindleStatus()->speed; }},
+    // A factor at the controller, a percentage on the panel.
+    {CodeFeedOverride, [](const CncApi& cnc) { return cnc.CncGetActualFeedOverride() * 100.0; }},
+    {CodeBlockDelete, [](const CncApi& cnc) { return double(cnc.CncGetBlocDelete()); }},
+    {CodeSingleStep, [](const CncApi& cnc) { return double(cnc.CncGetSingleStepMode()); }},
+    {CodeHomeAll, [](const CncApi& cnc) { return double(cnc.CncGetAllAxesHomed()); }},
+    {CodeSimulation, [](const CncApi& cnc) { return double(cnc.CncGetSimulationMode()); }},
+};
+
 // Program lines count from 1 at the controller and from 0 at the host.
 int32_t CountedFromZero(int32_t line)
 {
@@ -36,6 +52,9 @@ void Korvex::Poll()
     SetValue(CodeAutoMonitor, Flag(autoMonitor));
     UpdateState();
 
+    // Every push is a call into the host, which may run a poll of its own in
+    // it and drop the link there; so the table is asked for before each read
+    // that follows a push, and the cycle ends once the library is gone.
     const CncApi* cnc = Cnc();
     if (!cnc)
         return;
@@ -57,6 +76,8 @@ void Korvex::Poll()
     }
 
     for (int32_t point = 0; point < kCncIoPointCount; ++point) {
+        if (!(cnc = Cnc()))
+            return;
         const CncIoStatus* io = cnc->CncGetIOStatus(point);
         if (!io)
             continue;
@@ -66,6 +87,8 @@ void Korvex::Poll()
             SetValue(CodeSpindle, value);
     }
 
+    if (!(cnc = Cnc()))
+        return;
     const CncAxisValues machine = cnc->CncGetMachinePosition();
     for (int axis = 0; axis < 6; ++axis) {
         const double value = machine.*kAxes[axis];
@@ -74,17 +97,17 @@ void Korvex::Poll()
             safeZ = value;
     }
 
+    if (!(cnc = Cnc()))
+        return;
     const CncAxisValues work = cnc->CncGetWorkPosition();
     for (int axis = 0; axis < 6; ++axis)
         SetValue(CodeWorkPosFirst + axis, work.*kAxes[axis]);
 
-    SetValue(CodeActualFeed, cnc->CncGetActualFeed());
-    SetValue(CodeSpindleSpeed, cnc->CncGetSpindleStatus()->speed);
-    SetValue(CodeFeedOverride, cnc->CncGetActualFeedOverride() * 100.0);
-    SetValue(CodeBlockDelete, cnc->CncGetBlocDelete());
-    SetValue(CodeSingleStep, cnc->CncGetSingleStepMode());
-    SetValue(CodeHomeAll, cnc->CncGetAllAxesHomed());
-    SetValue(CodeSimulation, cnc->CncGetSimulationMode());
+    for (const ValueRead& value : kValueReads) {
+        if (!(cnc = Cnc()))
+            return;
+        SetValue(value.code, value.read(*cnc));
+    }
 
     bool markerMoved = false;
     for (int axis = 0; axis < kMarkerAxes; ++axis) {
@@ -95,19 +118,25 @@ void Korvex::Poll()
         }
     }
 
-    for (int32_t joint = 0; joint < kJointCount; ++joint)
+    for (int32_t joint = 0; joint < kJointCount; ++joint) {
+        if (!(cnc = Cnc()))
+            return;
         SetValue(CodeHomeAxisFirst + joint, cnc->CncGetJointStatus(joint)->homed);
+    }
 
-    KTPluginBase* host = Host();
-    if (markerMoved && host)
-        host->Redraw();
+    if (markerMoved) {
+        if (KTPluginBase* host = Host())
+            host->Redraw();
+    }
 
+    if (!(cnc = Cnc()))
+        return;
     int32_t line = CountedFromZero(cnc->CncGetCurExecLine());
     if (line < 0)
         line = CountedFromZero(cnc->CncGetCurInterpreterLine());
     if (line != lastLine) {
         lastLine = line;
-        if (host)
+        if (KTPluginBase* host = Host())
             host->Notify(NotifyLine, line);
     }
 

@@ -301,3 +301,30 @@ TEST_F(StatusPoll, ToolMonitorRunsOnlyWithAutoMonitor)
     EXPECT_EQ(std::vector<std::string>{"CncGetToolData(1)"}, fake.CallsStartingWith("CncGetToolData"));
     EXPECT_EQ("CncGetToolData(1)", fake.calls.back()) << "the monitor ends the cycle";
 }
+
+TEST_F(StatusPoll, CycleEndsWhenTheLibraryGoesDuringAPush)
+{
+    RegisterAll({2017, 5, 2012, 2008, 1030});
+    Connect();
+    // Each case releases the library while the host takes one push; nothing
+    // may be read from the controller after that.
+    for (int code : {5, 2012, 2008, 1030}) {
+        SCOPED_TRACE(code);
+        const int slot = slotOf.at(code);
+        host.onRequest = [&](const RecordedRequest& request) {
+            if (request.op == NotifyOp && request.intValue == 100 + slot) {
+                korvex->binding.Unload();
+                fake.calls.clear();
+            }
+        };
+        fake.io[5].value += 1;
+        fake.machine.z += 1;
+        fake.feed += 1;
+        fake.joints[2].homed += 1;
+        korvex->Poll();
+        EXPECT_EQ(nullptr, korvex->Cnc());
+        EXPECT_TRUE(fake.calls.empty());
+        host.onRequest = nullptr;
+        ASSERT_TRUE(korvex->LoadApi());
+    }
+}
