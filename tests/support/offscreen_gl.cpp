@@ -1,8 +1,11 @@
 #include "tests/support/offscreen_gl.h"
 
+#if !defined(_WIN32)
 #include <EGL/eglext.h>
+#endif
 #include <GL/gl.h>
 
+#if !defined(_WIN32)
 OffscreenGl::OffscreenGl(int w, int h) : width(w), height(h)
 {
     display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
@@ -42,6 +45,7 @@ OffscreenGl::~OffscreenGl()
         eglDestroySurface(display, surface);
     eglTerminate(display);
 }
+#endif
 
 std::vector<Rgb> OffscreenGl::ReadPixels() const
 {

@@ -4,7 +4,9 @@
 // lands on it.
 #pragma once
 
+#if !defined(_WIN32)
 #include <EGL/egl.h>
+#endif
 
 #include <cstdint>
 #include <string>
@@ -30,7 +32,15 @@ public:
 
 private:
     std::string error;
+#if defined(_WIN32)
+    // On Windows: a hidden window of that size, its device context and a WGL
+    // context drawing into its back buffer.
+    void* window = nullptr;
+    void* deviceContext = nullptr;
+    void* context = nullptr;
+#else
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLSurface surface = EGL_NO_SURFACE;
     EGLContext context = EGL_NO_CONTEXT;
+#endif
 };

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The Windows part of the test command: builds the 32-bit Windows DLLs and
+# test programs from the same tree with mingw-w64 into build-win32/ (or
+# $WIN32_BUILD_DIR) and runs the suites as Win32 programs under Wine.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${WIN32_BUILD_DIR:-$root/build-win32}
+started=$(date +%s)
+
+wx_config=$("$root/scripts/setup-windows.sh")
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" \
+  -DwxWidgets_CONFIG_EXECUTABLE="$wx_config" >/dev/null
+cmake --build "$build"
+
+echo "test-windows: export table of korvex.dll"
+i686-w64-mingw32-objdump -p "$build/bin/korvex.dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p'
+for dll in korvex.dll hostcore.dll; do
+  echo "test-windows: $dll $(stat -c %s "$build/bin/$dll") bytes"
+done
+
+# A prefix of the build's own, quiet, without the .NET and browser add-ons
+# that a first start would offer to download.
+export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win32
+
+# wxWidgets for MSW and the OpenGL tests need a display.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$build/xvfb.display" 2>/dev/null &
+xvfb=$!
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+for _ in $(seq 100); do
+  [[ -s $build/xvfb.display ]] && break
+  sleep 0.1
+done
+export DISPLAY=:$(cat "$build/xvfb.display")
+
+[[ -f $WINEPREFIX/system.reg ]] || wineboot --init >/dev/null 2>&1
+# One server for the whole run, so that each test program starts quickly.
+wineserver -p
+
+cd "$build"
+# The unit tests use a process list of their own making; the library tests
+# see Wine's real one, shared by every program of the prefix, so they run one
+# at a time.
+ctest --output-on-failure -j"$(nproc)" -R '^unit\.'
+ctest --output-on-failure -R '^library\.'
+echo "test-windows: finished in $(( $(date +%s) - started )) s"
