@@ -1,6 +1,8 @@
 // Whether the controller runs, from the Linux process list: a made-up proc
 // tree for the rules, real processes for the system's own list.
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,26 +124,85 @@ TEST(ProcessList, FollowsTheProcessesFoundAcrossCalls)
     }
 }
 
+namespace {
+// Runs `scenario` as the first process of a new PID namespace with a /proc
+// of its own, so that controller processes elsewhere on the machine (other
+// tests start real ones) do not count. The scenario returns what went wrong,
+// empty when nothing did.
+struct PrivateProcessList {
+    bool available = true;
+    std::string failures;
+};
+
+PrivateProcessList RunWithPrivateProcessList(const std::function<std::string()>& scenario)
+{
+    PrivateProcessList result;
+    int report[2];
+    if (pipe(report) != 0)
+        return {true, "no pipe"};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(report[0]);
+        if (unshare(CLONE_NEWPID | CLONE_NEWNS) != 0)
+            _exit(77);
+        const pid_t first = fork();
+        if (first == 0) {
+            if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("proc", "/proc", "proc", 0, nullptr) != 0)
+                _exit(77);
+            const std::string failures = scenario();
+            if (write(report[1], failures.data(), failures.size()) < 0)
+                _exit(1);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(first, &status, 0);
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+    }
+    close(report[1]);
+    char chunk[512];
+    for (ssize_t got; (got = read(report[0], chunk, sizeof chunk)) > 0;)
+        result.failures.append(chunk, got);
+    close(report[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.available = !(WIFEXITED(status) && WEXITSTATUS(status) == 77);
+    if (result.available && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        result.failures += "the scenario did not end normally";
+    return result;
+}
+}  // namespace
+
 TEST(ProcessList, SystemListSeesRealControllerProcesses)
 {
     TempDir programs;
-    ASSERT_FALSE(SystemProcesses().IsControllerRunning()) << "controller processes left over on this machine";
+    const PrivateProcessList run = RunWithPrivateProcessList([&] {
+        std::string failures;
+        auto expect = [&](bool running, const char* when) {
+            if (SystemProcesses().IsControllerRunning() != running)
+                failures += std::string(when) + (running ? ": not seen running; " : ": seen running; ");
+        };
+        expect(false, "at the start");
+        NamedProcess userInterface(programs.path, "cnc.exe");
+        NamedProcess server(programs.path, "CncServer.exe");
+        if (userInterface.pid == 0 || server.pid == 0)
+            return std::string("cannot start the stand-in processes");
+        expect(true, "both started");
+        expect(true, "both still there");
 
-    NamedProcess userInterface(programs.path, "cnc.exe");
-    NamedProcess server(programs.path, "CncServer.exe");
-    ASSERT_NE(0, userInterface.pid);
-    ASSERT_NE(0, server.pid);
-    EXPECT_TRUE(SystemProcesses().IsControllerRunning());
-    EXPECT_TRUE(SystemProcesses().IsControllerRunning());
+        server.End();
+        expect(false, "server ended");
 
-    server.End();
-    EXPECT_FALSE(SystemProcesses().IsControllerRunning());
+        NamedProcess otherUserInterface(programs.path, "KORVEX.EXE");
+        NamedProcess newServer(programs.path, "CncServer.exe");
+        userInterface.End();
+        expect(true, "other user interface and a new server");
 
-    NamedProcess otherUserInterface(programs.path, "KORVEX.EXE");
-    NamedProcess newServer(programs.path, "CncServer.exe");
-    userInterface.End();
-    EXPECT_TRUE(SystemProcesses().IsControllerRunning());
-
-    otherUserInterface.End();
-    EXPECT_FALSE(SystemProcesses().IsControllerRunning());
+        otherUserInterface.End();
+        expect(false, "user interface ended");
+        return failures;
+    });
+    if (!run.available)
+        GTEST_SKIP() << "no private PID namespace on this machine";
+    EXPECT_EQ("", run.failures);
 }
