@@ -1,0 +1,344 @@
+// cncapi.dll of the simulated controller: the 48 entry points, each one
+// request to the server of the instance whose folder holds this file. The
+// link has short time limits; while there is no server every query answers
+// zero (records: zeroed, pointers still valid) and every command -1, so a
+// server that dies mid-call costs the caller at most one time limit.
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <mutex>
+#include <string>
+
+#include "controller/cnc_abi.h"
+#include "sim_client.h"
+#include "wire_format.h"
+
+#if defined(_WIN32)
+#define CNC_EXPORT extern "C" __declspec(dllexport)
+#else
+#define CNC_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+namespace {
+
+constexpr int kCallTimeoutMs = 500;
+constexpr int32_t kNoServer = -1;
+
+std::string InstanceDir()
+{
+    Dl_info info = {};
+    if (!dladdr(reinterpret_cast<void*>(&InstanceDir), &info) || !info.dli_fname)
+        return ".";
+    std::string path = info.dli_fname;
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+struct Link {
+    std::mutex gate;
+    SimClient server{kCallTimeoutMs};
+};
+
+Link& TheLink()
+{
+    static Link link;
+    return link;
+}
+
+bool Ask(const WireWriter& request, std::string& reply)
+{
+    Link& link = TheLink();
+    std::lock_guard<std::mutex> lock(link.gate);
+    return link.server.IsOpen() && link.server.Call(request.Line(), reply);
+}
+
+int32_t AskInt(const WireWriter& request, int32_t otherwise = 0)
+{
+    std::string reply;
+    if (!Ask(request, reply))
+        return otherwise;
+    WireReader in(reply);
+    int64_t value = in.Int();
+    return in.Ok() ? static_cast<int32_t>(value) : otherwise;
+}
+
+int32_t Command(const WireWriter& request) { return AskInt(request, kNoServer); }
+
+double AskReal(const WireWriter& request)
+{
+    std::string reply;
+    if (!Ask(request, reply))
+        return 0.0;
+    WireReader in(reply);
+    double value = in.Real();
+    return in.Ok() ? value : 0.0;
+}
+
+CncAxisValues AskAxes(const WireWriter& request)
+{
+    CncAxisValues values = {};
+    std::string reply;
+    if (Ask(request, reply)) {
+        WireReader in(reply);
+        Axes axes = in.Reals();
+        if (in.Ok())
+            std::memcpy(&values, axes.data(), sizeof values);
+    }
+    return values;
+}
+
+// Copies a text of the server into `buffer`, cut to fit with its terminator.
+void AskText(const WireWriter& request, char* buffer, size_t capacity)
+{
+    std::string reply;
+    std::string text;
+    if (Ask(request, reply)) {
+        WireReader in(reply);
+        text = in.Text();
+        if (!in.Ok())
+            text.clear();
+    }
+    size_t length = std::min(text.size(), capacity - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+}
+
+template <typename Record>
+void AskRecord(const WireWriter& request, Record& record)
+{
+    std::string reply;
+    if (Ask(request, reply)) {
+        WireReader in(reply);
+        in.Bytes(&record, sizeof record);
+    } else {
+        std::memset(&record, 0, sizeof record);
+    }
+}
+
+WireWriter& Flags(WireWriter& request, const CncAxisFlags& flags)
+{
+    for (int32_t flag : flags.flag)
+        request.Int(flag);
+    return request;
+}
+
+Axes AxesOf(const CncAxisValues& values)
+{
+    Axes axes;
+    std::memcpy(axes.data(), &values, sizeof values);
+    return axes;
+}
+
+bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
+
+}  // namespace
+
+// ---- connection ---------------------------------------------------------------
+
+CNC_EXPORT int32_t CncConnectServer(const char*)
+{
+    Link& link = TheLink();
+    std::lock_guard<std::mutex> lock(link.gate);
+    std::string reply;
+    if (link.server.IsOpen() && link.server.Call("ping", reply))
+        return 6;
+    return link.server.Open(InstanceDir()) ? 6 : 0;
+}
+
+CNC_EXPORT int32_t CncIsServerConnected()
+{
+    std::string reply;
+    return Ask(WireWriter("ping"), reply) ? 1 : 0;
+}
+
+CNC_EXPORT int32_t CncDisConnectServer()
+{
+    Link& link = TheLink();
+    std::lock_guard<std::mutex> lock(link.gate);
+    link.server.Close();
+    return 0;
+}
+
+// ---- state and texts -------------------------------------------------------------
+
+CNC_EXPORT int32_t CncGetState() { return AskInt(WireWriter("CncGetState")); }
+CNC_EXPORT int32_t CncGetEMStopActive() { return AskInt(WireWriter("CncGetEMStopActive")); }
+CNC_EXPORT int32_t CncGetAllAxesHomed() { return AskInt(WireWriter("CncGetAllAxesHomed")); }
+CNC_EXPORT int32_t CncGetSimulationMode() { return AskInt(WireWriter("CncGetSimulationMode")); }
+CNC_EXPORT int32_t CncGetSingleStepMode() { return AskInt(WireWriter("CncGetSingleStepMode")); }
+CNC_EXPORT int32_t CncGetBlocDelete() { return AskInt(WireWriter("CncGetBlocDelete")); }
+CNC_EXPORT int32_t CncGetCurExecLine() { return AskInt(WireWriter("CncGetCurExecLine")); }
+CNC_EXPORT int32_t CncGetCurInterpreterLine() { return AskInt(WireWriter("CncGetCurInterpreterLine")); }
+CNC_EXPORT int32_t CncGetCurrentToolNumber() { return AskInt(WireWriter("CncGetCurrentToolNumber")); }
+
+CNC_EXPORT const char* CncGetStateText(int32_t state)
+{
+    static char text[256];
+    AskText(WireWriter("CncGetStateText").Int(state), text, sizeof text);
+    return text;
+}
+
+CNC_EXPORT void CncGetCurrentGcodesText(char* buffer80)
+{
+    if (buffer80)
+        AskText(WireWriter("CncGetCurrentGcodesText"), buffer80, 80);
+}
+
+CNC_EXPORT void CncGetCurrentMcodesText(char* buffer80)
+{
+    if (buffer80)
+        AskText(WireWriter("CncGetCurrentMcodesText"), buffer80, 80);
+}
+
+// ---- positions, feed, spindle, joints ----------------------------------------------
+
+CNC_EXPORT CncAxisValues CncGetMachinePosition() { return AskAxes(WireWriter("CncGetMachinePosition")); }
+CNC_EXPORT CncAxisValues CncGetWorkPosition() { return AskAxes(WireWriter("CncGetWorkPosition")); }
+CNC_EXPORT CncAxisValues CncGetActualOriginOffset() { return AskAxes(WireWriter("CncGetActualOriginOffset")); }
+CNC_EXPORT double CncGetActualToolZOffset() { return AskReal(WireWriter("CncGetActualToolZOffset")); }
+CNC_EXPORT double CncGetActualFeed() { return AskReal(WireWriter("CncGetActualFeed")); }
+CNC_EXPORT double CncGetActualFeedOverride() { return AskReal(WireWriter("CncGetActualFeedOverride")); }
+
+CNC_EXPORT CncSpindleStatus* CncGetSpindleStatus()
+{
+    static CncSpindleStatus status;
+    status = CncSpindleStatus();
+    status.speed = AskReal(WireWriter("CncGetSpindleStatus"));
+    return &status;
+}
+
+CNC_EXPORT CncPauseStatus* CncGetPauseStatus()
+{
+    static CncPauseStatus status;
+    AskRecord(WireWriter("CncGetPauseStatus"), status);
+    return &status;
+}
+
+// Joints 0 to 5 have a record each; any other number gets the zeroed spare.
+CNC_EXPORT CncJointStatus* CncGetJointStatus(int32_t joint)
+{
+    static CncJointStatus status[7];
+    CncJointStatus& record = status[InRange(joint, 0, 5) ? joint : 6];
+    record = CncJointStatus();
+    record.homed = AskInt(WireWriter("CncGetJointStatus").Int(joint));
+    return &record;
+}
+
+CNC_EXPORT CncJointConfig* CncGetJointConfig(int32_t joint)
+{
+    static CncJointConfig config[7];
+    CncJointConfig& record = config[InRange(joint, 0, 5) ? joint : 6];
+    record = CncJointConfig();
+    record.maxVelocity = AskReal(WireWriter("CncGetJointConfig").Int(joint));
+    return &record;
+}
+
+// ---- inputs and outputs ----------------------------------------------------------------
+
+CNC_EXPORT CncIoStatus* CncGetIOStatus(int32_t point)
+{
+    static CncIoStatus status[kCncIoPointCount];
+    if (!InRange(point, 0, kCncIoPointCount - 1))
+        return nullptr;
+    status[point] = CncIoStatus();
+    status[point].value = AskInt(WireWriter("CncGetIOStatus").Int(point));
+    return &status[point];
+}
+
+CNC_EXPORT int32_t CncSetOutput(int32_t output, int32_t state)
+{
+    return Command(WireWriter("CncSetOutput").Int(output).Int(state));
+}
+
+CNC_EXPORT int32_t CncGetInput(int32_t input) { return AskInt(WireWriter("CncGetInput").Int(input)); }
+
+// ---- job control --------------------------------------------------------------------------
+
+CNC_EXPORT int32_t CncLoadJob(const char* path, int32_t* out1, int32_t* out2, int32_t* out3, int32_t* out4,
+                              uint64_t* out5)
+{
+    for (int32_t* out : {out1, out2, out3, out4})
+        if (out)
+            *out = 0;
+    if (out5)
+        *out5 = 0;
+    if (!path)
+        return 2;
+    std::string reply;
+    if (!Ask(WireWriter("CncLoadJob").Text(path), reply))
+        return kNoServer;
+    WireReader in(reply);
+    int32_t result = static_cast<int32_t>(in.Int());
+    int32_t lines = static_cast<int32_t>(in.Int());
+    if (out1 && in.Ok())
+        *out1 = lines;
+    return in.Ok() ? result : kNoServer;
+}
+
+CNC_EXPORT int32_t CncRunOrResumeJob() { return Command(WireWriter("CncRunOrResumeJob")); }
+CNC_EXPORT int32_t CncPauseJob() { return Command(WireWriter("CncPauseJob")); }
+CNC_EXPORT int32_t CncAbortJob() { return Command(WireWriter("CncAbortJob")); }
+CNC_EXPORT int32_t CncRewindJob() { return Command(WireWriter("CncRewindJob")); }
+CNC_EXPORT int32_t CncReset() { return Command(WireWriter("CncReset")); }
+
+CNC_EXPORT int32_t CncRunSingleLine(const char* line)
+{
+    return line ? Command(WireWriter("CncRunSingleLine").Text(line)) : 2;
+}
+
+CNC_EXPORT int32_t CncSetFeedOverride(double factor) { return Command(WireWriter("CncSetFeedOverride").Real(factor)); }
+CNC_EXPORT int32_t CncSetSimulationMode(int32_t on) { return Command(WireWriter("CncSetSimulationMode").Int(on)); }
+CNC_EXPORT int32_t CncSingleStepMode(int32_t on) { return Command(WireWriter("CncSingleStepMode").Int(on)); }
+CNC_EXPORT int32_t CncEnableBlockDelete(int32_t on) { return Command(WireWriter("CncEnableBlockDelete").Int(on)); }
+
+// ---- motion --------------------------------------------------------------------------------
+
+CNC_EXPORT int32_t CncStartJog(double* amounts, double speedFactor, int32_t continuous)
+{
+    if (!amounts)
+        return 2;
+    WireWriter request("CncStartJog");
+    for (int axis = 0; axis < 6; ++axis)
+        request.Real(amounts[axis]);
+    return Command(request.Real(speedFactor).Int(continuous));
+}
+
+CNC_EXPORT int32_t CncStopJog(int32_t axis) { return Command(WireWriter("CncStopJog").Int(axis)); }
+CNC_EXPORT int32_t CncStartVelocityTracking() { return Command(WireWriter("CncStartVelocityTracking")); }
+CNC_EXPORT int32_t CncStopTracking() { return Command(WireWriter("CncStopTracking")); }
+
+CNC_EXPORT int32_t CncSetTrackingVelocity(CncAxisValues velocities, CncAxisFlags flags)
+{
+    WireWriter request("CncSetTrackingVelocity");
+    request.Reals(AxesOf(velocities));
+    return Command(Flags(request, flags));
+}
+
+CNC_EXPORT int32_t CncMoveTo(CncAxisValues target, CncAxisFlags* flags, double speedFactor)
+{
+    if (!flags)
+        return 2;
+    WireWriter request("CncMoveTo");
+    request.Reals(AxesOf(target));
+    return Command(Flags(request, *flags).Real(speedFactor));
+}
+
+// ---- tool table -------------------------------------------------------------------------------
+
+CNC_EXPORT CncToolRecord CncGetToolData(int32_t number)
+{
+    CncToolRecord record;
+    AskRecord(WireWriter("CncGetToolData").Int(number), record);
+    return record;
+}
+
+CNC_EXPORT int32_t CncUpdateToolData(CncToolRecord* record, int32_t number)
+{
+    if (!record)
+        return 2;
+    return Command(WireWriter("CncUpdateToolData").Int(number).Bytes(record, sizeof *record));
+}
+
+CNC_EXPORT int32_t CncLoadToolTable() { return Command(WireWriter("CncLoadToolTable")); }

@@ -1,0 +1,174 @@
+// The simulated machine and its controller: state number, positions and
+// offsets, joints, I/O, tool table, the loaded job and every motion. The
+// server owns one and calls Tick at the simulation rate; every other call is
+// a request of the controller library or of the control interface. Not
+// thread-safe: the server serialises all calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "controller/cnc_abi.h"
+#include "gcode_line.h"
+#include "motion_segment.h"
+#include "wire_format.h"
+
+namespace SimState {
+constexpr int32_t EmergencyStop = 1;
+constexpr int32_t Ready = 2;
+constexpr int32_t DrivesOff = 3;
+constexpr int32_t JobError = 4;
+constexpr int32_t MotionFault = 5;
+constexpr int32_t JobRunning = 6;
+constexpr int32_t JobSimulating = 7;
+constexpr int32_t JobStepping = 8;
+constexpr int32_t LineRunning = 9;
+constexpr int32_t Homing = 10;
+constexpr int32_t Pausing = 11;
+constexpr int32_t Paused = 12;
+constexpr int32_t ToolChange = 13;
+constexpr int32_t StepStop = 14;
+constexpr int32_t ProgramStop = 15;
+constexpr int32_t Tracking = 16;
+constexpr int32_t Jogging = 17;
+constexpr int32_t Moving = 19;
+}  // namespace SimState
+
+// Results of commands: accepted, refused in the current state, bad argument.
+enum SimResult : int32_t { SimAccepted = 0, SimRefused = 1, SimBadArgument = 2 };
+
+class Machine {
+public:
+    static constexpr double kTickSeconds = 0.01;
+
+    Machine();
+    void Tick(double seconds);
+
+    // State and texts.
+    int32_t State() const { return state; }
+    std::string StateText(int32_t number) const;
+    int32_t EmergencyStopActive() const { return emergencyStop; }
+    int32_t AllHomed() const;
+    int32_t SimulationMode() const { return simulation; }
+    int32_t SingleStepMode() const { return singleStep; }
+    int32_t BlockDelete() const { return blockDelete; }
+    int32_t ExecLine() const { return execLine; }
+    int32_t InterpreterLine() const { return interpreterLine; }
+    std::string GcodesText() const;
+    std::string McodesText() const;
+
+    // Positions, feed, spindle, joints, tools.
+    Axes MachinePosition() const { return position; }
+    Axes WorkPosition() const;
+    Axes OriginOffset() const { return origin; }
+    double ToolZOffset() const { return toolZOffset; }
+    double ActualFeed() const { return actualFeed; }
+    double FeedOverride() const { return feedOverride; }
+    double SpindleSpeed() const { return outputs[3] ? spindleSpeed : 0.0; }
+    const CncPauseStatus& Pause() const { return pause; }
+    bool JointHomed(int32_t joint, int32_t& homedFlag) const;
+    bool JointMaxVelocity(int32_t joint, double& velocity) const;
+    int32_t CurrentTool() const { return currentTool; }
+    bool Tool(int32_t number, CncToolRecord& record) const;
+
+    // I/O: points 0 to 51 are outputs; inputs 1 (emergency stop) and 2
+    // (drives enabled) report the machine.
+    bool IoPoint(int32_t point, int32_t& value) const;
+    int32_t Input(int32_t number) const;
+    int32_t SetOutput(int32_t point, int32_t value);
+
+    // Job control.
+    int32_t LoadJob(const std::string& path, int32_t& lineCount);
+    int32_t RunOrResume();
+    int32_t PauseJob();
+    int32_t AbortJob();
+    int32_t RewindJob();
+    int32_t Reset();
+    int32_t RunSingleLine(const std::string& line);
+    int32_t SetFeedOverride(double factor);
+    int32_t SetSimulationMode(int32_t on);
+    int32_t SetSingleStepMode(int32_t on);
+    int32_t SetBlockDelete(int32_t on);
+
+    // Motion.
+    int32_t StartJog(const Axes& amounts, double speedFactor, int32_t continuous);
+    int32_t StopJog(int32_t axis);
+    int32_t StartTracking();
+    int32_t SetTrackingVelocity(const Axes& velocities, const CncAxisFlags& flags);
+    int32_t StopTracking();
+    int32_t MoveTo(const Axes& target, const CncAxisFlags& flags, double speedFactor);
+
+    // Tool table.
+    int32_t UpdateTool(const CncToolRecord& record, int32_t number);
+    int32_t LoadToolTable();
+
+    // The control interface.
+    void ForceState(int32_t number, const std::string& text);
+    void SetEmergencyStop(bool pressed);
+    void FaultNextMove() { faultNextMove = true; }
+    void SetResumeAllowed(bool allowed) { resumeAllowed = allowed; }
+    void SetOrigin(const Axes& offset) { origin = offset; }
+    int32_t EditTool(int32_t number, double diameter, double length, const std::string* name);
+
+private:
+    enum class Outcome { Done, Moving, Stopped, Failed };
+    struct JogAxis {
+        bool held = false;
+        bool continuous = false;
+        double velocity = 0.0;
+        double remaining = 0.0;
+    };
+
+    bool MayMove() const;
+    bool DrivesReady();
+    void BeginMotion(int32_t motionState);
+    void Fault(int32_t number, const std::string& text);
+    void StopMotion();
+    void RewindProgram();
+    void EnterInterrupted(int32_t number, bool toolChange);
+    int32_t JobState() const;
+    Axes MachineTarget(const GcodeBlock& block) const;
+    Outcome Execute(const GcodeBlock& block, bool inJob, MotionSegment& move, std::string& error);
+    void RunNextJobLine();
+    void FinishJobLine();
+    void TickJob(double seconds);
+    void TickJog(double seconds);
+    void FinishDirectMove();
+    bool TakeFaultNextMove();
+
+    int32_t state = SimState::DrivesOff;
+    int32_t restState = SimState::Ready;
+    std::string faultText = "Drives not enabled: reset needed";
+    bool emergencyStop = false;
+    bool drivesEnabled = false;
+    bool faultNextMove = false;
+    bool resumeAllowed = true;
+    int32_t simulation = 0, singleStep = 0, blockDelete = 0;
+
+    Axes position = {};
+    Axes g92 = {};
+    Axes origin = {};
+    Axes maxVelocity = {};
+    double toolZOffset = 0.0;
+    int32_t homed[6] = {};
+    int modalMotion = 0;
+    double feed = 1000.0;
+    double feedOverride = 1.0;
+    double actualFeed = 0.0;
+    double spindleSpeed = 0.0;
+    int32_t outputs[kCncIoPointCount] = {};
+    int32_t currentTool = 0;
+    int32_t selectedTool = 0;
+    CncToolRecord tools[kCncToolCount] = {};
+    CncPauseStatus pause = {};
+
+    std::string jobName;
+    std::vector<std::string> jobLines;
+    size_t nextLine = 0;
+    int32_t execLine = 0, interpreterLine = 0;
+    MotionSegment jobMove;
+    MotionSegment directMove;
+    JogAxis jog[6];
+    Axes trackingVelocity = {};
+};

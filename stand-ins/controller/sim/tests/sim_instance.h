@@ -1,0 +1,43 @@
+// One simulated controller per test: started by simctl in a folder of its
+// own, its cncapi.dll loaded from that folder with dlopen as the plug-in
+// loads it, connected, and reset so that the drives are up.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "controller/cnc_abi.h"
+#include "sim_client.h"
+
+struct SimApi {
+#define SIM_API_FIELD(name) name##Fn name = nullptr;
+    CNC_API_ENTRY_POINTS(SIM_API_FIELD)
+#undef SIM_API_FIELD
+};
+
+class SimulatorTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs "simctl ACTION DIR" for this instance; its exit status.
+    int Simctl(const std::string& action);
+    // A control command over the channel; its reply, "ok ..." or "error ...".
+    std::string Control(const std::string& command);
+    pid_t Pid(const std::string& program);
+    // Polls `condition` every 10 ms until it holds or `seconds` pass.
+    bool WaitFor(const std::function<bool()>& condition, double seconds = 5.0);
+    bool WaitForState(int32_t state, double seconds = 5.0);
+
+    std::string dir;
+    void* library = nullptr;
+    SimApi cnc;
+    SimClient control{2000};
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& text);

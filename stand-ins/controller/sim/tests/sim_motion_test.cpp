@@ -1,0 +1,143 @@
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <thread>
+
+#include "sim_instance.h"
+
+namespace {
+
+const CncAxisFlags kAllAxes = {{1, 1, 1, 1, 1, 1}};
+
+double Axis(const CncAxisValues& values, int axis) { return (&values.x)[axis]; }
+
+struct JogCase {
+    const char* name;
+    int axis;
+    double direction;
+    int32_t movingState;
+    std::function<void(const SimApi&)> start;
+    std::function<void(const SimApi&)> stop;
+};
+
+}  // namespace
+
+TEST_F(SimulatorTest, EachWayOfJoggingMovesTheAxisUntilItIsStopped)
+{
+    const JogCase cases[] = {
+        {"velocity tracking", 0, +1.0, 16,
+         [](const SimApi& api) {
+             api.CncStartVelocityTracking();
+             api.CncSetTrackingVelocity({25.0, 0, 0, 0, 0, 0}, kAllAxes);
+         },
+         [](const SimApi& api) { api.CncStopTracking(); }},
+        {"continuous jog command", 1, -1.0, 17,
+         [](const SimApi& api) {
+             double amounts[6] = {0, -1.0, 0, 0, 0, 0};
+             api.CncStartJog(amounts, 0.5, 1);
+         },
+         [](const SimApi& api) { api.CncStopJog(1); }},
+    };
+    for (const JogCase& jog : cases) {
+        SCOPED_TRACE(jog.name);
+        double before = Axis(cnc.CncGetMachinePosition(), jog.axis);
+        jog.start(cnc);
+        EXPECT_EQ(cnc.CncGetState(), jog.movingState);
+        ASSERT_TRUE(WaitFor([&] { return (Axis(cnc.CncGetMachinePosition(), jog.axis) - before) * jog.direction > 2.0; }));
+        EXPECT_GT(cnc.CncGetActualFeed(), 0.0);
+        jog.stop(cnc);
+        ASSERT_TRUE(WaitForState(2));
+        double stopped = Axis(cnc.CncGetMachinePosition(), jog.axis);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(Axis(cnc.CncGetMachinePosition(), jog.axis), stopped);
+        EXPECT_EQ(cnc.CncGetActualFeed(), 0.0);
+    }
+}
+
+TEST_F(SimulatorTest, StepJogMovesExactlyOneStepAndIgnoresTheHeldAxisAfterwards)
+{
+    double amounts[6] = {0, 0, 2.5, 0, 0, 0};
+    cnc.CncStartJog(amounts, 1.0, 0);
+    ASSERT_TRUE(WaitForState(2));
+    EXPECT_NEAR(cnc.CncGetMachinePosition().z, 2.5, 1e-9);
+
+    // While Z is still held, a step of X hands over Z's step too; Z stays.
+    double both[6] = {-1.0, 0, 2.5, 0, 0, 0};
+    cnc.CncStartJog(both, 1.0, 0);
+    ASSERT_TRUE(WaitForState(2));
+    CncAxisValues at = cnc.CncGetMachinePosition();
+    EXPECT_NEAR(at.x, -1.0, 1e-9);
+    EXPECT_NEAR(at.z, 2.5, 1e-9);
+    cnc.CncStopJog(2);
+    cnc.CncStopJog(0);
+}
+
+TEST_F(SimulatorTest, MoveFromPausedRunsAsMovingAndEndsPausedOrInAFaultWhenTold)
+{
+    struct {
+        const char* name;
+        bool fault;
+        CncAxisValues target;
+        int32_t endState;
+    } cases[] = {{"plain move", false, {4.0, 8.0, 2.0, 0, 0, 0}, 12},
+                 {"faulted move", true, {-4.0, -8.0, -2.0, 0, 0, 0}, 5}};
+    for (const auto& move : cases) {
+        SCOPED_TRACE(move.name);
+        cnc.CncReset();
+        ASSERT_EQ(Control("state 12"), "ok");
+        if (move.fault) {
+            ASSERT_EQ(Control("fault-next-move"), "ok");
+        }
+        CncAxisFlags flags = kAllAxes;
+        cnc.CncMoveTo(move.target, &flags, 0.2);
+        std::set<int32_t> seen;
+        ASSERT_TRUE(WaitFor([&] {
+            int32_t state = cnc.CncGetState();
+            seen.insert(state);
+            return state != 19;
+        }));
+        EXPECT_TRUE(seen.count(19));
+        EXPECT_EQ(cnc.CncGetState(), move.endState);
+        CncAxisValues at = cnc.CncGetMachinePosition();
+        if (move.fault) {
+            EXPECT_NE(at.y, move.target.y) << "a faulted move stops short";
+            EXPECT_STREQ(cnc.CncGetStateText(5), "Following error");
+        } else {
+            EXPECT_EQ(std::memcmp(&at, &move.target, sizeof at), 0);
+        }
+    }
+}
+
+TEST_F(SimulatorTest, SingleLinesMoveSetPositionsHomeAndSwitchTheSpindle)
+{
+    cnc.CncRunSingleLine("G0 X4 Y-2");
+    EXPECT_EQ(cnc.CncGetState(), 9);
+    ASSERT_TRUE(WaitForState(2));
+    EXPECT_EQ(cnc.CncGetMachinePosition().x, 4.0);
+
+    cnc.CncRunSingleLine("G92 X0 Y1.5");
+    CncAxisValues work = cnc.CncGetWorkPosition();
+    EXPECT_EQ(work.x, 0.0);
+    EXPECT_EQ(work.y, 1.5);
+    EXPECT_EQ(cnc.CncGetMachinePosition().x, 4.0);
+
+    cnc.CncRunSingleLine("F 1500.000000");
+    cnc.CncRunSingleLine("S 18000.000000");
+    cnc.CncRunSingleLine("M3");
+    EXPECT_EQ(cnc.CncGetIOStatus(3)->value, 1);
+    EXPECT_EQ(cnc.CncGetSpindleStatus()->speed, 18000.0);
+    cnc.CncRunSingleLine("M5");
+    EXPECT_EQ(cnc.CncGetIOStatus(3)->value, 0);
+
+    cnc.CncRunSingleLine("gosub home_x");
+    EXPECT_EQ(cnc.CncGetState(), 10);
+    ASSERT_TRUE(WaitForState(2));
+    EXPECT_EQ(cnc.CncGetMachinePosition().x, 0.0);
+    EXPECT_EQ(cnc.CncGetJointStatus(0)->homed, 1);
+    EXPECT_EQ(cnc.CncGetJointStatus(1)->homed, 0);
+    EXPECT_EQ(cnc.CncGetAllAxesHomed(), 0);
+    cnc.CncRunSingleLine("gosub home_all");
+    ASSERT_TRUE(WaitForState(2));
+    EXPECT_EQ(cnc.CncGetAllAxesHomed(), 1);
+}
