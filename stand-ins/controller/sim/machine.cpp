@@ -695,7 +695,8 @@ void Machine::Tick(double seconds)
     case SimState::LineRunning:
     case SimState::Homing:
     case SimState::Moving:
-        if (directMove.Advance(seconds, directMove.feedMove ? feedOverride : 1.0, position))
+        // A state set from the control interface has no move behind it.
+        if (directMove.active && directMove.Advance(seconds, directMove.feedMove ? feedOverride : 1.0, position))
             FinishDirectMove();
         break;
     case SimState::Pausing:

@@ -14,6 +14,9 @@
 
 namespace {
 
+// No request or reply comes near this; a peer that sends more is dropped.
+constexpr size_t kMaxLine = 1 << 20;
+
 sockaddr_in Loopback(uint16_t port)
 {
     sockaddr_in address = {};
@@ -155,7 +158,7 @@ bool SimSocket::ReceiveLine(std::string& line, int timeoutMs)
         }
         char buffer[4096];
         ssize_t count = recv(handle, buffer, sizeof buffer, 0);
-        if (count > 0) {
+        if (count > 0 && pending.size() + static_cast<size_t>(count) <= kMaxLine) {
             pending.append(buffer, static_cast<size_t>(count));
             continue;
         }
