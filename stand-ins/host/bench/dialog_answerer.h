@@ -1,0 +1,51 @@
+// Answers the plug-in's modal message boxes as a person would: it watches the
+// toolkit's top-level windows, reads the box that comes up and clicks the
+// button chosen for it. The boxes are the toolkit's own native dialogs, so
+// they are found in its window list, not among the application's windows.
+#pragma once
+
+#include <deque>
+#include <functional>
+
+#include <wx/string.h>
+#include <wx/timer.h>
+
+struct SeenDialog {
+    wxString title;
+    wxString text;
+};
+
+class DialogAnswerer : public wxEvtHandler {
+public:
+    enum class Answer { Ok, Cancel };
+
+    DialogAnswerer();
+
+    // The next box whose title is `title` gets `answer`; `before` runs with
+    // the box on screen, before the click.
+    void Arm(const wxString& title, Answer answer, std::function<void()> before = {});
+    // Boxes that come up without an armed answer are closed with Cancel after
+    // this long, so that a scripted session never hangs. 0 leaves them open.
+    void SetUnexpectedTimeout(int milliseconds) { unexpectedTimeout = milliseconds; }
+
+    bool DialogOpen() const;
+    bool HasArmed() const { return !armed.empty(); }
+    const std::vector<SeenDialog>& Seen() const { return seen; }
+
+    std::function<void(const SeenDialog&, const wxString& answer)> onAnswered;
+
+private:
+    struct Armed {
+        wxString title;
+        Answer answer;
+        std::function<void()> before;
+    };
+
+    void OnTick(wxTimerEvent&);
+
+    wxTimer timer;
+    std::deque<Armed> armed;
+    std::vector<SeenDialog> seen;
+    int unexpectedTimeout = 0;
+    int unexpectedFor = 0;
+};

@@ -1,0 +1,386 @@
+#include "stand-ins/host/bench/script_runner.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "stand-ins/host/bench/bench_frame.h"
+#include "stand-ins/host/bench/dialog_answerer.h"
+#include "stand-ins/host/bench/panel_log.h"
+#include "stand-ins/host/bench/simulator_control.h"
+#include "stand-ins/host/bench/tool_pane.h"
+#include "stand-ins/host/core/parts.h"
+
+namespace {
+constexpr int kTickMs = 20;
+constexpr double kDefaultWithinSeconds = 10.0;
+// A box nobody armed an answer for is closed after this long.
+constexpr int kUnexpectedDialogMs = 5000;
+
+bool ToNumber(const wxString& word, double& value)
+{
+    return word.ToCDouble(&value);
+}
+
+bool ToCode(const wxString& word, int32_t& code)
+{
+    long value = 0;
+    if (!word.ToLong(&value))
+        return false;
+    code = static_cast<int32_t>(value);
+    return true;
+}
+
+// Compares `actual` with "value V [tol T]", "above V" or "below V" at `at`;
+// the tolerance defaults to a thousandth. Sets `why` when the words do not fit.
+bool Compare(double actual, const wxArrayString& words, size_t at, wxString& why)
+{
+    double wanted = 0.0, tolerance = 1e-3;
+    const bool shaped = at + 1 < words.size() && ToNumber(words[at + 1], wanted) &&
+                        (at + 2 == words.size() ||
+                         (words[at] == "value" && at + 4 == words.size() && words[at + 2] == "tol" &&
+                          ToNumber(words[at + 3], tolerance)));
+    if (!shaped || (words[at] != "value" && words[at] != "above" && words[at] != "below")) {
+        why = "a number check is: value V [tol T], above V or below V";
+        return false;
+    }
+    if (words[at] == "above")
+        return actual > wanted;
+    if (words[at] == "below")
+        return actual < wanted;
+    return std::fabs(actual - wanted) <= tolerance;
+}
+
+// The number that follows `key` in the controller's view of the machine;
+// "machine.2" is the third number after "machine".
+bool MachineReading(const wxString& view, const wxString& key, double& value)
+{
+    const wxArrayString words = wxSplit(view, ' ', '\0');
+    const wxString name = key.BeforeFirst('.');
+    long index = 0;
+    if (key.Contains(".") && !key.AfterFirst('.').ToLong(&index))
+        return false;
+    for (size_t i = 0; i < words.size(); ++i)
+        if (words[i] == name && i + 1 + index < words.size())
+            return ToNumber(words[i + 1 + index], value);
+    return false;
+}
+
+// A tool record as the controller library hands it over: hex bytes.
+bool ToolRecordField(const wxString& hex, size_t offset, size_t size, std::string& bytes)
+{
+    if (hex.length() < 2 * (offset + size))
+        return false;
+    bytes.clear();
+    for (size_t i = offset; i < offset + size; ++i) {
+        unsigned long byte = 0;
+        if (!hex.Mid(2 * i, 2).ToULong(&byte, 16))
+            return false;
+        bytes.push_back(static_cast<char>(byte));
+    }
+    return true;
+}
+
+// The words of a check end where "within" begins.
+size_t CheckEnd(const wxArrayString& words)
+{
+    for (size_t i = 1; i < words.size(); ++i)
+        if (words[i] == "within")
+            return i;
+    return words.size();
+}
+
+const RoundTool* HostTool(int number)
+{
+    ToolBase* tool = Parts::Get().GetTools().GetTool(number);
+    return tool && tool->IsKindOf(wxCLASSINFO(RoundTool)) ? static_cast<RoundTool*>(tool) : nullptr;
+}
+}  // namespace
+
+ScriptRunner::ScriptRunner(BenchFrame& frame) : bench(frame), timer(this)
+{
+    Bind(wxEVT_TIMER, &ScriptRunner::OnTick, this);
+    bench.Dialogs().SetUnexpectedTimeout(kUnexpectedDialogMs);
+    timer.Start(kTickMs);
+}
+
+void ScriptRunner::Add(const wxString& text)
+{
+    ScriptStep step{nextLine++, {}};
+    wxString error;
+    if (!SplitScriptLine(text, step.words, error)) {
+        Fail(step, error);
+        return;
+    }
+    if (!step.words.empty())
+        steps.push_back(step);
+}
+
+void ScriptRunner::EndOfInput()
+{
+    inputEnded = true;
+}
+
+void ScriptRunner::Fail(const ScriptStep& step, const wxString& message)
+{
+    if (finished)
+        return;
+    finished = true;
+    timer.Stop();
+    bench.Log().Line(wxString::Format("SCRIPT FAILED at line %d (%s): ", step.line,
+                                      wxJoin(step.words, ' ', '\0')) + message);
+    bench.Quit(1);
+}
+
+void ScriptRunner::OnTick(wxTimerEvent&)
+{
+    if (finished || bench.Dialogs().DialogOpen())
+        return;
+    if (waiting) {
+        const wxArrayString& words = waitStep.words;
+        if (words[0] == "polls") {
+            waiting = bench.Polls() < pollsAwaited;
+        } else if (words[0] == "wait") {
+            waiting = wxGetLocalTimeMillis() < deadline;
+        } else {
+            wxString why;
+            const bool holds = Check(words, 1, why);
+            if (!why.empty())
+                return Fail(waitStep, why);
+            if (!holds && wxGetLocalTimeMillis() >= deadline)
+                return Fail(waitStep, "did not come true in time");
+            waiting = !holds;
+        }
+        if (waiting)
+            return;
+    }
+    if (steps.empty()) {
+        if (inputEnded) {
+            finished = true;
+            timer.Stop();
+            bench.Log().Line("script: done");
+            bench.Quit(0);
+        }
+        return;
+    }
+    // Taken off before it runs: a step that calls into the plug-in may yield,
+    // and the next tick, nested inside it, goes on with the next step.
+    const ScriptStep step = steps.front();
+    steps.pop_front();
+    const Outcome outcome = Run(step.words);
+    if (outcome.kind == Outcome::Failed)
+        Fail(step, outcome.message);
+    else if (outcome.kind == Outcome::Waiting) {
+        waitStep = step;
+        waiting = true;
+    }
+}
+
+ScriptRunner::Outcome ScriptRunner::Run(const wxArrayString& words)
+{
+    const wxString& verb = words[0];
+    MachinePanel& panel = bench.Panel();
+    int32_t code = 0;
+    auto done = [](const wxString& why) {
+        return why.empty() ? Outcome{Outcome::Done, ""} : Outcome{Outcome::Failed, why};
+    };
+    if (verb == "press" || verb == "release" || verb == "click") {
+        if (words.size() != 2 || !ToCode(words[1], code))
+            return {Outcome::Failed, verb + " takes one control code"};
+        return done(verb == "press" ? panel.Hold(code) : verb == "release" ? panel.Let(code) : panel.Click(code));
+    }
+    if (verb == "edit") {
+        double value = 0.0;
+        if (words.size() != 3 || !ToCode(words[1], code) || !ToNumber(words[2], value))
+            return {Outcome::Failed, "edit takes a control code and a number"};
+        return done(panel.Enter(code, value));
+    }
+    if (verb == "mdi")
+        return words.size() == 2 ? done(panel.SendMdi(words[1])) : Outcome{Outcome::Failed, "mdi takes one text"};
+    if (verb == "post")
+        return done(panel.PressPost());
+    if (verb == "plugin" && words.size() == 2 && (words[1] == "on" || words[1] == "off")) {
+        bench.SwitchPlugin(words[1] == "on");
+        return {Outcome::Done, ""};
+    }
+    if (verb == "wait" || verb == "polls") {
+        double amount = 0.0;
+        if (words.size() != 2 || !ToNumber(words[1], amount))
+            return {Outcome::Failed, verb + " takes one number"};
+        deadline = wxGetLocalTimeMillis() + static_cast<long>(amount);
+        pollsAwaited = bench.Polls() + static_cast<long>(amount);
+        return {Outcome::Waiting, ""};
+    }
+    if (verb == "until") {
+        const size_t end = CheckEnd(words);
+        double seconds = kDefaultWithinSeconds;
+        if (end < words.size() && (end + 1 >= words.size() || !ToNumber(words[end + 1], seconds)))
+            return {Outcome::Failed, "within takes a number of seconds"};
+        deadline = wxGetLocalTimeMillis() + static_cast<long>(seconds * 1000);
+        return {Outcome::Waiting, ""};
+    }
+    if (verb == "expect") {
+        wxString why;
+        const bool holds = Check(words, 1, why);
+        if (!why.empty())
+            return {Outcome::Failed, why};
+        return holds ? Outcome{Outcome::Done, ""} : Outcome{Outcome::Failed, "not so"};
+    }
+    if (verb == "answer") {
+        if (words.size() < 3 || (words[2] != "ok" && words[2] != "cancel"))
+            return {Outcome::Failed, "answer takes a dialog title and ok or cancel"};
+        std::function<void()> before;
+        if (words.size() == 5 && words[3] == "shot") {
+            const wxString path = words[4];
+            before = [this, path] { bench.Screenshot("screen", path); };
+        }
+        bench.Dialogs().Arm(words[1], words[2] == "ok" ? DialogAnswerer::Answer::Ok : DialogAnswerer::Answer::Cancel,
+                            before);
+        return {Outcome::Done, ""};
+    }
+    if (verb == "controller")
+        return RunController(words);
+    if (verb == "tool")
+        return RunTool(words);
+    if (verb == "screenshot") {
+        if (words.size() != 3)
+            return {Outcome::Failed, "screenshot takes what (window, panel, view, screen) and a file"};
+        return done(bench.Screenshot(words[1], words[2]));
+    }
+    if (verb == "note") {
+        bench.Log().Line("== " + wxJoin(wxArrayString(words.begin() + 1, words.end()), ' ', '\0') + " ==");
+        return {Outcome::Done, ""};
+    }
+    if (verb == "quit") {
+        finished = true;
+        timer.Stop();
+        bench.Log().Line("script: quit");
+        bench.Quit(0);
+        return {Outcome::Done, ""};
+    }
+    return {Outcome::Failed, "unknown step"};
+}
+
+ScriptRunner::Outcome ScriptRunner::RunController(const wxArrayString& words)
+{
+    SimulatorControl& controller = bench.Controller();
+    if (words.size() < 2)
+        return {Outcome::Failed, "controller takes start, stop, kill or cmd"};
+    wxString why;
+    if (words[1] == "start") {
+        why = controller.Start();
+    } else if (words[1] == "stop") {
+        why = controller.Stop();
+    } else if (words[1] == "kill") {
+        why = controller.Kill();
+    } else if (words[1] == "cmd" && words.size() > 2) {
+        wxString answer;
+        why = controller.Command(wxJoin(wxArrayString(words.begin() + 2, words.end()), ' ', '\0'), answer);
+        if (why.empty() && !answer.empty())
+            bench.Log().Line("controller answers: " + answer);
+    } else {
+        return {Outcome::Failed, "controller takes start, stop, kill or cmd"};
+    }
+    if (why.empty())
+        bench.Log().Line("user: controller " + words[1]);
+    return why.empty() ? Outcome{Outcome::Done, ""} : Outcome{Outcome::Failed, why};
+}
+
+ScriptRunner::Outcome ScriptRunner::RunTool(const wxArrayString& words)
+{
+    long number = 0;
+    if (words.size() >= 3 && words[1] == "remove" && words[2].ToLong(&number)) {
+        const wxString why = bench.Tools().RemoveTool(static_cast<int>(number));
+        return why.empty() ? Outcome{Outcome::Done, ""} : Outcome{Outcome::Failed, why};
+    }
+    double diameter = 0.0, length = std::nan("");
+    const bool shaped = words.size() >= 5 && words[1] == "set" && words[2].ToLong(&number) &&
+                        ToNumber(words[4], diameter) && (words.size() == 5 || (words.size() == 6 && ToNumber(words[5], length)));
+    if (!shaped)
+        return {Outcome::Failed, "tool takes: set N \"name\" diameter [length], or remove N"};
+    const wxString why = bench.Tools().SetTool(static_cast<int>(number), words[3], diameter, length);
+    return why.empty() ? Outcome{Outcome::Done, ""} : Outcome{Outcome::Failed, why};
+}
+
+bool ScriptRunner::Check(const wxArrayString& all, size_t first, wxString& why)
+{
+    const wxArrayString words(all.begin() + first, all.begin() + CheckEnd(all));
+    why.clear();
+    if (words.size() < 2) {
+        why = "a check needs a subject and a condition";
+        return false;
+    }
+    const wxString& subject = words[0];
+    const wxString& condition = words[1];
+    if (subject == "link")
+        return bench.Linked() == (condition == "up");
+    if (subject == "line")
+        return Compare(bench.CurrentLine(), words, 1, why);
+    if (subject == "controller")
+        return bench.Controller().Running() == (condition == "running");
+    if (subject == "dialog") {
+        if (words.size() != 4 || words[2] != "contains") {
+            why = "dialog takes a title, contains and a text";
+            return false;
+        }
+        const std::vector<SeenDialog>& seen = bench.Dialogs().Seen();
+        for (auto it = seen.rbegin(); it != seen.rend(); ++it)
+            if (it->title == words[1])
+                return it->text.Contains(words[3]);
+        return false;
+    }
+    if (subject == "host-tool") {
+        long number = 0;
+        if (words.size() < 5 || !condition.ToLong(&number) || (words[2] != "diameter" && words[2] != "length")) {
+            why = "host-tool takes a number, diameter or length, and a number check";
+            return false;
+        }
+        const RoundTool* tool = HostTool(static_cast<int>(number));
+        if (!tool || (words[2] == "length" && !tool->IsKindOf(wxCLASSINFO(RotaryTool))))
+            return false;
+        const double actual = words[2] == "length" ? static_cast<const RotaryTool*>(tool)->length.GetFloat(true)
+                                                   : tool->diameter.GetFloat(true);
+        return Compare(actual, words, 3, why);
+    }
+    if (subject == "machine" || subject == "controller-tool") {
+        wxString answer;
+        const bool machine = subject == "machine";
+        const wxString request = machine ? wxString("machine") : "CncGetToolData " + condition;
+        const wxString failed = bench.Controller().Command(request, answer);
+        if (!failed.empty())
+            return false;  // a controller that is not there fails the check, not the script
+        if (machine) {
+            double actual = 0.0;
+            if (!MachineReading(answer, condition, actual)) {
+                why = "the controller's view has no " + condition;
+                return false;
+            }
+            return Compare(actual, words, 2, why);
+        }
+        const wxString hex = answer.AfterLast(' ');
+        std::string bytes;
+        if (words.size() >= 4 && words[2] == "name" && ToolRecordField(hex, 4, 80, bytes))
+            return wxString::FromUTF8(bytes.c_str()) == words[3];
+        double diameter = 0.0;
+        if (words.size() >= 5 && words[2] == "diameter" && ToolRecordField(hex, 84, 8, bytes)) {
+            std::memcpy(&diameter, bytes.data(), sizeof diameter);
+            return Compare(diameter, words, 3, why);
+        }
+        why = "controller-tool takes a number, then name \"text\" or diameter and a number check";
+        return false;
+    }
+    int32_t code = 0;
+    if (!ToCode(subject, code)) {
+        why = "unknown check subject " + subject;
+        return false;
+    }
+    const ControlState state = bench.Panel().State(code);
+    if (condition == "enabled" || condition == "disabled")
+        return state.enabled == (condition == "enabled");
+    if ((condition == "text" || condition == "contains") && words.size() == 3)
+        return condition == "text" ? state.text == words[2] : state.text.Contains(words[2]);
+    if (condition == "value" || condition == "above" || condition == "below")
+        return Compare(state.value, words, 1, why);
+    why = "unknown condition " + condition;
+    return false;
+}
