@@ -27,42 +27,35 @@ int32_t KindOfCode(int32_t key)
 
 ControlIndex::ControlIndex()
 {
-    for (Bucket& bucket : buckets)
-        bucket = {0, -1, -1};
+    for (int16_t& slot : firstByCode)
+        slot = -1;
     for (int16_t& slot : next)
         slot = -1;
 }
 
-int ControlIndex::Home(int32_t code)
+const int16_t* ControlIndex::Find(int32_t code) const
 {
-    return static_cast<int>((static_cast<uint32_t>(code) * 2654435761u) >> 24);
+    if (code >= 0 && code < kDirectCodes)
+        return &firstByCode[code];
+    for (int32_t i = 0; i < otherCount; ++i) {
+        if (others[i].code == code)
+            return &others[i].first;
+    }
+    return nullptr;
 }
 
 void ControlIndex::Add(int32_t code, int32_t slot)
 {
-    for (int probe = Home(code);; probe = (probe + 1) % kBucketCount) {
-        Bucket& bucket = buckets[probe];
-        if (bucket.first < 0) {
-            bucket = {code, static_cast<int16_t>(slot), static_cast<int16_t>(slot)};
-            return;
-        }
-        if (bucket.code == code) {
-            next[bucket.last] = static_cast<int16_t>(slot);
-            bucket.last = static_cast<int16_t>(slot);
-            return;
-        }
+    int16_t* first = const_cast<int16_t*>(Find(code));
+    if (!first) {
+        others[otherCount] = {code, -1};
+        first = &others[otherCount++].first;
     }
-}
-
-int32_t ControlIndex::First(int32_t code) const
-{
-    for (int probe = Home(code);; probe = (probe + 1) % kBucketCount) {
-        const Bucket& bucket = buckets[probe];
-        if (bucket.first < 0)
-            return -1;
-        if (bucket.code == code)
-            return bucket.first;
-    }
+    if (*first < 0)
+        *first = static_cast<int16_t>(slot);
+    else
+        next[lastOfChain[*first]] = static_cast<int16_t>(slot);
+    lastOfChain[*first] = static_cast<int16_t>(slot);
 }
 
 namespace {
@@ -101,20 +94,16 @@ int32_t Korvex::OnNotify(int32_t type, double value)
     }
 }
 
-void Korvex::SetValue(int32_t code, double value)
+void Korvex::PushValue(int32_t index, double value)
 {
     KTPluginBase* host = Host();
     if (!host)
         return;
-    for (int32_t index = controlIndex.First(code); index >= 0; index = controlIndex.Next(index)) {
-        ControlSlot& slot = controls[index];
-        if (value == slot.lastValue)
-            continue;
-        host->Notify(NotifyValueBase + index, value);
-        slot.lastValue = value;
-        if (code == CodeHomeAll && value == 0.0)
-            ShowMessage(wxS("Not homed."));
-    }
+    ControlSlot& slot = controls[index];
+    host->Notify(NotifyValueBase + index, value);
+    slot.lastValue = value;
+    if (slot.code == CodeHomeAll && value == 0.0)
+        ShowMessage(wxS("Not homed."));
 }
 
 void Korvex::SetText(int32_t code, const wxString& text)

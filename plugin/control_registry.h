@@ -32,21 +32,31 @@ public:
     // Appends a slot to its code's chain; slots come in registration order.
     void Add(int32_t code, int32_t slot);
     // The first slot registered under exactly this code, or -1.
-    int32_t First(int32_t code) const;
+    int32_t First(int32_t code) const
+    {
+        if (code >= 0 && code < kDirectCodes)
+            return firstByCode[code];
+        const int16_t* first = Find(code);
+        return first ? *first : -1;
+    }
     // The next slot with the same code after `slot`, or -1.
     int32_t Next(int32_t slot) const { return next[slot]; }
 
 private:
-    // Open addressing over twice the slot count keeps the probe chains short.
-    static constexpr int kBucketCount = 256;
-    struct Bucket {
-        int32_t code;
-        int16_t first;  // -1: the bucket is free
-        int16_t last;
-    };
-    static int Home(int32_t code);
+    // Every code the plug-in knows lies below 3005 and is looked up
+    // directly; any other code a host registers goes to a short list that
+    // the poll never has to search.
+    static constexpr int32_t kDirectCodes = 3005;
+    const int16_t* Find(int32_t code) const;
 
-    Bucket buckets[kBucketCount];
+    int16_t firstByCode[kDirectCodes];
+    struct Other {
+        int32_t code;
+        int16_t first;
+    };
+    Other others[kControlSlotCount];
+    int32_t otherCount = 0;
+    int16_t lastOfChain[kControlSlotCount];
     int16_t next[kControlSlotCount];
 };
 

@@ -34,7 +34,15 @@ public:
 
     // Control registry and notifications.
     int32_t OnNotify(int32_t type, double value);
-    void SetValue(int32_t code, double value);
+    // Inline: the poll pushes some ninety values a cycle and nearly all of
+    // them are unchanged, so the test for a change must cost next to nothing.
+    void SetValue(int32_t code, double value)
+    {
+        for (int32_t index = controlIndex.First(code); index >= 0; index = controlIndex.Next(index)) {
+            if (!(value == controls[index].lastValue))
+                PushValue(index, value);
+        }
+    }
     void SetText(int32_t code, const wxString& text);
     void ShowMessage(const wxString& text);
 
@@ -106,5 +114,7 @@ public:
     int32_t toolMonitorIndex = 0;
 
 private:
+    // Tells the host the new value of one slot; NaN always counts as new.
+    void PushValue(int32_t index, double value);
     KTPluginBase* Host() const { return pluginBase; }
 };

@@ -5,5 +5,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 valgrind -q --error-exitcode=9 --leak-check=full --errors-for-leak-kinds=definite \
   --show-leak-kinds=definite --suppressions="$root/tests/memcheck/valgrind.supp" \
-  "$build/bin/unit_tests" --gtest_brief=1
+  "$build/bin/unit_tests" --gtest_brief=1 \
+  --gtest_filter=-ProcessList.SystemListSeesRealControllerProcesses
+# That one test runs real processes in a private process namespace, which
+# the tool cannot follow; the other suites run it.
 echo "memcheck: unit suite clean"

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# The test command: set-up, build, every test.
+# The test command: set-up, build, then every suite. The reliability runs
+# (sanitizers, memcheck, fuzzing) come first; the main CTest run, whose
+# summary closes the output, comes last.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+export BUILD_DIR=${BUILD_DIR:-$root/build}
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
-cd "${BUILD_DIR:-$root/build}"
+"$root/scripts/test-sanitizers.sh"
+"$root/scripts/test-memcheck.sh"
+"$root/scripts/test-fuzz.sh"
+cd "$BUILD_DIR"
 ctest --output-on-failure -j"$(nproc)"

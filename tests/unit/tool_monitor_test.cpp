@@ -107,8 +107,9 @@ TEST_F(ToolMonitor, ControllerSizesComeBackIntoTheHostTool)
         korvex->MonitorTools();
 
         EXPECT_EQ(c.hostDiameter, tool->diameter.GetFloat(true));
-        if (rotary)
+        if (rotary) {
             EXPECT_EQ(c.hostLength, rotary->length.GetFloat(true));
+        }
         EXPECT_EQ(wxString("Host name"), wxString(tool->name)) << "names stay the host's";
         EXPECT_EQ(0, std::memcmp(&c.fresh, &korvex->toolCache[4], sizeof(CncToolRecord)))
             << "the cache takes the whole record";

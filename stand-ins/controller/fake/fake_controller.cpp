@@ -54,6 +54,16 @@ FakeController* FakeControllerInstance()
     return &fake;
 }
 
+// The codes as the controller writes them: a NUL-terminated text, or with
+// rawCodes all 80 bytes as they stand.
+void CopyCodes(char* buffer, const char* codes)
+{
+    const size_t length = fake.rawCodes ? 80 : strnlen(codes, 79);
+    std::memcpy(buffer, codes, length);
+    if (length < 80)
+        buffer[length] = '\0';
+}
+
 // Connection.
 CNC_EXPORT int32_t CncConnectServer(const char* name) { Command(Format("CncConnectServer(%s)", name ? name : "null")); return fake.connectResult; }
 CNC_EXPORT int32_t CncIsServerConnected() { Query("CncIsServerConnected()"); return fake.serverConnected; }
@@ -89,18 +99,12 @@ CNC_EXPORT int32_t CncGetCurInterpreterLine() { Query("CncGetCurInterpreterLine(
 CNC_EXPORT void CncGetCurrentGcodesText(char* buffer)
 {
     Query("CncGetCurrentGcodesText()");
-    if (fake.rawCodes)
-        std::memcpy(buffer, fake.gcodes, 80);
-    else
-        std::snprintf(buffer, 80, "%s", fake.gcodes);
+    CopyCodes(buffer, fake.gcodes);
 }
 CNC_EXPORT void CncGetCurrentMcodesText(char* buffer)
 {
     Query("CncGetCurrentMcodesText()");
-    if (fake.rawCodes)
-        std::memcpy(buffer, fake.mcodes, 80);
-    else
-        std::snprintf(buffer, 80, "%s", fake.mcodes);
+    CopyCodes(buffer, fake.mcodes);
 }
 
 // Positions, feed, spindle, joints and tools in use.
