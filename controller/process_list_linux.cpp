@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -51,16 +52,40 @@ bool LinuxProcessList::ReadName(pid_t pid, char* name, size_t capacity) const
     return true;
 }
 
+// A process that has ended keeps its entry until its parent reaps it, with
+// the state Z (or X) in its stat line after the name in parentheses. It no
+// longer runs; the stat is read only for entries whose name counts.
+bool LinuxProcessList::HasEnded(pid_t pid) const
+{
+    char path[4096];
+    const int written = std::snprintf(path, sizeof path, "%s/%d/stat", root.c_str(), static_cast<int>(pid));
+    if (written < 0 || static_cast<size_t>(written) >= sizeof path)
+        return false;
+    const int file = open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    char line[512];
+    const ssize_t length = read(file, line, sizeof line - 1);
+    close(file);
+    if (length <= 0)
+        return false;
+    line[length] = '\0';
+    const char* nameEnd = std::strrchr(line, ')');
+    if (!nameEnd || nameEnd[1] != ' ')
+        return false;
+    return nameEnd[2] == 'Z' || nameEnd[2] == 'X';
+}
+
 bool LinuxProcessList::StillRunning() const
 {
     if (userInterfacePid == 0 || serverPid == 0)
         return false;
     ControllerMarks marks;
     char name[kNameCapacity];
-    if (ReadName(userInterfacePid, name, sizeof name))
-        marks.See(name);
-    if (ReadName(serverPid, name, sizeof name))
-        marks.See(name);
+    for (pid_t pid : {userInterfacePid, serverPid}) {
+        if (ReadName(pid, name, sizeof name) && !HasEnded(pid))
+            marks.See(name);
+    }
     return marks.Both();
 }
 
@@ -77,13 +102,18 @@ bool LinuxProcessList::Walk()
         const pid_t pid = PidOfEntry(entry->d_name);
         if (pid == 0 || !ReadName(pid, name, sizeof name))
             continue;
-        const ControllerMarks before = marks;
-        const bool both = marks.See(name);
-        if (marks.userInterface && !before.userInterface)
+        ControllerMarks seen = marks;
+        seen.See(name);
+        const bool newUserInterface = seen.userInterface && !marks.userInterface;
+        const bool newServer = seen.server && !marks.server;
+        if ((!newUserInterface && !newServer) || HasEnded(pid))
+            continue;
+        marks = seen;
+        if (newUserInterface)
             userInterfacePid = pid;
-        if (marks.server && !before.server)
+        if (newServer)
             serverPid = pid;
-        if (both)
+        if (marks.Both())
             break;
     }
     closedir(directory);

@@ -22,6 +22,7 @@ private:
     bool Walk();
     // Reads one process's file name into `name`; false when it is gone.
     bool ReadName(pid_t pid, char* name, size_t capacity) const;
+    bool HasEnded(pid_t pid) const;
 
     std::string root;
     // The user-interface and the server process last found; 0 for none.

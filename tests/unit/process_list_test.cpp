@@ -38,6 +38,11 @@ struct FakeProcTree : TempDir {
         std::ofstream(path / entry / "comm") << comm;
     }
     void Remove(const std::string& entry) { fs::remove_all(path / entry); }
+    // The entry's stat line with the given state letter.
+    void SetState(const std::string& entry, const std::string& name, char state)
+    {
+        std::ofstream(path / entry / "stat") << entry << " (" << name << ") " << state << " 1 1 1";
+    }
 };
 
 // A copy of a small program started under a controller process's name;
@@ -96,6 +101,24 @@ TEST(ProcessList, BothNamesMustBePresentAsWholeNames)
         EXPECT_EQ(c.running, list.IsControllerRunning()) << c.what;
     }
     EXPECT_FALSE(LinuxProcessList("/nonexistent/proc").IsControllerRunning());
+}
+
+TEST(ProcessList, EndedProcessesAwaitingTheirParentDoNotCount)
+{
+    FakeProcTree tree;
+    tree.Set("20", "cnc.exe\n");
+    tree.SetState("20", "cnc.exe", 'Z');
+    tree.Set("30", "CncServer.exe\n");
+    tree.SetState("30", "CncServer.exe", 'S');
+    LinuxProcessList list(tree.path.string());
+    EXPECT_FALSE(list.IsControllerRunning()) << "an ended user interface";
+
+    tree.Set("40", "korvex.exe\n");
+    tree.SetState("40", "korvex.exe (old)", 'R');
+    EXPECT_TRUE(list.IsControllerRunning()) << "a live one elsewhere in the list";
+
+    tree.SetState("30", "CncServer.exe", 'X');
+    EXPECT_FALSE(list.IsControllerRunning()) << "the remembered server has ended";
 }
 
 TEST(ProcessList, FollowsTheProcessesFoundAcrossCalls)
