@@ -5,8 +5,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SANITIZE_BUILD_DIR:-$root/build-sanitize}
 BUILD_DIR=$build "$root/scripts/build.sh" -DKORVEX_SANITIZE=ON
-export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/memcheck/lsan.supp}
 cd "$build"
-ctest --output-on-failure -j"$(nproc)" -R '^(unit|library)\.'
+ctest --output-on-failure -j"$(nproc)" -R '^(unit|library)\.' -E '^library\.PositionMarker\.'
+# The marker tests load Mesa's driver, which keeps allocations of its own
+# past its unloading, where no suppression can name it; they run with every
+# check but the leak check.
+ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$(nproc)" -R '^library\.PositionMarker\.'

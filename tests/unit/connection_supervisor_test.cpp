@@ -150,5 +150,5 @@ TEST_F(ConnectionSupervisor, ControllerGoneDropsTheLinkOnceAndUnloadsTheLibrary)
     fake.tools[0].diameter = 42.0;
     OpenLink();
     EXPECT_NE(nullptr, korvex->Cnc());
-    EXPECT_EQ(42.0, korvex->toolCache[0].diameter);
+    EXPECT_EQ(42.0, double(korvex->toolCache[0].diameter));
 }

@@ -63,7 +63,7 @@ TEST_F(ToolPush, WithoutHostToolsEveryNumberIsMarkedUnusedOnce)
     EXPECT_EQ(expected, Push());
     EXPECT_EQ(0, std::memcmp("Unused\0 6mm", korvex->toolCache[7].description, 12))
         << "only the text and its terminator are written";
-    EXPECT_EQ(6.0, korvex->toolCache[7].diameter);
+    EXPECT_EQ(6.0, double(korvex->toolCache[7].diameter));
     EXPECT_STREQ("", korvex->toolCache[0].description) << "tool 0 is never written";
 
     EXPECT_EQ((Calls{"CncLoadToolTable()"}), Push());
@@ -81,7 +81,7 @@ TEST_F(ToolPush, ChangedToolsOnlyAreSent)
               Push());
     const CncToolRecord& mill = korvex->toolCache[4];
     EXPECT_EQ(4, mill.number);
-    EXPECT_EQ(0.0, mill.reserved);
+    EXPECT_EQ(0.0, double(mill.reserved));
     EXPECT_EQ(9, mill.extra);
     EXPECT_EQ(0, std::memcmp(&mill, &fake.tools[4], sizeof mill)) << "the cache holds what was sent";
 
@@ -132,8 +132,8 @@ TEST(ToolToRecord, NamesArriveAsTheirFirst79UnitsInAscii)
         for (size_t i = c.description.size(); i < sizeof record.description; ++i)
             ASSERT_EQ(0, record.description[i]) << c.name << ": the rest of the text is cleared";
         EXPECT_EQ(12, record.number);
-        EXPECT_EQ(4.0, record.diameter);
-        EXPECT_EQ(0.0, record.length) << "a round tool has no length";
+        EXPECT_EQ(4.0, double(record.diameter));
+        EXPECT_EQ(0.0, double(record.length)) << "a round tool has no length";
         EXPECT_EQ(9, record.extra);
     }
 }

@@ -154,8 +154,9 @@ private:
             log->Line("host: cannot read the script " + scriptPath);
             return false;
         }
+        const wxString folder = wxFileName(scriptPath).GetPath();
         for (size_t i = 0; i < file.GetLineCount(); ++i)
-            runner->Add(file[i]);
+            runner->Add(file[i], folder);
         runner->EndOfInput();
         return true;
     }

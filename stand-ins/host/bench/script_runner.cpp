@@ -4,6 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include <wx/filename.h>
+#include <wx/textfile.h>
+
 #include "stand-ins/host/bench/bench_frame.h"
 #include "stand-ins/host/bench/dialog_answerer.h"
 #include "stand-ins/host/bench/panel_log.h"
@@ -101,10 +104,10 @@ ScriptRunner::ScriptRunner(BenchFrame& frame) : bench(frame), timer(this)
 {
     Bind(wxEVT_TIMER, &ScriptRunner::OnTick, this);
     bench.Dialogs().SetUnexpectedTimeout(kUnexpectedDialogMs);
-    timer.Start(kTickMs);
+    timer.StartOnce(kTickMs);
 }
 
-void ScriptRunner::Add(const wxString& text)
+void ScriptRunner::Add(const wxString& text, const wxString& folder)
 {
     ScriptStep step{nextLine++, {}};
     wxString error;
@@ -112,8 +115,21 @@ void ScriptRunner::Add(const wxString& text)
         Fail(step, error);
         return;
     }
-    if (!step.words.empty())
+    if (step.words.empty())
+        return;
+    if (step.words[0] != "include") {
         steps.push_back(step);
+        return;
+    }
+    wxFileName path(step.words.size() == 2 ? step.words[1] : wxString());
+    path.MakeAbsolute(folder);
+    wxTextFile file;
+    if (step.words.size() != 2 || !path.FileExists() || !file.Open(path.GetFullPath())) {
+        Fail(step, "include takes one readable file");
+        return;
+    }
+    for (size_t i = 0; i < file.GetLineCount(); ++i)
+        Add(file[i], path.GetPath());
 }
 
 void ScriptRunner::EndOfInput()
@@ -132,9 +148,26 @@ void ScriptRunner::Fail(const ScriptStep& step, const wxString& message)
     bench.Quit(1);
 }
 
+wxArrayString ScriptRunner::Resolved(const wxArrayString& words) const
+{
+    wxArrayString resolved = words;
+    for (wxString& word : resolved) {
+        const auto found = word.StartsWith("$") ? kept.find(word.Mid(1)) : kept.end();
+        if (found != kept.end())
+            word = wxString::FromCDouble(found->second, 6);
+    }
+    return resolved;
+}
+
 void ScriptRunner::OnTick(wxTimerEvent&)
 {
-    if (finished || bench.Dialogs().DialogOpen())
+    if (finished)
+        return;
+    // The toolkit does not run a timer inside its own handler; a step that
+    // calls into the plug-in may yield for long, and the steps after it must
+    // run inside that yield. So each tick starts a fresh one-shot timer first.
+    timer.StartOnce(kTickMs);
+    if (bench.Dialogs().DialogOpen())
         return;
     if (waiting) {
         const wxArrayString& words = waitStep.words;
@@ -144,7 +177,7 @@ void ScriptRunner::OnTick(wxTimerEvent&)
             waiting = wxGetLocalTimeMillis() < deadline;
         } else {
             wxString why;
-            const bool holds = Check(words, 1, why);
+            const bool holds = Check(Resolved(words), 1, why);
             if (!why.empty())
                 return Fail(waitStep, why);
             if (!holds && wxGetLocalTimeMillis() >= deadline)
@@ -167,7 +200,7 @@ void ScriptRunner::OnTick(wxTimerEvent&)
     // and the next tick, nested inside it, goes on with the next step.
     const ScriptStep step = steps.front();
     steps.pop_front();
-    const Outcome outcome = Run(step.words);
+    const Outcome outcome = Run(Resolved(step.words));
     if (outcome.kind == Outcome::Failed)
         Fail(step, outcome.message);
     else if (outcome.kind == Outcome::Waiting) {
@@ -236,6 +269,13 @@ ScriptRunner::Outcome ScriptRunner::Run(const wxArrayString& words)
         }
         bench.Dialogs().Arm(words[1], words[2] == "ok" ? DialogAnswerer::Answer::Ok : DialogAnswerer::Answer::Cancel,
                             before);
+        return {Outcome::Done, ""};
+    }
+    if (verb == "keep") {
+        if (words.size() != 3 || !ToCode(words[2], code))
+            return {Outcome::Failed, "keep takes a name and a control code"};
+        kept[words[1]] = panel.State(code).value;
+        bench.Log().Line(wxString::Format("script: %s is %.6f", words[1], kept[words[1]]));
         return {Outcome::Done, ""};
     }
     if (verb == "controller")
@@ -318,6 +358,8 @@ bool ScriptRunner::Check(const wxArrayString& all, size_t first, wxString& why)
         return Compare(bench.CurrentLine(), words, 1, why);
     if (subject == "controller")
         return bench.Controller().Running() == (condition == "running");
+    if (subject == "plugin")
+        return bench.InPlugin() == (condition == "busy");
     if (subject == "dialog") {
         if (words.size() != 4 || words[2] != "contains") {
             why = "dialog takes a title, contains and a text";

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 
 #include <wx/timer.h>
 
@@ -17,7 +18,9 @@ class ScriptRunner : public wxEvtHandler {
 public:
     explicit ScriptRunner(BenchFrame& bench);
 
-    void Add(const wxString& text);
+    // Adds one line; "include FILE" adds that file's lines in its place,
+    // FILE taken relative to `folder`.
+    void Add(const wxString& text, const wxString& folder = wxString());
     // No more steps will come; the session quits after the last one.
     void EndOfInput();
 
@@ -34,6 +37,8 @@ private:
     // True, false, or a failure text for a check that cannot be evaluated.
     bool Check(const wxArrayString& words, size_t first, wxString& why);
     void Fail(const ScriptStep& step, const wxString& message);
+    // The words with every "$name" replaced by the number kept under it.
+    wxArrayString Resolved(const wxArrayString& words) const;
 
     BenchFrame& bench;
     wxTimer timer;
@@ -46,4 +51,6 @@ private:
     ScriptStep waitStep;
     wxLongLong deadline = 0;
     long pollsAwaited = 0;
+    // Numbers kept by "keep NAME CODE" for later checks.
+    std::map<wxString, double> kept;
 };

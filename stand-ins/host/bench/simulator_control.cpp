@@ -2,7 +2,9 @@
 
 #include <signal.h>
 
-#include <wx/ffile.h>
+#include <fstream>
+#include <sstream>
+
 #include <wx/filename.h>
 #include <wx/utils.h>
 
@@ -15,13 +17,13 @@ wxString Quoted(const wxString& word)
     return "\"" + escaped + "\"";
 }
 
+// Read as a stream: the files under /proc report no length.
 wxString FileText(const wxString& path)
 {
-    wxFFile file;
-    wxString text;
-    if (wxFileName::FileExists(path) && file.Open(path, "r"))
-        file.ReadAll(&text, wxConvUTF8);
-    return text;
+    std::ifstream file(path.fn_str());
+    std::ostringstream text;
+    text << file.rdbuf();
+    return wxString::FromUTF8(text.str().c_str());
 }
 
 // The pid in `pidFile`, when that process still runs under `name`.
