@@ -34,7 +34,8 @@ public:
     }
     ~LibraryCopy()
     {
-        wxRemoveFile(File());
+        if (wxFileExists(File()))
+            wxRemoveFile(File());
         wxRmdir(dir);
     }
     wxString File() const { return dir + "/cncapi.dll"; }
@@ -67,7 +68,7 @@ TEST(CncBinding, MissingFileFailsAndTheLoaderSaysWhy)
     wxLog::SetActiveTarget(previous);
     EXPECT_EQ(nullptr, binding.Bound());
     ASSERT_FALSE(log->messages.empty());
-    EXPECT_NE(wxNOT_FOUND, log->messages[0].Find("/nonexistent/korvex/cncapi.dll"));
+    EXPECT_NE(wxNOT_FOUND, log->messages[0].Find(CncBinding::LibraryPath(wxS("/nonexistent/korvex"))));
     delete log;
 }
 
@@ -90,15 +91,32 @@ TEST(CncBinding, LoadedLibraryIsNotLoadedAgain)
     LibraryCopy copy(FakeControllerDirectory());
     CncBinding binding;
     ASSERT_TRUE(binding.LoadApi(copy.dir));
+#if defined(_WIN32)
+    // Windows keeps a loaded library's file from being removed, not from being moved away.
+    const wxString moved = copy.dir + "/moved.dll";
+    ASSERT_TRUE(wxRenameFile(copy.File(), moved));
+#else
     wxRemoveFile(copy.File());
+#endif
     EXPECT_TRUE(binding.LoadApi(copy.dir));
     EXPECT_TRUE(binding.LoadApi(wxS("/nonexistent")));
     EXPECT_NE(nullptr, binding.Bound());
+#if defined(_WIN32)
+    binding.Unload();
+    wxRemoveFile(moved);
+#endif
 }
 
 TEST(CncBinding, PathIsAPlainConcatenation)
 {
+#if defined(_WIN32)
+    EXPECT_EQ(wxS("C:\\cnc\\cncapi.dll"), CncBinding::LibraryPath(wxS("C:\\cnc")));
+    EXPECT_EQ(wxS("C:\\cnc\\\\cncapi.dll"), CncBinding::LibraryPath(wxS("C:\\cnc\\")));
+    EXPECT_EQ(wxS("C:/cnc\\cncapi.dll"), CncBinding::LibraryPath(wxS("C:/cnc")));
+    EXPECT_EQ(wxS("\\cncapi.dll"), CncBinding::LibraryPath(wxS("")));
+#else
     EXPECT_EQ(wxS("/opt/cnc/cncapi.dll"), CncBinding::LibraryPath(wxS("/opt/cnc")));
     EXPECT_EQ(wxS("/opt/cnc//cncapi.dll"), CncBinding::LibraryPath(wxS("/opt/cnc/")));
     EXPECT_EQ(wxS("/cncapi.dll"), CncBinding::LibraryPath(wxS("")));
+#endif
 }
