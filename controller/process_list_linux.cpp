@@ -32,23 +32,32 @@ bool LinuxProcessList::IsControllerRunning()
     return StillRunning() || Walk();
 }
 
-bool LinuxProcessList::ReadName(pid_t pid, char* name, size_t capacity) const
+// Reads one of a process's small files into `text`, NUL-terminated; the
+// number of bytes read, 0 when the process or the file is gone.
+size_t LinuxProcessList::ReadEntryFile(pid_t pid, const char* file, char* text, size_t capacity) const
 {
     char path[4096];
-    const int written = std::snprintf(path, sizeof path, "%s/%d/comm", root.c_str(), static_cast<int>(pid));
+    const int written = std::snprintf(path, sizeof path, "%s/%d/%s", root.c_str(), static_cast<int>(pid), file);
     if (written < 0 || static_cast<size_t>(written) >= sizeof path)
-        return false;
-    const int file = open(path, O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        return false;
-    const ssize_t length = read(file, name, capacity - 1);
-    close(file);
+        return 0;
+    const int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return 0;
+    const ssize_t length = read(descriptor, text, capacity - 1);
+    close(descriptor);
     if (length <= 0)
+        return 0;
+    text[length] = '\0';
+    return static_cast<size_t>(length);
+}
+
+bool LinuxProcessList::ReadName(pid_t pid, char* name, size_t capacity) const
+{
+    const size_t length = ReadEntryFile(pid, "comm", name, capacity);
+    if (length == 0)
         return false;
-    size_t end = static_cast<size_t>(length);
-    if (name[end - 1] == '\n')
-        --end;
-    name[end] = '\0';
+    if (name[length - 1] == '\n')
+        name[length - 1] = '\0';
     return true;
 }
 
@@ -57,19 +66,9 @@ bool LinuxProcessList::ReadName(pid_t pid, char* name, size_t capacity) const
 // longer runs; the stat is read only for entries whose name counts.
 bool LinuxProcessList::HasEnded(pid_t pid) const
 {
-    char path[4096];
-    const int written = std::snprintf(path, sizeof path, "%s/%d/stat", root.c_str(), static_cast<int>(pid));
-    if (written < 0 || static_cast<size_t>(written) >= sizeof path)
-        return false;
-    const int file = open(path, O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        return false;
     char line[512];
-    const ssize_t length = read(file, line, sizeof line - 1);
-    close(file);
-    if (length <= 0)
+    if (ReadEntryFile(pid, "stat", line, sizeof line) == 0)
         return false;
-    line[length] = '\0';
     const char* nameEnd = std::strrchr(line, ')');
     if (!nameEnd || nameEnd[1] != ' ')
         return false;

@@ -23,6 +23,7 @@ private:
     // Reads one process's file name into `name`; false when it is gone.
     bool ReadName(pid_t pid, char* name, size_t capacity) const;
     bool HasEnded(pid_t pid) const;
+    size_t ReadEntryFile(pid_t pid, const char* file, char* text, size_t capacity) const;
 
     std::string root;
     // The user-interface and the server process last found; 0 for none.
