@@ -60,20 +60,39 @@ void Jog(Korvex& korvex, int32_t code, int32_t axis, double value)
     korvex.JogAxis(code, true);
 }
 
+// The plug-in's own settings: they need no controller, so a machinist can
+// set them before it runs, and they are kept for the next session.
+bool ApplySetting(Korvex& korvex, int32_t code, double value)
+{
+    const bool on = value != 0.0;
+    switch (code) {
+    case CodeStepJog: korvex.stepJog = on; return true;
+    case CodeFullJogSpeed: korvex.fullJogSpeed = on; return true;
+    case CodeAutoSync: korvex.autoSync = on; return true;
+    case CodeAutoMonitor: korvex.autoMonitor = on; return true;
+    // Step size and jog speed take a press only: a zero never stores.
+    case CodeStepSize:
+        if (on)
+            korvex.stepSize = value;
+        return true;
+    case CodeJogVel:
+        if (on)
+            korvex.jogVel = value / 100.0;
+        return true;
+    default: return false;
+    }
+}
+
 // Codes that act on every notification. Returns false for a code that is
 // not one of them, or that goes on to the push stage.
-bool RunValueCommand(Korvex& korvex, const CncApi& cnc, int32_t code, double value)
+bool RunValueCommand(const CncApi& cnc, int32_t code, double value)
 {
     switch (code) {
     case CodeToggleOutput5: ToggleOutput(cnc, 5); return false;
     case CodeToggleOutput4: ToggleOutput(cnc, 4); return false;
     case CodeSpindle: ToggleSpindle(cnc); return false;
-    case CodeStepJog: korvex.stepJog = value != 0.0; return true;
     case CodeBlockDelete: cnc.CncEnableBlockDelete(TruncateToInt32(value)); return true;
     case CodeSingleStep: cnc.CncSingleStepMode(TruncateToInt32(value)); return true;
-    case CodeFullJogSpeed: korvex.fullJogSpeed = value != 0.0; return true;
-    case CodeAutoSync: korvex.autoSync = value != 0.0; return true;
-    case CodeAutoMonitor: korvex.autoMonitor = value != 0.0; return true;
     case CodeSimulation: cnc.CncSetSimulationMode(TruncateToInt32(value)); return true;
     default: return false;
     }
@@ -108,8 +127,6 @@ void RunPushCommand(Korvex& korvex, const CncApi& cnc, int32_t code, double valu
     case CodeFeed: RunLine(cnc, "F " + FixedDecimal(value)); break;
     case CodeFeedOverride: cnc.CncSetFeedOverride(value / 100.0); break;
     case CodeSpindleSpeed: RunLine(cnc, "S " + FixedDecimal(value)); break;
-    case CodeStepSize: korvex.stepSize = value; break;
-    case CodeJogVel: korvex.jogVel = value / 100.0; break;
     default: break;
     }
 }
@@ -131,6 +148,15 @@ void ToggleOutput(const CncApi& cnc, int32_t channel)
 
 void Korvex::OnCommand(int32_t code, double value)
 {
+    if (ApplySetting(*this, code, value))
+        return;
+    // Jogging asks for the controller itself: a release must clear a held
+    // axis even after the controller has gone.
+    const int32_t axis = JogCodeToAxis(code);
+    if (axis >= 0) {
+        Jog(*this, code, axis, value);
+        return;
+    }
     const CncApi* cnc = Cnc();
     if (!cnc)
         return;
@@ -138,12 +164,7 @@ void Korvex::OnCommand(int32_t code, double value)
         cnc->CncSetOutput(code, TruncateToInt32(value));
         return;
     }
-    const int32_t axis = JogCodeToAxis(code);
-    if (axis >= 0) {
-        Jog(*this, code, axis, value);
-        return;
-    }
-    if (RunValueCommand(*this, *cnc, code, value) || value == 0.0)
+    if (RunValueCommand(*cnc, code, value) || value == 0.0)
         return;
     RunPushCommand(*this, *cnc, code, value);
 }

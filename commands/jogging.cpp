@@ -47,10 +47,17 @@ void Korvex::JogAxis(int32_t code, bool press)
     const int32_t offset = code - CodeJogFirst;
     if (offset < 0 || offset / 2 > 5)
         return;
-    const CncApi* cnc = Cnc();
-    if (!cnc)
-        return;
     const int32_t axis = offset / 2;
+    const CncApi* cnc = Cnc();
+    if (!cnc) {
+        // The controller that ran a held axis has gone with its library;
+        // the release only forgets the axis, so that its next press counts.
+        if (!press) {
+            jogWay[axis] = JogWay::None;
+            jogVelocity[axis] = 0.0;
+        }
+        return;
+    }
     const double direction = offset % 2 == 0 ? 1.0 : -1.0;
     const double speed = fullJogSpeed ? 1.0 : jogVel;
     const bool wasMoving = AnyMoving(jogVelocity);

@@ -46,13 +46,19 @@ struct CommandCase {
 struct DecimalCommaLocale {
     DecimalCommaLocale() : previous(std::setlocale(LC_NUMERIC, nullptr))
     {
+#if defined(_WIN32)
+        active = std::setlocale(LC_NUMERIC, "German_Germany.1252") != nullptr;
+#else
         ::setenv("LOCPATH", TEST_LOCALE_DIR, 1);
         active = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+#endif
     }
     ~DecimalCommaLocale()
     {
         std::setlocale(LC_NUMERIC, previous.c_str());
+#if !defined(_WIN32)
         ::unsetenv("LOCPATH");
+#endif
     }
     std::string previous;
     bool active = false;
@@ -280,4 +286,40 @@ TEST_F(KorvexTest, CommandsDoNothingWhileTheLibraryIsNotBound)
     EXPECT_TRUE(host.requests.empty());
     for (double velocity : korvex->jogVelocity)
         EXPECT_EQ(0.0, velocity);
+}
+
+TEST_F(KorvexTest, SettingsNeedNoController)
+{
+    korvex->OnNotify(EventCommandBase + 1027, 1.0);
+    korvex->OnNotify(EventCommandBase + 1036, 1.0);
+    korvex->OnNotify(EventCommandBase + 1038, 1.0);
+    korvex->OnNotify(EventCommandBase + 1039, 1.0);
+    korvex->OnNotify(EventCommandBase + 2016, 0.5);
+    korvex->OnNotify(EventCommandBase + 2017, 40.0);
+    korvex->OnNotify(EventCommandBase + 2016, 0.0);
+    korvex->OnNotify(EventCommandBase + 2017, 0.0);
+    EXPECT_TRUE(korvex->stepJog);
+    EXPECT_TRUE(korvex->fullJogSpeed);
+    EXPECT_TRUE(korvex->autoSync);
+    EXPECT_TRUE(korvex->autoMonitor);
+    EXPECT_EQ(0.5, korvex->stepSize);
+    EXPECT_EQ(0.4, korvex->jogVel);
+    EXPECT_TRUE(fake.calls.empty());
+}
+
+TEST_F(KorvexTest, ReleaseAfterTheControllerWentClearsTheHeldAxis)
+{
+    Connect();
+    korvex->OnNotify(EventCommandBase + 1011, 1.0);
+    ASSERT_NE(0.0, korvex->jogVelocity[1]);
+    processes.running = false;
+    korvex->Poll();
+    ASSERT_EQ(nullptr, korvex->Cnc());
+    korvex->OnNotify(EventCommandBase + 1011, 0.0);
+    EXPECT_EQ(0.0, korvex->jogVelocity[1]);
+
+    Connect();
+    fake.calls.clear();
+    korvex->OnNotify(EventCommandBase + 1011, 1.0);
+    EXPECT_EQ(1u, fake.CallsStartingWith("CncStartVelocityTracking").size()) << "the next press counts";
 }
