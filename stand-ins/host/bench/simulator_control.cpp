@@ -1,6 +1,11 @@
 #include "stand-ins/host/bench/simulator_control.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -9,6 +14,8 @@
 #include <wx/utils.h>
 
 namespace {
+constexpr int kReplyTimeoutMs = 3000;
+
 wxString Quoted(const wxString& word)
 {
     wxString escaped = word;
@@ -93,11 +100,36 @@ bool SimulatorControl::Running()
 
 wxString SimulatorControl::Command(const wxString& command, wxString& answer)
 {
-    std::vector<wxString> arguments = {"cmd", folder};
-    for (const wxString& word : wxSplit(command, ' ', '\0'))
-        if (!word.empty())
-            arguments.push_back(word);
-    return Run(arguments, answer);
+    // Straight to the server's port, as the control script would: checks
+    // run inside the plug-in's yields, where no child process is waited for.
+    long port = 0;
+    if (!FileText(folder + "/CncServer.port").Strip(wxString::both).ToLong(&port) || port <= 0 || port > 65535)
+        return "no controller server in " + folder;
+    const int channel = socket(AF_INET, SOCK_STREAM, 0);
+    if (channel < 0)
+        return "no socket";
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const std::string request = std::string(command.utf8_str()) + "\n";
+    std::string reply;
+    if (connect(channel, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        send(channel, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        pollfd readable = {channel, POLLIN, 0};
+        char chunk[4096];
+        while (reply.find('\n') == std::string::npos && poll(&readable, 1, kReplyTimeoutMs) > 0) {
+            const ssize_t got = recv(channel, chunk, sizeof chunk, 0);
+            if (got <= 0)
+                break;
+            reply.append(chunk, static_cast<size_t>(got));
+        }
+    }
+    close(channel);
+    if (reply.find('\n') == std::string::npos)
+        return "the controller server did not answer";
+    answer = wxString::FromUTF8(reply.substr(0, reply.find('\n')).c_str());
+    return answer.StartsWith("ok") ? wxString() : "the controller refused: " + answer;
 }
 
 wxString SimulatorControl::ConsoleTail(size_t lines) const

@@ -20,7 +20,7 @@ public:
     // Ends the controller's processes at once, as a crash would.
     wxString Kill();
     bool Running();
-    // A control command; its answer lands in `answer`.
+    // A control request to the server; its answer lands in `answer`.
     wxString Command(const wxString& command, wxString& answer);
 
     // The controller console's latest lines, when it writes any.
