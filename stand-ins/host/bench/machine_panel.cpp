@@ -348,12 +348,6 @@ wxString MachinePanel::MdiText() const
     return mdiField ? mdiField->GetValue() : wxString();
 }
 
-void MachinePanel::SetMdiText(const wxString& text)
-{
-    if (mdiField)
-        mdiField->ChangeValue(text);
-}
-
 ControlState MachinePanel::State(int32_t code) const
 {
     const View* view = ViewOfCode(code);

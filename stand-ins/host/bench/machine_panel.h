@@ -55,7 +55,6 @@ public:
     const PanelControl* ApplyEnabled(int slot, bool enabled);
 
     wxString MdiText() const;
-    void SetMdiText(const wxString& text);
 
     // The user's hand, for scripts: each returns an empty text when done, or
     // why it could not be done (unknown code, control disabled ...).
