@@ -288,10 +288,13 @@ int32_t Machine::Reset()
 {
     if (emergencyStop)
         return SimRefused;
+    // Like a drive chain, a faulted machine wants the fault acknowledged
+    // first: that reset clears it, and the next one brings the drives up.
+    const bool faulted = state == SimState::DrivesOff || state == SimState::JobError || state == SimState::MotionFault;
     StopMotion();
     RewindProgram();
     faultText.clear();
-    drivesEnabled = true;
+    drivesEnabled = drivesEnabled || !faulted;
     state = SimState::Ready;
     return SimAccepted;
 }

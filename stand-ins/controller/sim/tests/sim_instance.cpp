@@ -26,8 +26,12 @@ void SimulatorTest::SetUp()
 
     ASSERT_EQ(cnc.CncConnectServer(""), 6);
     ASSERT_TRUE(control.Open(dir));
+    // The first reset acknowledges the start-up fault, the second brings
+    // the drives up.
     cnc.CncReset();
     ASSERT_EQ(cnc.CncGetState(), 2);
+    ASSERT_EQ(cnc.CncGetInput(2), 0);
+    cnc.CncReset();
     ASSERT_EQ(cnc.CncGetInput(2), 1);
 }
 

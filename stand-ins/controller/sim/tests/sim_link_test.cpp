@@ -148,5 +148,7 @@ TEST_F(SimulatorTest, TheEmergencyStopHoldsEverythingUntilReleasedAndReset)
     EXPECT_STREQ(cnc.CncGetStateText(3), "Emergency stop released: reset needed");
     cnc.CncReset();
     EXPECT_EQ(cnc.CncGetState(), 2);
+    EXPECT_EQ(cnc.CncGetInput(2), 0) << "the release's fault is acknowledged first";
+    cnc.CncReset();
     EXPECT_EQ(cnc.CncGetInput(2), 1);
 }
