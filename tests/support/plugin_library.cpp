@@ -4,17 +4,6 @@
 
 #include "tests/support/native_library.h"
 
-namespace {
-template <typename T>
-T Lookup(void* handle, const char* name)
-{
-    void* symbol = native_library::Symbol(handle, name);
-    if (!symbol)
-        throw std::runtime_error(std::string("plug-in lacks ") + name);
-    return reinterpret_cast<T>(symbol);
-}
-}  // namespace
-
 std::string PluginLibrary::Path()
 {
 #if defined(_WIN32)
@@ -30,14 +19,9 @@ PluginLibrary::PluginLibrary()
     handle = native_library::Open(Path(), error);
     if (!handle)
         throw std::runtime_error(error);
-    ktInit = Lookup<KtInitFn>(handle, "ktInit");
-    ktOnCommand = Lookup<KtOnCommandFn>(handle, "ktOnCommand");
-    ktQuit = Lookup<KtQuitFn>(handle, "ktQuit");
-    DllInit = Lookup<DllInitFn>(handle, "DllInit");
-    DllOnNotify = Lookup<DllOnNotifyFn>(handle, "DllOnNotify");
-    DllOnDrawDisplay = Lookup<DllOnDrawDisplayFn>(handle, "DllOnDrawDisplay");
-    DllOnPostBegin = Lookup<DllOnPostBeginFn>(handle, "DllOnPostBegin");
-    DllOnPostEnd = Lookup<DllOnPostEndFn>(handle, "DllOnPostEnd");
+    const std::string missing = Resolve([this](const char* name) { return native_library::Symbol(handle, name); });
+    if (!missing.empty())
+        throw std::runtime_error("plug-in lacks " + missing);
 }
 
 PluginLibrary::~PluginLibrary()

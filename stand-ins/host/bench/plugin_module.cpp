@@ -4,34 +4,15 @@
 
 #include <stdexcept>
 
-namespace {
-template <typename T>
-T EntryPoint(void* handle, const char* name)
-{
-    void* symbol = dlsym(handle, name);
-    if (!symbol)
-        throw std::runtime_error(std::string("the plug-in lacks ") + name);
-    return reinterpret_cast<T>(symbol);
-}
-}  // namespace
-
 PluginModule::PluginModule(const std::string& path)
 {
     handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         throw std::runtime_error(dlerror());
-    try {
-        ktInit = EntryPoint<KtInitFn>(handle, "ktInit");
-        ktOnCommand = EntryPoint<KtOnCommandFn>(handle, "ktOnCommand");
-        ktQuit = EntryPoint<KtQuitFn>(handle, "ktQuit");
-        DllInit = EntryPoint<DllInitFn>(handle, "DllInit");
-        DllOnNotify = EntryPoint<DllOnNotifyFn>(handle, "DllOnNotify");
-        DllOnDrawDisplay = EntryPoint<DllOnDrawDisplayFn>(handle, "DllOnDrawDisplay");
-        DllOnPostBegin = EntryPoint<DllOnPostBeginFn>(handle, "DllOnPostBegin");
-        DllOnPostEnd = EntryPoint<DllOnPostEndFn>(handle, "DllOnPostEnd");
-    } catch (...) {
+    const std::string missing = Resolve([this](const char* name) { return dlsym(handle, name); });
+    if (!missing.empty()) {
         dlclose(handle);
-        throw;
+        throw std::runtime_error("the plug-in lacks " + missing);
     }
 }
 

@@ -1,0 +1,58 @@
+// The machine plug-in's eight entry points as a host finds them: by name,
+// in a library it has opened.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "plugin/host_request.h"
+#include "plugin/plugin_command.h"
+
+class wxAppConsole;
+class wxString;
+
+struct PluginEntryPoints {
+    typedef bool (*KtInitFn)(int32_t, HostCallback, bool*, wxAppConsole*);
+    typedef int32_t (*KtOnCommandFn)(PluginCommand*);
+    typedef void (*KtQuitFn)();
+    typedef bool (*DllInitFn)(const wxString&, int32_t, HostCallback, wxAppConsole*);
+    typedef int32_t (*DllOnNotifyFn)(int32_t, double);
+    typedef void (*DllOnDrawDisplayFn)();
+    typedef bool (*DllOnPostBeginFn)(intptr_t, bool);
+    typedef void (*DllOnPostEndFn)(const char16_t*, bool);
+
+    KtInitFn ktInit = nullptr;
+    KtOnCommandFn ktOnCommand = nullptr;
+    KtQuitFn ktQuit = nullptr;
+    DllInitFn DllInit = nullptr;
+    DllOnNotifyFn DllOnNotify = nullptr;
+    DllOnDrawDisplayFn DllOnDrawDisplay = nullptr;
+    DllOnPostBeginFn DllOnPostBegin = nullptr;
+    DllOnPostEndFn DllOnPostEnd = nullptr;
+
+    // Looks up every entry point with `symbol` (a name in, an address or
+    // null out); returns the first name it could not find, else empty.
+    template <typename Lookup>
+    std::string Resolve(Lookup symbol)
+    {
+        std::string missing;
+        Find(symbol, "ktInit", ktInit, missing);
+        Find(symbol, "ktOnCommand", ktOnCommand, missing);
+        Find(symbol, "ktQuit", ktQuit, missing);
+        Find(symbol, "DllInit", DllInit, missing);
+        Find(symbol, "DllOnNotify", DllOnNotify, missing);
+        Find(symbol, "DllOnDrawDisplay", DllOnDrawDisplay, missing);
+        Find(symbol, "DllOnPostBegin", DllOnPostBegin, missing);
+        Find(symbol, "DllOnPostEnd", DllOnPostEnd, missing);
+        return missing;
+    }
+
+private:
+    template <typename Lookup, typename Fn>
+    static void Find(Lookup& symbol, const char* name, Fn& entry, std::string& missing)
+    {
+        entry = reinterpret_cast<Fn>(symbol(name));
+        if (!entry && missing.empty())
+            missing = name;
+    }
+};
