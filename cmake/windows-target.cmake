@@ -13,9 +13,8 @@ set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 
 # The programs find their DLLs in their own folder: wxWidgets for MSW and the
 # compiler's run-time libraries, copied next to them.
-get_filename_component(KORVEX_WX_PREFIX ${wxWidgets_CONFIG_EXECUTABLE} DIRECTORY)
-get_filename_component(KORVEX_WX_PREFIX ${KORVEX_WX_PREFIX} DIRECTORY)
-file(GLOB KORVEX_RUNTIME_DLLS ${KORVEX_WX_PREFIX}/lib/*.dll)
+get_filename_component(KORVEX_WX_BIN ${wxWidgets_CONFIG_EXECUTABLE} DIRECTORY)
+file(GLOB KORVEX_RUNTIME_DLLS ${KORVEX_WX_BIN}/*.dll)
 foreach(runtime libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
     OUTPUT_VARIABLE runtime_path OUTPUT_STRIP_TRAILING_WHITESPACE)

@@ -5,6 +5,14 @@
 
 #include <wx/string.h>
 
+#if defined(__WXMSW__)
+// <windows.h> turns MessageBox into a macro for its own function. Taking it in
+// here first and dropping the macro keeps the seam's operation under one
+// name in every file, whatever else that file includes.
+#include <wx/msw/wrapwin.h>
+#undef MessageBox
+#endif
+
 class UiSeam {
 public:
     virtual ~UiSeam() = default;

@@ -24,10 +24,9 @@ void RegisterWindowClass()
 OffscreenGl::OffscreenGl(int w, int h) : width(w), height(h)
 {
     RegisterWindowClass();
-    RECT frame = {0, 0, width, height};
-    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-    HWND hwnd = CreateWindowW(kWindowClass, L"", WS_OVERLAPPEDWINDOW, 0, 0, frame.right - frame.left,
-                              frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    // A pop-up window has no frame: its client area is the whole size.
+    HWND hwnd = CreateWindowW(kWindowClass, L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
     window = hwnd;
     if (!hwnd) {
         error = "no window";

@@ -16,7 +16,9 @@ uint32_t Start(const std::string& path)
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started = {};
-    if (!CreateProcessW(program.data(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+    // Detached, so that no console is made for it that would share the
+    // test program's output.
+    if (!CreateProcessW(program.data(), commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
                         nullptr, &startup, &started))
         return 0;
     CloseHandle(started.hThread);

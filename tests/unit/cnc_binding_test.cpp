@@ -103,7 +103,7 @@ TEST(CncBinding, LoadedLibraryIsNotLoadedAgain)
     EXPECT_NE(nullptr, binding.Bound());
 #if defined(_WIN32)
     binding.Unload();
-    wxRemoveFile(moved);
+    wxRenameFile(moved, copy.File());
 #endif
 }
 

@@ -3,6 +3,7 @@
 // while the host polls.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ struct ProcessCase {
     std::vector<const char*> programs;  // relative to the stand-ins' folder
     bool connects;
 };
+
+void PrintTo(const ProcessCase& processCase, std::ostream* out)
+{
+    *out << processCase.label;
+}
 
 const ProcessCase kCases[] = {
     {"CncAndServer", {"cnc.exe", "CncServer.exe"}, true},
