@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The test command: set-up, build, then every suite. The reliability runs
-# (sanitizers, memcheck, fuzzing) come first; the main CTest run, whose
+# (sanitizers, memcheck, fuzzing) and the 32-bit Windows build under Wine come first; the main CTest run, whose
 # summary closes the output, comes last.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,5 +10,6 @@ export BUILD_DIR=${BUILD_DIR:-$root/build}
 "$root/scripts/test-sanitizers.sh"
 "$root/scripts/test-memcheck.sh"
 "$root/scripts/test-fuzz.sh"
+"$root/scripts/test-windows.sh"
 cd "$BUILD_DIR"
 ctest --output-on-failure -j"$(nproc)"
