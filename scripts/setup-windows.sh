@@ -41,13 +41,6 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >&2
 fi
 
-# The posix thread model is the one whose libstdc++ has std::thread.
-for tool in i686-w64-mingw32-g++ i686-w64-mingw32-gcc; do
-  if [[ $(readlink -f "/usr/bin/$tool") != *-posix ]]; then
-    "${sudo_cmd[@]}" update-alternatives --set "$tool" "/usr/bin/$tool-posix" >&2
-  fi
-done
-
 # wxWidgets for MSW: shared, Unicode, with OpenGL, without what the plug-in
 # does not use. Debian's source package lacks the bundled image and
 # compression libraries, which nothing here needs.
