@@ -192,3 +192,45 @@ TEST_F(PluginLifetime, HostileNumbersDoNotCrash)
     EXPECT_EQ(0, plugin->DllOnNotify(2147483647, 1e300));
     plugin->ktQuit();
 }
+
+// A host whose every request fails, or that answers without writing anything
+// back: the plug-in keeps its defaults and runs on.
+TEST(PluginFaults, HostThatFailsOrWritesNothingBack)
+{
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    for (bool fail : {true, false}) {
+        auto library = std::make_unique<PluginLibrary>();
+        RecordingHost host(30);
+        host.failAll = fail;
+        host.leaveOutputs = !fail;
+        host.doubles[u"jogVel"] = 0.9;
+        host.strings[u"MDIText"] = u"G0 X1";
+        ASSERT_TRUE(library->DllInit(FakeDir(), host.context, &RecordingHost::Callback, app));
+        for (int code : {3004, 2010, 1001})
+            EXPECT_EQ(0, library->DllOnNotify(1, code));
+        library->DllOnNotify(0, 1.0);
+        for (int poll = 0; poll < 6; ++poll)
+            library->DllOnNotify(2, 0.0);
+        library->DllOnNotify(4, 0.0);
+        library->DllOnNotify(100 + 2017, 30.0);
+        library->DllOnPostEnd(u"job.nc", false);
+        host.Clear();
+        ASSERT_TRUE(library->Unload());
+        const std::vector<std::string> written = {"SetDouble(jogVel,0.3)", "SetDouble(stepSize,1)",
+                                                  "SetDouble(autoSync,0)", "SetDouble(autoMonitor,0)"};
+        EXPECT_EQ(written, SettingsWrites(host)) << (fail ? "failing host" : "silent host");
+    }
+}
+
+TEST_F(PluginLifetime, SecondDllInitReplacesTheFirst)
+{
+    RecordingHost first(31), second(32);
+    ASSERT_TRUE(plugin->DllInit(FakeDir(), first.context, &RecordingHost::Callback, app));
+    ASSERT_TRUE(plugin->DllInit(FakeDir(), second.context, &RecordingHost::Callback, app));
+    EXPECT_EQ(4u, first.requests.size()) << "the first read its settings and no more";
+    EXPECT_EQ(4u, second.requests.size());
+    first.Clear();
+    ASSERT_TRUE(plugin->Unload());
+    EXPECT_TRUE(first.requests.empty());
+    EXPECT_EQ(4u, SettingsWrites(second).size());
+}
