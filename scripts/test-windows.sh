@@ -51,10 +51,5 @@ cd "$build"
 # see Wine's real one, shared by every program of the prefix, so they run one
 # at a time.
 ctest --output-on-failure -j"$(nproc)" -R '^unit\.'
-# Wine's 32-bit software renderer leaves the outermost pixel of a line that
-# is clipped at the view's far edge unlit, where the pixel tests of the
-# position marker expect it lit; they are reported, not run.
-marker_pixels='^library\.PositionMarker\.(CrossHairRunsThroughTheWorkPositionInTheHostsView|StaysAtTheLastPositionAfterTheLinkIsLost)$'
-echo "SKIPPED: $marker_pixels: the edge pixel of a clipped line differs in Wine's i386 llvmpipe"
-ctest --output-on-failure -R '^library\.' -E "$marker_pixels"
+ctest --output-on-failure -R '^library\.'
 echo "test-windows: finished in $(( $(date +%s) - started )) s"

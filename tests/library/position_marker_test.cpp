@@ -140,8 +140,11 @@ protected:
     void ExpectCrossAt(const std::vector<Rgb>& frame, Cross cross)
     {
         int wrong = 0;
-        for (int row = 0; row < kSize; ++row)
-            for (int column = 0; column < kSize; ++column) {
+        // The outermost pixels are left out: where a line is clipped at the
+        // view's edge, OpenGL leaves it to the rasteriser whether the last
+        // pixel is lit.
+        for (int row = 1; row < kSize - 1; ++row)
+            for (int column = 1; column < kSize - 1; ++column) {
                 const bool onLine = row == cross.row || column == cross.column;
                 if (!Near(frame[row * kSize + column], onLine ? kMarker : kBackground) && ++wrong <= 5)
                     ADD_FAILURE() << "pixel column " << column << " row " << row;
