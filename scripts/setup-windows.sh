@@ -5,22 +5,14 @@
 # path on stdout (everything else goes to stderr).
 set -euo pipefail
 
-sudo_cmd=()
-[[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+source "$(dirname "$0")/apt-packages.sh"
+sudo_cmd=("${apt_sudo[@]}")
 log() { echo "setup-windows: $*" >&2; }
 
 packages=(
   g++-mingw-w64-i686-posix wine wine32:i386
   xvfb xauth dpkg-dev make
 )
-
-apt_updated=
-apt_update() {
-  if [[ -z $apt_updated ]]; then
-    "${sudo_cmd[@]}" apt-get update -qq >&2
-    apt_updated=1
-  fi
-}
 
 # Wine's 32-bit loader comes from the i386 architecture.
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -29,17 +21,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   apt_update
 fi
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if ((${#missing[@]})); then
-  log "installing ${missing[*]}"
-  apt_update
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >&2
-fi
+install_missing "${packages[@]}"
 
 # wxWidgets for MSW: shared, Unicode, with OpenGL, without what the plug-in
 # does not use. Debian's source package lacks the bundled image and
