@@ -1,5 +1,6 @@
 #include "benchmarks/fake_proc_tree.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,4 +38,15 @@ void FakeProcTree::AddProcess(int pid, const char* name)
     std::fprintf(comm, "%s\n", name);
     std::fclose(comm);
     ++count;
+}
+
+int FakeProcTree::CountProcesses(const std::string& procRoot)
+{
+    int processes = 0;
+    if (DIR* directory = opendir(procRoot.c_str())) {
+        while (const dirent* entry = readdir(directory))
+            processes += entry->d_name[0] >= '1' && entry->d_name[0] <= '9';
+        closedir(directory);
+    }
+    return processes;
 }

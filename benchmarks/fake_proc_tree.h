@@ -10,6 +10,8 @@ public:
     FakeProcTree(int others, bool withController);
     ~FakeProcTree();
     const std::string& Root() const { return root; }
+    // The numbered entries under a proc root.
+    static int CountProcesses(const std::string& procRoot);
 
 private:
     void AddProcess(int pid, const char* name);

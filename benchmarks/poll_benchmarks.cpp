@@ -202,6 +202,16 @@ void BM_ProcessCheck(benchmark::State& state, bool withController)
 BENCHMARK_CAPTURE(BM_ProcessCheck, running, true)->Arg(10)->Arg(100)->Arg(1000);
 BENCHMARK_CAPTURE(BM_ProcessCheck, absent, false)->Arg(10)->Arg(100)->Arg(1000);
 
+// The machine's own process list, with whatever runs on it.
+void BM_ProcessCheckSystemList(benchmark::State& state)
+{
+    LinuxProcessList processes("/proc");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(processes.IsControllerRunning());
+    state.counters["processes"] = static_cast<double>(FakeProcTree::CountProcesses("/proc"));
+}
+BENCHMARK(BM_ProcessCheckSystemList);
+
 // For callgrind: a run of idle polls and nothing else, so that the
 // instructions counted inside Korvex::Poll divide by the number of polls.
 int IdlePollsOnly(int polls)

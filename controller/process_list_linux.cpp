@@ -27,6 +27,21 @@ pid_t PidOfEntry(const char* entry)
 
 LinuxProcessList::LinuxProcessList(std::string procRoot) : root(std::move(procRoot)) {}
 
+LinuxProcessList::~LinuxProcessList()
+{
+    if (rootDirectory)
+        closedir(rootDirectory);
+}
+
+// The proc root stays open between polls: each process's files are then
+// opened relative to it, without a lookup of the whole path every time.
+DIR* LinuxProcessList::RootDirectory()
+{
+    if (!rootDirectory)
+        rootDirectory = opendir(root.c_str());
+    return rootDirectory;
+}
+
 bool LinuxProcessList::IsControllerRunning()
 {
     return StillRunning() || Walk();
@@ -34,13 +49,16 @@ bool LinuxProcessList::IsControllerRunning()
 
 // Reads one of a process's small files into `text`, NUL-terminated; the
 // number of bytes read, 0 when the process or the file is gone.
-size_t LinuxProcessList::ReadEntryFile(pid_t pid, const char* file, char* text, size_t capacity) const
+size_t LinuxProcessList::ReadEntryFile(pid_t pid, const char* file, char* text, size_t capacity)
 {
-    char path[4096];
-    const int written = std::snprintf(path, sizeof path, "%s/%d/%s", root.c_str(), static_cast<int>(pid), file);
+    DIR* directory = RootDirectory();
+    if (!directory)
+        return 0;
+    char path[64];
+    const int written = std::snprintf(path, sizeof path, "%d/%s", static_cast<int>(pid), file);
     if (written < 0 || static_cast<size_t>(written) >= sizeof path)
         return 0;
-    const int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+    const int descriptor = openat(dirfd(directory), path, O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return 0;
     const ssize_t length = read(descriptor, text, capacity - 1);
@@ -51,7 +69,7 @@ size_t LinuxProcessList::ReadEntryFile(pid_t pid, const char* file, char* text, 
     return static_cast<size_t>(length);
 }
 
-bool LinuxProcessList::ReadName(pid_t pid, char* name, size_t capacity) const
+bool LinuxProcessList::ReadName(pid_t pid, char* name, size_t capacity)
 {
     const size_t length = ReadEntryFile(pid, "comm", name, capacity);
     if (length == 0)
@@ -64,7 +82,7 @@ bool LinuxProcessList::ReadName(pid_t pid, char* name, size_t capacity) const
 // A process that has ended keeps its entry until its parent reaps it, with
 // the state Z (or X) in its stat line after the name in parentheses. It no
 // longer runs; the stat is read only for entries whose name counts.
-bool LinuxProcessList::HasEnded(pid_t pid) const
+bool LinuxProcessList::HasEnded(pid_t pid)
 {
     char line[512];
     if (ReadEntryFile(pid, "stat", line, sizeof line) == 0)
@@ -75,7 +93,7 @@ bool LinuxProcessList::HasEnded(pid_t pid) const
     return nameEnd[2] == 'Z' || nameEnd[2] == 'X';
 }
 
-bool LinuxProcessList::StillRunning() const
+bool LinuxProcessList::StillRunning()
 {
     if (userInterfacePid == 0 || serverPid == 0)
         return false;
@@ -92,9 +110,10 @@ bool LinuxProcessList::Walk()
 {
     userInterfacePid = 0;
     serverPid = 0;
-    DIR* directory = opendir(root.c_str());
+    DIR* directory = RootDirectory();
     if (!directory)
         return false;
+    rewinddir(directory);
     ControllerMarks marks;
     char name[kNameCapacity];
     while (const dirent* entry = readdir(directory)) {
@@ -115,7 +134,6 @@ bool LinuxProcessList::Walk()
         if (marks.Both())
             break;
     }
-    closedir(directory);
     return marks.Both();
 }
 
