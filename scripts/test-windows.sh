@@ -52,4 +52,7 @@ cd "$build"
 # at a time.
 ctest --output-on-failure -j"$(nproc)" -R '^unit\.'
 ctest --output-on-failure -R '^library\.'
+# The simulated controller's suite: after the library tests, whose process
+# list its server and console would otherwise join.
+ctest --output-on-failure -j"$(nproc)" -R '^SimulatorTest\.'
 echo "test-windows: finished in $(( $(date +%s) - started )) s"

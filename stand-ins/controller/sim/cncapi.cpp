@@ -3,8 +3,6 @@
 // link has short time limits; while there is no server every query answers
 // zero (records: zeroed, pointers still valid) and every command -1, so a
 // server that dies mid-call costs the caller at most one time limit.
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
@@ -12,6 +10,7 @@
 #include <string>
 
 #include "controller/cnc_abi.h"
+#include "library_folder.h"
 #include "sim_client.h"
 #include "wire_format.h"
 
@@ -25,16 +24,6 @@ namespace {
 
 constexpr int kCallTimeoutMs = 500;
 constexpr int32_t kNoServer = -1;
-
-std::string InstanceDir()
-{
-    Dl_info info = {};
-    if (!dladdr(reinterpret_cast<void*>(&InstanceDir), &info) || !info.dli_fname)
-        return ".";
-    std::string path = info.dli_fname;
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
 
 struct Link {
     std::mutex gate;
@@ -144,7 +133,7 @@ CNC_EXPORT int32_t CncConnectServer(const char*)
     std::string reply;
     if (link.server.IsOpen() && link.server.Call("ping", reply))
         return 6;
-    return link.server.Open(InstanceDir()) ? 6 : 0;
+    return link.server.Open(LibraryFolder()) ? 6 : 0;
 }
 
 CNC_EXPORT int32_t CncIsServerConnected()

@@ -43,7 +43,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: cnc.exe INSTANCE_DIR\n");
         return 2;
     }
+#if defined(_WIN32)
+    // The Windows C run-time has no line buffering; unbuffered keeps the
+    // log as current.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+#else
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+#endif
     SimClient server(1000);
     for (int attempt = 0; attempt < 100 && !server.Open(argv[1]); ++attempt)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 #include <chrono>
-#include <unistd.h>
+#include <cstdlib>
 
 #include "machine.h"
 #include "request_handler.h"
@@ -76,7 +76,9 @@ int main(int argc, char** argv)
     SimSocket::PreparePlatform();
     std::signal(SIGTERM, OnStopSignal);
     std::signal(SIGINT, OnStopSignal);
+#if defined(SIGHUP)
     std::signal(SIGHUP, OnStopSignal);
+#endif
 
     uint16_t port = 0;
     SimSocket listener = SimSocket::Listen(port);
@@ -99,5 +101,5 @@ int main(int argc, char** argv)
     std::printf("CncServer.exe: stopped\n");
     std::fflush(stdout);
     // The clock and client threads never return; end without waiting for them.
-    _exit(0);
+    std::_Exit(0);
 }

@@ -37,7 +37,8 @@ public:
     static void PreparePlatform();
 
 private:
-    explicit SimSocket(int handle) : handle(handle) {}
-    int handle = -1;
+    // Wide enough for a Winsock SOCKET; -1 stands for none on every platform.
+    explicit SimSocket(intptr_t handle) : handle(handle) {}
+    intptr_t handle = -1;
     std::string pending;
 };

@@ -1,25 +1,24 @@
 #include "sim_instance.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "sim_processes.h"
+#include "tests/support/native_library.h"
+
 void SimulatorTest::SetUp()
 {
-    char pattern[] = "/tmp/cncsim-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    dir = MakeInstanceFolder();
+    ASSERT_FALSE(dir.empty());
     ASSERT_EQ(Simctl("start"), 0);
 
-    library = dlopen((dir + "/cncapi.dll").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << dlerror();
+    std::string error;
+    library = native_library::Open(dir + "/cncapi.dll", error);
+    ASSERT_NE(library, nullptr) << error;
 #define SIM_API_BIND(name)                                                   \
-    cnc.name = reinterpret_cast<name##Fn>(dlsym(library, #name));            \
+    cnc.name = reinterpret_cast<name##Fn>(native_library::Symbol(library, #name)); \
     ASSERT_NE(cnc.name, nullptr) << #name;
     CNC_API_ENTRY_POINTS(SIM_API_BIND)
 #undef SIM_API_BIND
@@ -38,7 +37,7 @@ void SimulatorTest::SetUp()
 void SimulatorTest::TearDown()
 {
     if (library)
-        dlclose(library);
+        native_library::Close(library);
     control.Close();
     if (!dir.empty()) {
         Simctl("stop");
@@ -46,12 +45,7 @@ void SimulatorTest::TearDown()
     }
 }
 
-int SimulatorTest::Simctl(const std::string& action)
-{
-    std::string command = std::string(SIMCTL) + " " + action + " " + dir + " >/dev/null 2>&1";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int SimulatorTest::Simctl(const std::string& action) { return RunSimctl(action, dir); }
 
 std::string SimulatorTest::Control(const std::string& command)
 {
@@ -62,10 +56,10 @@ std::string SimulatorTest::Control(const std::string& command)
     return reply.empty() ? "ok" : "ok " + reply;
 }
 
-pid_t SimulatorTest::Pid(const std::string& program)
+ProcessId SimulatorTest::Pid(const std::string& program)
 {
     std::istringstream text(ReadFile(dir + "/" + program + ".pid"));
-    pid_t pid = 0;
+    ProcessId pid = 0;
     text >> pid;
     return pid;
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/types.h>
 
 #include <chrono>
 #include <functional>
@@ -12,6 +11,7 @@
 
 #include "controller/cnc_abi.h"
 #include "sim_client.h"
+#include "sim_processes.h"
 
 struct SimApi {
 #define SIM_API_FIELD(name) name##Fn name = nullptr;
@@ -28,7 +28,7 @@ protected:
     int Simctl(const std::string& action);
     // A control command over the channel; its reply, "ok ..." or "error ...".
     std::string Control(const std::string& command);
-    pid_t Pid(const std::string& program);
+    ProcessId Pid(const std::string& program);
     // Polls `condition` every 10 ms until it holds or `seconds` pass.
     bool WaitFor(const std::function<bool()>& condition, double seconds = 5.0);
     bool WaitForState(int32_t state, double seconds = 5.0);

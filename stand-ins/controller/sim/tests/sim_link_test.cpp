@@ -1,5 +1,3 @@
-#include <signal.h>
-
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -7,16 +5,6 @@
 #include "sim_instance.h"
 
 namespace {
-
-std::string Comm(pid_t pid) { return ReadFile("/proc/" + std::to_string(pid) + "/comm"); }
-
-// Ended, whether or not its parent has reaped it yet.
-bool Gone(pid_t pid)
-{
-    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    size_t end = stat.rfind(')');
-    return end == std::string::npos || stat.compare(end, 4, ") Z ") == 0 || stat.compare(end, 4, ") X ") == 0;
-}
 
 double MillisecondsOf(const std::function<void()>& action)
 {
@@ -29,9 +17,9 @@ double MillisecondsOf(const std::function<void()>& action)
 
 TEST_F(SimulatorTest, RunsAsTwoProcessesWithTheControllersNamesUntilStopped)
 {
-    pid_t server = Pid("CncServer.exe"), console = Pid("cnc.exe");
-    EXPECT_EQ(Comm(server), "CncServer.exe\n");
-    EXPECT_EQ(Comm(console), "cnc.exe\n");
+    ProcessId server = Pid("CncServer.exe"), console = Pid("cnc.exe");
+    EXPECT_EQ(ProgramName(server), "CncServer.exe");
+    EXPECT_EQ(ProgramName(console), "cnc.exe");
     EXPECT_EQ(Simctl("status"), 0);
     EXPECT_EQ(Simctl("start"), 1) << "a second start in the same folder";
 
@@ -50,8 +38,8 @@ TEST_F(SimulatorTest, AKilledServerIsSeenAtOnceAndNoCallHangsOrFails)
     ASSERT_TRUE(WaitFor([&] { return ReadFile(dir + "/cnc.exe.log").find("connected") != std::string::npos; }));
     double x[6] = {1, 0, 0, 0, 0, 0};
     cnc.CncStartJog(x, 0.5, 1);
-    pid_t server = Pid("CncServer.exe");
-    ASSERT_EQ(kill(server, SIGKILL), 0);
+    ProcessId server = Pid("CncServer.exe");
+    ASSERT_TRUE(Kill(server));
     ASSERT_TRUE(WaitFor([&] { return Gone(server); }));
 
     double spent = MillisecondsOf([&] { EXPECT_EQ(cnc.CncIsServerConnected(), 0); });
@@ -76,14 +64,10 @@ TEST_F(SimulatorTest, AKilledServerIsSeenAtOnceAndNoCallHangsOrFails)
 
 TEST_F(SimulatorTest, AServerThatStopsAnsweringCostsOneTimeLimit)
 {
-    pid_t server = Pid("CncServer.exe");
-    ASSERT_EQ(kill(server, SIGSTOP), 0);
-    ASSERT_TRUE(WaitFor([&] {
-        std::string stat = ReadFile("/proc/" + std::to_string(server) + "/stat");
-        return stat.find(") T ") != std::string::npos;
-    }));
+    ProcessId server = Pid("CncServer.exe");
+    ASSERT_TRUE(Freeze(server));
     double spent = MillisecondsOf([&] { EXPECT_EQ(cnc.CncGetState(), 0); });
-    kill(server, SIGCONT);
+    Thaw(server);
     EXPECT_LT(spent, 1500.0);
     EXPECT_EQ(cnc.CncIsServerConnected(), 0) << "a late reply must not be taken for a later call's";
     EXPECT_EQ(cnc.CncConnectServer(""), 6);

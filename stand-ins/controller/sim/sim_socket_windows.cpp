@@ -1,0 +1,214 @@
+#include "sim_socket.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <chrono>
+#include <mutex>
+
+namespace {
+
+// No request or reply comes near this; a peer that sends more is dropped.
+constexpr size_t kMaxLine = 1 << 20;
+
+SOCKET Native(intptr_t handle) { return static_cast<SOCKET>(handle); }
+
+sockaddr_in Loopback(uint16_t port)
+{
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+// Milliseconds left of a limit that started at `start`; -1 for no limit.
+int Remaining(std::chrono::steady_clock::time_point start, int timeoutMs)
+{
+    if (timeoutMs < 0)
+        return -1;
+    auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now() - start)
+                     .count();
+    return spent >= timeoutMs ? 0 : static_cast<int>(timeoutMs - spent);
+}
+
+enum class Wait { Read, Write };
+
+// select rather than WSAPoll: it reports a refused connect (in the error
+// set) where WSAPoll would only let the limit run out.
+bool WaitFor(SOCKET handle, Wait wait, int timeoutMs)
+{
+    fd_set ready, failed;
+    FD_ZERO(&ready);
+    FD_ZERO(&failed);
+    FD_SET(handle, &ready);
+    FD_SET(handle, &failed);
+    timeval limit = {timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    int count = select(0, wait == Wait::Read ? &ready : nullptr, wait == Wait::Write ? &ready : nullptr, &failed,
+                       timeoutMs < 0 ? nullptr : &limit);
+    return count > 0 && FD_ISSET(handle, &ready);
+}
+
+// Sockets that never block: every wait goes through WaitFor and its limit.
+bool MakeNonBlocking(SOCKET handle)
+{
+    u_long on = 1;
+    return ioctlsocket(handle, FIONBIO, &on) == 0;
+}
+
+void DisableDelay(SOCKET handle)
+{
+    BOOL on = TRUE;
+    setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+}
+
+// A new socket that a child process does not inherit.
+SOCKET NewStream()
+{
+    SOCKET handle = WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+    return handle;
+}
+
+}  // namespace
+
+SimSocket::~SimSocket() { Close(); }
+
+SimSocket::SimSocket(SimSocket&& other) noexcept : handle(other.handle), pending(std::move(other.pending))
+{
+    other.handle = -1;
+}
+
+SimSocket& SimSocket::operator=(SimSocket&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        handle = other.handle;
+        pending = std::move(other.pending);
+        other.handle = -1;
+    }
+    return *this;
+}
+
+// Winsock needs one start-up per process before any socket; a failed send
+// already reports itself, no signal to ignore.
+void SimSocket::PreparePlatform()
+{
+    static std::once_flag started;
+    std::call_once(started, [] {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+    });
+}
+
+void SimSocket::Close()
+{
+    if (handle >= 0)
+        closesocket(Native(handle));
+    handle = -1;
+    pending.clear();
+}
+
+SimSocket SimSocket::Listen(uint16_t& port)
+{
+    SOCKET handle = NewStream();
+    if (handle == INVALID_SOCKET)
+        return SimSocket();
+    // Another program must not be able to take the port over.
+    BOOL exclusive = TRUE;
+    setsockopt(handle, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive), sizeof exclusive);
+    sockaddr_in address = Loopback(0);
+    int size = sizeof address;
+    if (bind(handle, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(handle, 16) != 0 ||
+        getsockname(handle, reinterpret_cast<sockaddr*>(&address), &size) != 0 || !MakeNonBlocking(handle)) {
+        closesocket(handle);
+        return SimSocket();
+    }
+    port = ntohs(address.sin_port);
+    return SimSocket(static_cast<intptr_t>(handle));
+}
+
+SimSocket SimSocket::Connect(uint16_t port, int timeoutMs)
+{
+    SOCKET handle = NewStream();
+    if (handle == INVALID_SOCKET)
+        return SimSocket();
+    if (!MakeNonBlocking(handle)) {
+        closesocket(handle);
+        return SimSocket();
+    }
+    sockaddr_in address = Loopback(port);
+    bool connected = connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (!connected && WSAGetLastError() == WSAEWOULDBLOCK && WaitFor(handle, Wait::Write, timeoutMs)) {
+        int error = 0;
+        int size = sizeof error;
+        connected = getsockopt(handle, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) == 0 &&
+                    error == 0;
+    }
+    if (!connected) {
+        closesocket(handle);
+        return SimSocket();
+    }
+    DisableDelay(handle);
+    return SimSocket(static_cast<intptr_t>(handle));
+}
+
+SimSocket SimSocket::Accept(int timeoutMs)
+{
+    if (handle < 0 || !WaitFor(Native(handle), Wait::Read, timeoutMs))
+        return SimSocket();
+    SOCKET client = accept(Native(handle), nullptr, nullptr);
+    if (client == INVALID_SOCKET)
+        return SimSocket();
+    // An accepted socket takes the listener's non-blocking mode, but not
+    // its inheritance flag.
+    SetHandleInformation(reinterpret_cast<HANDLE>(client), HANDLE_FLAG_INHERIT, 0);
+    if (!MakeNonBlocking(client)) {
+        closesocket(client);
+        return SimSocket();
+    }
+    DisableDelay(client);
+    return SimSocket(static_cast<intptr_t>(client));
+}
+
+bool SimSocket::SendAll(const std::string& data, int timeoutMs)
+{
+    auto start = std::chrono::steady_clock::now();
+    size_t sent = 0;
+    while (handle >= 0 && sent < data.size()) {
+        int count = send(Native(handle), data.data() + sent, static_cast<int>(data.size() - sent), 0);
+        if (count > 0) {
+            sent += static_cast<size_t>(count);
+            continue;
+        }
+        if (count == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK &&
+            WaitFor(Native(handle), Wait::Write, Remaining(start, timeoutMs)))
+            continue;
+        Close();
+    }
+    return handle >= 0;
+}
+
+bool SimSocket::ReceiveLine(std::string& line, int timeoutMs)
+{
+    auto start = std::chrono::steady_clock::now();
+    while (handle >= 0) {
+        size_t end = pending.find('\n');
+        if (end != std::string::npos) {
+            line.assign(pending, 0, end);
+            pending.erase(0, end + 1);
+            return true;
+        }
+        char buffer[4096];
+        int count = recv(Native(handle), buffer, sizeof buffer, 0);
+        if (count > 0 && pending.size() + static_cast<size_t>(count) <= kMaxLine) {
+            pending.append(buffer, static_cast<size_t>(count));
+            continue;
+        }
+        if (count == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK &&
+            WaitFor(Native(handle), Wait::Read, Remaining(start, timeoutMs)))
+            continue;
+        Close();
+    }
+    return false;
+}
