@@ -25,7 +25,7 @@ export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,msh
 export WINEARCH=win32
 
 # wxWidgets for MSW and the OpenGL tests need a display.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$build/xvfb.display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$build/xvfb.display" 2>/dev/null &
 xvfb=$!
 cleanup() {
   wineserver -k 2>/dev/null || true
@@ -55,4 +55,7 @@ ctest --output-on-failure -R '^library\.'
 # The simulated controller's suite: after the library tests, whose process
 # list its server and console would otherwise join.
 ctest --output-on-failure -j"$(nproc)" -R '^SimulatorTest\.'
+# The bench's sessions last: the plug-in knows its controller by process
+# names alone, so nothing else of the prefix may run one meanwhile.
+ctest --output-on-failure -R '^e2e_'
 echo "test-windows: finished in $(( $(date +%s) - started )) s"

@@ -184,6 +184,10 @@ int Stop(const std::wstring& dir)
 
 int Start(std::wstring dir)
 {
+    // The programs outlive this one: they must not hold its output open, or
+    // a caller that reads that output to its end would wait for them.
+    for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE})
+        SetHandleInformation(GetStdHandle(which), HANDLE_FLAG_INHERIT, 0);
     const std::wstring bin = Artifacts();
     CreateDirectoryW(dir.c_str(), nullptr);
     dir = FullPath(dir);

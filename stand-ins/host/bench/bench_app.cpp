@@ -73,7 +73,9 @@ public:
     {
         if (!wxApp::OnInit())
             return false;
+#if wxUSE_LIBPNG
         wxImage::AddHandler(new wxPNGHandler);
+#endif
         log = std::make_unique<PanelLog>(logPath);
         previousLog = wxLog::SetActiveTarget(new PanelLogTarget(*log));
         store = std::make_unique<SettingsStore>(settingsPath);

@@ -170,7 +170,7 @@ bool BenchFrame::Connect(PluginModule& module, HostChannel& hostChannel)
         });
     }
     log.Line(wxString::Format("host: %zu controls registered", PanelControls().size()));
-    pollTimer.Start(kPollMs);
+    pollTimer.StartOnce(kPollMs);
     return bound;
 }
 
@@ -199,6 +199,11 @@ void BenchFrame::OnPollTimer(wxTimerEvent&)
         controllerState->SetLabel(controller.Running() ? "running" : "stopped");
         ShowStatus();
     }
+    // The next poll comes a whole period after this one ends. On Windows a
+    // yield handles messages until none is pending: a poll slower than its
+    // period would be due again at once and keep a plug-in call that yields
+    // from ever getting back.
+    pollTimer.StartOnce(kPollMs);
 }
 
 void BenchFrame::ShowStatus()

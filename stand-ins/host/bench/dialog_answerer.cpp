@@ -1,49 +1,11 @@
 #include "stand-ins/host/bench/dialog_answerer.h"
 
-#include <gtk/gtk.h>
-
 namespace {
 constexpr int kTickMs = 50;
 
-GtkWidget* OpenMessageBox()
+bool ClickButton(void* box, DialogAnswerer::Answer answer)
 {
-    GtkWidget* found = nullptr;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* item = windows; item; item = item->next) {
-        GtkWidget* window = GTK_WIDGET(item->data);
-        if (GTK_IS_MESSAGE_DIALOG(window) && gtk_widget_get_mapped(window))
-            found = window;
-    }
-    g_list_free(windows);
-    return found;
-}
-
-SeenDialog Read(GtkWidget* box)
-{
-    SeenDialog dialog;
-    dialog.title = wxString::FromUTF8(gtk_window_get_title(GTK_WINDOW(box)));
-    gchar* text = nullptr;
-    gchar* secondary = nullptr;
-    g_object_get(box, "text", &text, "secondary-text", &secondary, nullptr);
-    dialog.text = wxString::FromUTF8(text ? text : "");
-    if (secondary && *secondary)
-        dialog.text += "\n" + wxString::FromUTF8(secondary);
-    g_free(text);
-    g_free(secondary);
-    return dialog;
-}
-
-// Clicks the button of the response, as a pointer click on it would.
-bool ClickButton(GtkWidget* box, DialogAnswerer::Answer answer)
-{
-    const gint response = answer == DialogAnswerer::Answer::Ok ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL;
-    GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), response);
-    if (!button && answer == DialogAnswerer::Answer::Cancel)
-        button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_NO);
-    if (!button)
-        return false;
-    gtk_button_clicked(GTK_BUTTON(button));
-    return true;
+    return native_message_box::Click(box, answer == DialogAnswerer::Answer::Ok);
 }
 }  // namespace
 
@@ -61,17 +23,17 @@ void DialogAnswerer::Arm(const wxString& title, Answer answer, std::function<voi
 
 bool DialogAnswerer::DialogOpen() const
 {
-    return OpenMessageBox() != nullptr;
+    return native_message_box::FindOpen() != nullptr;
 }
 
 void DialogAnswerer::OnTick(wxTimerEvent&)
 {
-    GtkWidget* box = OpenMessageBox();
+    void* box = native_message_box::FindOpen();
     if (!box) {
         unexpectedFor = 0;
         return;
     }
-    const SeenDialog dialog = Read(box);
+    const SeenDialog dialog = native_message_box::Read(box);
     if (!armed.empty() && armed.front().title == dialog.title) {
         Armed chosen = std::move(armed.front());
         armed.pop_front();

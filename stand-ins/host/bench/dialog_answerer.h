@@ -10,10 +10,7 @@
 #include <wx/string.h>
 #include <wx/timer.h>
 
-struct SeenDialog {
-    wxString title;
-    wxString text;
-};
+#include "stand-ins/host/bench/native_message_box.h"
 
 class DialogAnswerer : public wxEvtHandler {
 public:

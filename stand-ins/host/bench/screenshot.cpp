@@ -6,6 +6,18 @@
 #include <wx/image.h>
 #include <wx/window.h>
 
+wxRect ScreenAreaOf(const wxWindow* window)
+{
+    if (!window)
+        return wxRect(wxPoint(0, 0), wxGetDisplaySize());
+    return wxRect(window->GetScreenPosition(), window->GetSize());
+}
+
+#if defined(__WXMSW__)
+// The Windows bench takes no pictures: its sessions check the panel's
+// values, and a script's screenshot step says why it did nothing.
+wxString SaveScreenArea(const wxRect&, const wxString&) { return "no screenshots on Windows"; }
+#else
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -23,13 +35,6 @@ unsigned char Channel(unsigned long pixel, unsigned long mask)
     return static_cast<unsigned char>(((pixel >> shift) & mask) * 255 / mask);
 }
 }  // namespace
-
-wxRect ScreenAreaOf(const wxWindow* window)
-{
-    if (!window)
-        return wxRect(wxPoint(0, 0), wxGetDisplaySize());
-    return wxRect(window->GetScreenPosition(), window->GetSize());
-}
 
 wxString SaveScreenArea(const wxRect& requested, const wxString& path)
 {
@@ -60,3 +65,4 @@ wxString SaveScreenArea(const wxRect& requested, const wxString& path)
         return "cannot write " + path;
     return wxString();
 }
+#endif

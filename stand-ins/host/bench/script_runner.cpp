@@ -163,10 +163,18 @@ void ScriptRunner::OnTick(wxTimerEvent&)
 {
     if (finished)
         return;
-    // The toolkit does not run a timer inside its own handler; a step that
-    // calls into the plug-in may yield for long, and the steps after it must
-    // run inside that yield. So each tick starts a fresh one-shot timer first.
-    timer.StartOnce(kTickMs);
+    // The next tick comes a whole period after this one ends. On Windows a
+    // yield handles messages until none is pending: a tick due again before
+    // its handler returns would keep a yielding plug-in call from ever
+    // getting back.
+    struct NextTick {
+        ScriptRunner& runner;
+        ~NextTick()
+        {
+            if (!runner.finished && !runner.timer.IsRunning())
+                runner.timer.StartOnce(kTickMs);
+        }
+    } nextTick{*this};
     if (bench.Dialogs().DialogOpen())
         return;
     if (waiting) {
@@ -200,6 +208,10 @@ void ScriptRunner::OnTick(wxTimerEvent&)
     // and the next tick, nested inside it, goes on with the next step.
     const ScriptStep step = steps.front();
     steps.pop_front();
+    // The toolkit does not run a timer inside its own handler; a step that
+    // calls into the plug-in may yield for long, and the steps after it must
+    // run inside that yield. So a fresh one-shot timer starts before it.
+    timer.StartOnce(kTickMs);
     const Outcome outcome = Run(Resolved(step.words));
     if (outcome.kind == Outcome::Failed)
         Fail(step, outcome.message);
