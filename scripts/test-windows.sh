@@ -58,4 +58,5 @@ ctest --output-on-failure -j"$(nproc)" -R '^SimulatorTest\.'
 # The bench's sessions last: the plug-in knows its controller by process
 # names alone, so nothing else of the prefix may run one meanwhile.
 ctest --output-on-failure -R '^e2e_'
+echo "test-windows: SKIPPED: e2e_demo: its checks read screenshots, which the Windows bench does not take"
 echo "test-windows: finished in $(( $(date +%s) - started )) s"
