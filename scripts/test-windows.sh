@@ -39,6 +39,9 @@ done
 export DISPLAY=:$(cat "$build/xvfb.display")
 
 [[ -f $WINEPREFIX/system.reg ]] || wineboot --init >/dev/null 2>&1
+# A server that the set-up or an interrupted run left behind would refuse a
+# persistent one and keep its old display: it is ended first.
+wineserver -k 2>/dev/null || true
 # One server for the whole run, so that each test program starts quickly.
 # The first program of a session starts Wine's own background processes,
 # which keep its output open; a run whose output goes nowhere starts them, so

@@ -4,7 +4,6 @@
 #include <tlhelp32.h>
 
 #include <functional>
-#include <vector>
 
 #include "tests/support/native_library.h"
 
