@@ -38,7 +38,12 @@ for _ in $(seq 100); do
 done
 export DISPLAY=:$(cat "$build/xvfb.display")
 
-[[ -f $WINEPREFIX/system.reg ]] || wineboot --init >/dev/null 2>&1
+# A new prefix is made by wineboot, whose server lingers for a few seconds;
+# it is waited out, since a second server cannot start beside it.
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+  wineboot --init >/dev/null 2>&1
+  wineserver -w
+fi
 # A server that the set-up or an interrupted run left behind would refuse a
 # persistent one and keep its old display: it is ended first.
 wineserver -k 2>/dev/null || true
