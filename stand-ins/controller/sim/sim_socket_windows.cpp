@@ -6,32 +6,15 @@
 #include <chrono>
 #include <mutex>
 
-namespace {
+#include "sim_socket_shared.h"
 
-// No request or reply comes near this; a peer that sends more is dropped.
-constexpr size_t kMaxLine = 1 << 20;
+namespace {
 
 SOCKET Native(intptr_t handle) { return static_cast<SOCKET>(handle); }
 
-sockaddr_in Loopback(uint16_t port)
-{
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-// Milliseconds left of a limit that started at `start`; -1 for no limit.
-int Remaining(std::chrono::steady_clock::time_point start, int timeoutMs)
-{
-    if (timeoutMs < 0)
-        return -1;
-    auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
-                     std::chrono::steady_clock::now() - start)
-                     .count();
-    return spent >= timeoutMs ? 0 : static_cast<int>(timeoutMs - spent);
-}
+using sim_socket::kMaxLine;
+using sim_socket::Loopback;
+using sim_socket::Remaining;
 
 enum class Wait { Read, Write };
 
