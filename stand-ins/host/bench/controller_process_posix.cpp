@@ -1,20 +1,8 @@
 #include "stand-ins/host/bench/controller_process.h"
+#include "stand-ins/host/bench/file_text.h"
 
 #include <signal.h>
 
-#include <fstream>
-#include <sstream>
-
-namespace {
-// Read as a stream: the files under /proc report no length.
-wxString FileText(const wxString& path)
-{
-    std::ifstream file(path.fn_str());
-    std::ostringstream text;
-    text << file.rdbuf();
-    return wxString::FromUTF8(text.str().c_str());
-}
-}  // namespace
 
 long LiveControllerPid(const wxString& pidFile, const wxString& name)
 {

@@ -1,13 +1,12 @@
 #include "stand-ins/host/bench/simulator_control.h"
 
-#include <fstream>
-#include <sstream>
 
 #include <wx/filename.h>
 #include <wx/utils.h>
 
 #include "sim_socket.h"
 #include "stand-ins/host/bench/controller_process.h"
+#include "stand-ins/host/bench/file_text.h"
 
 namespace {
 constexpr int kReplyTimeoutMs = 3000;
@@ -23,13 +22,6 @@ wxString Quoted(const wxString& word)
     return "\"" + escaped + "\"";
 }
 
-wxString FileText(const wxString& path)
-{
-    std::ifstream file(path.fn_str());
-    std::ostringstream text;
-    text << file.rdbuf();
-    return wxString::FromUTF8(text.str().c_str());
-}
 }  // namespace
 
 SimulatorControl::SimulatorControl(const wxString& controlScript, const wxString& instanceFolder)
