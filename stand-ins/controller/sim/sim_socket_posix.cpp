@@ -32,24 +32,6 @@ bool WaitFor(int handle, short events, int timeoutMs)
 
 }  // namespace
 
-SimSocket::~SimSocket() { Close(); }
-
-SimSocket::SimSocket(SimSocket&& other) noexcept : handle(other.handle), pending(std::move(other.pending))
-{
-    other.handle = -1;
-}
-
-SimSocket& SimSocket::operator=(SimSocket&& other) noexcept
-{
-    if (this != &other) {
-        Close();
-        handle = other.handle;
-        pending = std::move(other.pending);
-        other.handle = -1;
-    }
-    return *this;
-}
-
 void SimSocket::PreparePlatform() { signal(SIGPIPE, SIG_IGN); }
 
 void SimSocket::Close()

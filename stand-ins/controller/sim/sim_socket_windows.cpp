@@ -55,24 +55,6 @@ SOCKET NewStream()
 
 }  // namespace
 
-SimSocket::~SimSocket() { Close(); }
-
-SimSocket::SimSocket(SimSocket&& other) noexcept : handle(other.handle), pending(std::move(other.pending))
-{
-    other.handle = -1;
-}
-
-SimSocket& SimSocket::operator=(SimSocket&& other) noexcept
-{
-    if (this != &other) {
-        Close();
-        handle = other.handle;
-        pending = std::move(other.pending);
-        other.handle = -1;
-    }
-    return *this;
-}
-
 // Winsock needs one start-up per process before any socket; a failed send
 // already reports itself, no signal to ignore.
 void SimSocket::PreparePlatform()
