@@ -55,14 +55,16 @@ wineserver -p
 wine "$build/bin/unit_tests.exe" --gtest_list_tests </dev/null >/dev/null 2>&1
 
 cd "$build"
-# The unit tests use a process list of their own making; the library tests
-# see Wine's real one, shared by every program of the prefix, so they run one
-# at a time.
-ctest --output-on-failure -j"$(nproc)" -R '^unit\.'
+# The unit tests use a process list of their own making and run a handful
+# at a time (Wine under a full machine's worth of programs at once has been
+# seen to crash one of them); the library tests see Wine's real process
+# list, shared by every program of the prefix, so they run one at a time.
+wine_jobs=$(( $(nproc) < 4 ? $(nproc) : 4 ))
+ctest --output-on-failure -j"$wine_jobs" -R '^unit\.'
 ctest --output-on-failure -R '^library\.'
 # The simulated controller's suite: after the library tests, whose process
 # list its server and console would otherwise join.
-ctest --output-on-failure -j"$(nproc)" -R '^SimulatorTest\.'
+ctest --output-on-failure -j"$wine_jobs" -R '^SimulatorTest\.'
 # The bench's sessions last: the plug-in knows its controller by process
 # names alone, so nothing else of the prefix may run one meanwhile.
 ctest --output-on-failure -R '^e2e_'
