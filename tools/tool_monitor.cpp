@@ -4,13 +4,9 @@
 #include "plugin/host_tools.h"
 #include "plugin/korvex.h"
 #include "stand-ins/host/core/parts.h"
+#include "tools/tool_record.h"
 
 namespace {
-bool IsMonitoredTool(int number)
-{
-    return number >= 1 && number < kCncToolCount;
-}
-
 // Marked on the host's parts after a diameter came back from the controller.
 constexpr int kToolGeometryDirty = 0x202;
 }  // namespace
@@ -29,7 +25,7 @@ void Korvex::MonitorTools()
         return;
 
     RoundTool* tool = AsRoundTool(list[toolMonitorIndex]);
-    if (!tool || !IsMonitoredTool(tool->number))
+    if (!tool || !IsSyncedToolNumber(tool->number))
         return;
     const int32_t number = tool->number;
     const CncApi* cnc = Cnc();
@@ -45,15 +41,14 @@ void Korvex::MonitorTools()
         if (RotaryTool* rotary = AsRotaryTool(tool))
             rotary->length.SetFromFloat(fresh.length);
     }
-    bool diameterSet = false;
+    // Only a diameter taken from the controller marks the host's parts.
     int dirtyFlags = 0;
     if (fresh.diameter != known.diameter) {
         tool->diameter.SetFromFloat(fresh.diameter);
-        diameterSet = true;
         dirtyFlags = tool->dirtyFlags;
     }
     known = fresh;
 
-    if (diameterSet && dirtyFlags != 0)
+    if (dirtyFlags != 0)
         Parts::Get().SetDirty(dirtyFlags | kToolGeometryDirty, true);
 }

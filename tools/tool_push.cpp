@@ -10,8 +10,6 @@
 namespace {
 // The description of a controller tool number that the host does not use.
 const char kUnused[] = "Unused";
-const int32_t kFirstTool = 1;
-const int32_t kLastTool = 98;
 const size_t kNameUnits = 79;
 
 bool HostUsesNumber(const GrowArrayNoNew<ToolBase>& list, int32_t number)
@@ -45,7 +43,7 @@ void Korvex::SyncTools()
         return;
     Tools& tools = Parts::Get().GetTools();
 
-    for (int32_t number = kFirstTool; number <= kLastTool; ++number) {
+    for (int32_t number = kFirstSyncedTool; number <= kLastSyncedTool; ++number) {
         if (HostUsesNumber(tools.List(), number))
             continue;
         CncToolRecord& cached = toolCache[number];
@@ -58,7 +56,7 @@ void Korvex::SyncTools()
     const GrowArrayNoNew<ToolBase>& list = tools.List();
     for (int index = 0; index < list.Count(); ++index) {
         RoundTool* tool = AsRoundTool(list[index]);
-        if (!tool || tool->number < kFirstTool || tool->number > kLastTool)
+        if (!tool || !IsSyncedToolNumber(tool->number))
             continue;
         CncToolRecord record;
         ToolToRecord(record, *tool);
