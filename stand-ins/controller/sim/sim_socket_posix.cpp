@@ -19,6 +19,7 @@ namespace {
 using sim_socket::kMaxLine;
 using sim_socket::Loopback;
 using sim_socket::Remaining;
+using sim_socket::TakeLine;
 
 bool WaitFor(int handle, short events, int timeoutMs)
 {
@@ -115,12 +116,8 @@ bool SimSocket::ReceiveLine(std::string& line, int timeoutMs)
 {
     auto start = std::chrono::steady_clock::now();
     while (handle >= 0) {
-        size_t end = pending.find('\n');
-        if (end != std::string::npos) {
-            line.assign(pending, 0, end);
-            pending.erase(0, end + 1);
+        if (TakeLine(pending, line))
             return true;
-        }
         char buffer[4096];
         ssize_t count = recv(handle, buffer, sizeof buffer, 0);
         if (count > 0 && pending.size() + static_cast<size_t>(count) <= kMaxLine) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace sim_socket {
 
@@ -28,6 +29,18 @@ inline int Remaining(std::chrono::steady_clock::time_point start, int timeoutMs)
     auto spent =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     return spent >= timeoutMs ? 0 : static_cast<int>(timeoutMs - spent);
+}
+
+// Moves the first whole line of `pending` (without its line feed) into
+// `line`; false while no line feed has arrived.
+inline bool TakeLine(std::string& pending, std::string& line)
+{
+    const size_t end = pending.find('\n');
+    if (end == std::string::npos)
+        return false;
+    line.assign(pending, 0, end);
+    pending.erase(0, end + 1);
+    return true;
 }
 
 }  // namespace sim_socket

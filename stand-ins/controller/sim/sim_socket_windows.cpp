@@ -15,6 +15,7 @@ SOCKET Native(intptr_t handle) { return static_cast<SOCKET>(handle); }
 using sim_socket::kMaxLine;
 using sim_socket::Loopback;
 using sim_socket::Remaining;
+using sim_socket::TakeLine;
 
 enum class Wait { Read, Write };
 
@@ -158,12 +159,8 @@ bool SimSocket::ReceiveLine(std::string& line, int timeoutMs)
 {
     auto start = std::chrono::steady_clock::now();
     while (handle >= 0) {
-        size_t end = pending.find('\n');
-        if (end != std::string::npos) {
-            line.assign(pending, 0, end);
-            pending.erase(0, end + 1);
+        if (TakeLine(pending, line))
             return true;
-        }
         char buffer[4096];
         int count = recv(Native(handle), buffer, sizeof buffer, 0);
         if (count > 0 && pending.size() + static_cast<size_t>(count) <= kMaxLine) {
