@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 
 #include "commands/command_codes.h"
@@ -51,13 +52,28 @@ void StartOrResume(Korvex& korvex, const CncApi& cnc)
 
 void Jog(Korvex& korvex, int32_t code, int32_t axis, double value)
 {
+    const int32_t direction = JogCodeDirection(code);
     if (value == 0.0) {
-        korvex.JogAxis(code, false);
+        korvex.JogAxis(axis, direction, false);
         return;
     }
     if (korvex.jogVelocity[axis] != 0.0 || korvex.safetyMoveRunning)
         return;
-    korvex.JogAxis(code, true);
+    korvex.JogAxis(axis, direction, true);
+}
+
+// Push codes that take their value as a number, for a line or a setting.
+// A value that is no number is dropped as a zero is.
+bool IsNumberCode(int32_t code)
+{
+    return code >= CodeWorkPosFirst && code <= CodeJogVel;
+}
+
+// The machinist's ways of stopping the machine: each also ends a safety move
+// that is running, whatever the controller reports afterwards.
+bool HaltsSafetyMove(int32_t code)
+{
+    return code == CodeResetDrives || code == CodePause || code == CodeStop || code == CodeRewind;
 }
 
 // The plug-in's own settings: they need no controller, so a machinist can
@@ -65,18 +81,20 @@ void Jog(Korvex& korvex, int32_t code, int32_t axis, double value)
 bool ApplySetting(Korvex& korvex, int32_t code, double value)
 {
     const bool on = value != 0.0;
+    const bool number = on && std::isfinite(value);
     switch (code) {
     case CodeStepJog: korvex.stepJog = on; return true;
     case CodeFullJogSpeed: korvex.fullJogSpeed = on; return true;
     case CodeAutoSync: korvex.autoSync = on; return true;
     case CodeAutoMonitor: korvex.autoMonitor = on; return true;
-    // Step size and jog speed take a press only: a zero never stores.
+    // Step size and jog speed take a press only: a zero never stores, and
+    // neither does a value that is no number, which would be kept for good.
     case CodeStepSize:
-        if (on)
+        if (number)
             korvex.stepSize = value;
         return true;
     case CodeJogVel:
-        if (on)
+        if (number)
             korvex.jogVel = value / 100.0;
         return true;
     default: return false;
@@ -139,6 +157,11 @@ int32_t JogCodeToAxis(int32_t code)
     return (code - CodeJogFirst) / 2;
 }
 
+int32_t JogCodeDirection(int32_t code)
+{
+    return (code - CodeJogFirst) % 2 == 0 ? 1 : -1;
+}
+
 void ToggleOutput(const CncApi& cnc, int32_t channel)
 {
     const CncIoStatus* status = cnc.CncGetIOStatus(channel);
@@ -166,5 +189,9 @@ void Korvex::OnCommand(int32_t code, double value)
     }
     if (RunValueCommand(*cnc, code, value) || value == 0.0)
         return;
+    if (IsNumberCode(code) && !std::isfinite(value))
+        return;
+    if (HaltsSafetyMove(code))
+        HaltSafetyMove();
     RunPushCommand(*this, *cnc, code, value);
 }

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 #include <wx/log.h>
 
 #include "plugin/korvex.h"
@@ -17,16 +21,23 @@ bool AnyMoving(const double (&velocity)[6])
     return false;
 }
 
-// A held axis jogging the other way: the two ways cannot share the one
-// velocity array, since a step jog would read the tracking velocities as
-// steps and tracking would run the step values as velocities.
-bool OtherWayHeld(const JogWay (&ways)[6], JogWay way)
+// The way the held axes jog, None while no axis is held. The two ways never
+// share the one velocity array, since a step jog would read the tracking
+// velocities as steps and tracking would run the step values as velocities.
+JogWay HeldWay(const JogWay (&ways)[6])
 {
     for (JogWay held : ways) {
-        if (held != JogWay::None && held != way)
-            return true;
+        if (held != JogWay::None)
+            return held;
     }
-    return false;
+    return JogWay::None;
+}
+
+// The stored jog speed keeps what the user set, sign included; the motion
+// takes its direction from the button alone and never exceeds full speed.
+double SpeedFraction(double speed)
+{
+    return std::min(std::fabs(speed), 1.0);
 }
 
 CncAxisValues AsAxisValues(const double (&velocity)[6])
@@ -42,12 +53,10 @@ void LogRemainingVelocities(const double (&velocity)[6])
 }
 }  // namespace
 
-void Korvex::JogAxis(int32_t code, bool press)
+void Korvex::JogAxis(int32_t axis, int32_t direction, bool press)
 {
-    const int32_t offset = code - CodeJogFirst;
-    if (offset < 0 || offset / 2 > 5)
+    if (axis < 0 || axis > 5)
         return;
-    const int32_t axis = offset / 2;
     const CncApi* cnc = Cnc();
     if (!cnc) {
         // The controller that ran a held axis has gone with its library;
@@ -58,30 +67,39 @@ void Korvex::JogAxis(int32_t code, bool press)
         }
         return;
     }
-    const double direction = offset % 2 == 0 ? 1.0 : -1.0;
-    const double speed = fullJogSpeed ? 1.0 : jogVel;
-    const bool wasMoving = AnyMoving(jogVelocity);
     const JogWay chosen = cnc->CncStartVelocityTracking && !stepJog ? JogWay::Tracking : JogWay::Command;
 
     if (press) {
-        if (OtherWayHeld(jogWay, chosen))
+        const JogWay held = HeldWay(jogWay);
+        if (held != JogWay::None && held != chosen)
             return;
+        const double speed = fullJogSpeed ? 1.0 : jogVel;
+        // A setting that is no number at all moves nothing.
+        if (!std::isfinite(speed) || (chosen == JogWay::Command && !std::isfinite(stepSize)))
+            return;
+        const bool wasMoving = AnyMoving(jogVelocity);
         jogWay[axis] = chosen;
         if (chosen == JogWay::Tracking) {
-            jogVelocity[axis] = direction * speed * cnc->CncGetJointConfig(axis)->maxVelocity;
+            jogVelocity[axis] = direction * SpeedFraction(speed) * cnc->CncGetJointConfig(axis)->maxVelocity;
             if (!wasMoving)
                 cnc->CncStartVelocityTracking();
             cnc->CncSetTrackingVelocity(AsAxisValues(jogVelocity), kAllAxes);
         } else {
-            jogVelocity[axis] = stepSize * direction;
-            cnc->CncStartJog(jogVelocity, speed, stepJog ? 0 : 1);
+            jogVelocity[axis] = direction * std::fabs(stepSize);
+            cnc->CncStartJog(jogVelocity, SpeedFraction(speed), stepJog ? 0 : 1);
         }
         return;
     }
 
     // The release stops the motion its press began, even if step jogging
-    // was switched while the axis was held.
-    const JogWay way = jogWay[axis] != JogWay::None ? jogWay[axis] : chosen;
+    // was switched while the axis was held. An axis that holds nothing is
+    // released the way the held axes jog, so that no step value is ever
+    // sent as a velocity; the way chosen now counts only when none is held.
+    JogWay way = jogWay[axis];
+    if (way == JogWay::None)
+        way = HeldWay(jogWay);
+    if (way == JogWay::None)
+        way = chosen;
     jogWay[axis] = JogWay::None;
     jogVelocity[axis] = 0.0;
     if (way == JogWay::Command) {
@@ -92,4 +110,25 @@ void Korvex::JogAxis(int32_t code, bool press)
     } else {
         cnc->CncStopTracking();
     }
+}
+
+void Korvex::ForgetJogs()
+{
+    std::fill(std::begin(jogVelocity), std::end(jogVelocity), 0.0);
+    std::fill(std::begin(jogWay), std::end(jogWay), JogWay::None);
+}
+
+void Korvex::StopJogsAtUnload()
+{
+    if (const CncApi* cnc = Cnc()) {
+        bool tracking = false;
+        for (int32_t axis = 0; axis < 6; ++axis) {
+            if (jogWay[axis] == JogWay::Command)
+                cnc->CncStopJog(axis);
+            tracking = tracking || jogWay[axis] == JogWay::Tracking;
+        }
+        if (tracking)
+            cnc->CncStopTracking();
+    }
+    ForgetJogs();
 }

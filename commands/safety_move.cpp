@@ -12,18 +12,35 @@ const int32_t kStateInterrupted = 12;
 const double kSpeedFactor = 0.2;
 const unsigned long kWaitStepMs = 50;
 
-// Marks the safety move as running for as long as it is in scope, so that the
-// commands the host sends while it waits can tell.
+// Marks the safety move as running, and not yet halted, for as long as it is
+// in scope, so that the commands the host sends while it waits can tell.
 class RunningMark {
 public:
-    explicit RunningMark(bool& flag) : flag(flag) { flag = true; }
-    ~RunningMark() { flag = false; }
+    explicit RunningMark(Korvex& korvex) : korvex(korvex) { Mark(true); }
+    ~RunningMark() { Mark(false); }
     RunningMark(const RunningMark&) = delete;
     RunningMark& operator=(const RunningMark&) = delete;
 
 private:
-    bool& flag;
+    void Mark(bool running)
+    {
+        korvex.safetyMoveRunning = running;
+        korvex.safetyMoveHalted = false;
+    }
+    Korvex& korvex;
 };
+
+// The controller for the sequence's next call after control came back from
+// the host, or null when the sequence has to end: a nested command halted
+// it, or the library it began with was released. A library bound again
+// meanwhile is a new controller session, which the pause record, positions
+// and outputs copied from the old one do not describe.
+const CncApi* SameSession(const Korvex& korvex, uint32_t session)
+{
+    if (korvex.safetyMoveHalted || korvex.binding.Generation() != session)
+        return nullptr;
+    return korvex.Cnc();
+}
 
 bool SamePosition(const CncAxisValues& a, const CncAxisValues& b)
 {
@@ -41,10 +58,10 @@ wxString MovePlan(bool xyDiffers, double liftZ, double x, double y, double lower
     return text;
 }
 
-// Sends one move of the sequence; false when the library has gone meanwhile.
-bool MoveTo(const Korvex& korvex, const CncAxisValues& target)
+// Sends one move of the sequence; false when the sequence has to end.
+bool MoveTo(const Korvex& korvex, uint32_t session, const CncAxisValues& target)
 {
-    const CncApi* cnc = korvex.Cnc();
+    const CncApi* cnc = SameSession(korvex, session);
     if (!cnc)
         return false;
     CncAxisFlags allAxes = {{1, 1, 1, 1, 1, 1}};
@@ -55,11 +72,13 @@ bool MoveTo(const Korvex& korvex, const CncAxisValues& target)
 
 bool Korvex::WaitForMove()
 {
+    const uint32_t session = binding.Generation();
     for (;;) {
         Ui().Sleep(kWaitStepMs);
         Ui().Yield();
-        // A poll run during the yield may have dropped the link.
-        const CncApi* cnc = Cnc();
+        // What ran during the yield may have halted the sequence or dropped
+        // the link; the wait then ends at once, whatever the state.
+        const CncApi* cnc = SameSession(*this, session);
         if (!cnc)
             return false;
         const int32_t state = cnc->CncGetState();
@@ -86,7 +105,8 @@ bool Korvex::SafetyMove()
     if (SamePosition(current, back))
         return true;
 
-    RunningMark running(safetyMoveRunning);
+    const uint32_t session = binding.Generation();
+    RunningMark running(*this);
     if (current.z > safeZ)
         safeZ = current.z;
     if (back.z > safeZ)
@@ -95,8 +115,9 @@ bool Korvex::SafetyMove()
     const wxString plan = MovePlan(xyDiffers, safeZ - zOffset, back.x - origin.x, back.y - origin.y, back.z - zOffset);
     if (Ui().MessageBox(plan, wxGetTranslation("Safety move"), wxOK | wxCANCEL | wxICON_QUESTION) != wxOK)
         return false;
-    // The dialog let the host run; a poll may have dropped the link.
-    if (!Cnc())
+    // The dialog let the host run: a stop, a dropped link or a new session
+    // ends the sequence even after OK.
+    if (!SameSession(*this, session))
         return false;
 
     // Polls during the dialog may have raised safeZ; the lift takes its
@@ -104,13 +125,13 @@ bool Korvex::SafetyMove()
     CncAxisValues target = current;
     if (xyDiffers) {
         target.z = safeZ;
-        if (!MoveTo(*this, target))
+        if (!MoveTo(*this, session, target))
             return false;
     }
     if (!WaitForMove())
         return false;
 
-    cnc = Cnc();
+    cnc = SameSession(*this, session);
     if (!cnc)
         return false;
     cnc->CncSetOutput(5, pause.output5);
@@ -122,8 +143,14 @@ bool Korvex::SafetyMove()
     target.a = back.a;
     target.b = back.b;
     target.c = back.c;
-    if (!MoveTo(*this, target) || !WaitForMove())
+    if (!MoveTo(*this, session, target) || !WaitForMove())
         return false;
     target.z = back.z;
-    return MoveTo(*this, target) && WaitForMove();
+    return MoveTo(*this, session, target) && WaitForMove();
+}
+
+void Korvex::HaltSafetyMove()
+{
+    if (safetyMoveRunning)
+        safetyMoveHalted = true;
 }

@@ -30,6 +30,7 @@ bool CncBinding::LoadApi(const wxString& directory)
         apiLibrary.Unload();
         return false;
     }
+    ++generation;
     return true;
 }
 

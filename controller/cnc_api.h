@@ -2,6 +2,8 @@
 // points and the one question every caller asks before using it.
 #pragma once
 
+#include <cstdint>
+
 #include <wx/dynlib.h>
 #include <wx/string.h>
 
@@ -29,9 +31,15 @@ public:
     // The entry points while the library is loaded and complete, else null.
     const CncApi* Bound() const { return apiLibrary.IsLoaded() ? &api : nullptr; }
 
+    // Counts the bindings made so far. Code that hands control to the host
+    // between two calls compares it to tell a library released and bound
+    // again, that is a new controller session, from the one it started with.
+    uint32_t Generation() const { return generation; }
+
     static wxString LibraryPath(const wxString& directory);
 
 private:
     wxDynamicLibrary apiLibrary;
     CncApi api;
+    uint32_t generation = 0;
 };

@@ -23,6 +23,8 @@ void Korvex::CheckConnection()
             host->Notify(NotifyConnection, kLinkDropped);
         if (const CncApi* cnc = Cnc())
             cnc->CncDisConnectServer();
+        // Held axes belonged to the controller that has gone.
+        ForgetJogs();
         binding.Unload();
         return;
     }

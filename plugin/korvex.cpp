@@ -14,10 +14,13 @@ const char16_t kAutoMonitorKey[] = u"autoMonitor";
 
 Korvex::Korvex() = default;
 
-// At unload the settings go back to the host's store, then the controller
-// library is released with the binding; the server link is left as it is.
+// At unload a jog still held is stopped first, so that no axis runs on
+// without the plug-in that started it. The settings then go back to the
+// host's store, and the controller library is released with the binding;
+// the server link is left as it is.
 Korvex::~Korvex()
 {
+    StopJogsAtUnload();
     WriteSettings();
 }
 

@@ -58,9 +58,16 @@ public:
 
     // Machine commands.
     void OnCommand(int32_t code, double value);
-    void JogAxis(int32_t code, bool press);
+    // Starts or stops the jog of one axis (0..5 for X..C), direction +1 or -1.
+    void JogAxis(int32_t axis, int32_t direction, bool press);
+    // Forgets every held axis: the controller that ran them is gone.
+    void ForgetJogs();
+    // Stops each held axis the way it was started, then forgets them.
+    void StopJogsAtUnload();
     bool SafetyMove();
     bool WaitForMove();
+    // Ends a running safety move at its next step: no output, move or resume.
+    void HaltSafetyMove();
     void ResetAndEnable();
 
     // Tool table synchronisation.
@@ -109,6 +116,9 @@ public:
     JogWay jogWay[6] = {};
     // While the safety move runs, nested starts and jog presses are held back.
     bool safetyMoveRunning = false;
+    // Set by a stop, pause, reset or rewind pressed while the safety move
+    // runs: the sequence then sends nothing more and withholds the resume.
+    bool safetyMoveHalted = false;
 
     // --- Tool table synchronisation.
     int32_t toolMonitorIndex = 0;

@@ -120,3 +120,25 @@ TEST(CncBinding, PathIsAPlainConcatenation)
     EXPECT_EQ(wxS("/cncapi.dll"), CncBinding::LibraryPath(wxS("")));
 #endif
 }
+
+TEST(CncBinding, EachNewBindingCountsAsANewSession)
+{
+    wxLogNull quiet;
+    const wxString directory = wxString::FromUTF8(FakeControllerDirectory());
+    CncBinding binding;
+    const uint32_t unbound = binding.Generation();
+    ASSERT_TRUE(binding.LoadApi(directory));
+    const uint32_t first = binding.Generation();
+    EXPECT_NE(unbound, first);
+    ASSERT_TRUE(binding.LoadApi(directory));
+    EXPECT_EQ(first, binding.Generation()) << "a library already loaded is the same session";
+
+    binding.Unload();
+    EXPECT_FALSE(binding.LoadApi(wxString::FromUTF8(IncompleteControllerDirectory())));
+    ASSERT_TRUE(binding.LoadApi(directory));
+    const uint32_t second = binding.Generation();
+    EXPECT_NE(first, second) << "the same file bound again is a new session";
+    binding.Unload();
+    EXPECT_FALSE(binding.LoadApi(wxString::FromUTF8(IncompleteControllerDirectory())));
+    EXPECT_EQ(second, binding.Generation()) << "a failed binding starts none";
+}

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,42 @@ TEST_F(Dispatcher, SettingsAndFlagsTakeTheValueAsItIs)
         EXPECT_DOUBLE_EQ(c.expected, (*korvex).*c.setting) << "code " << c.code << " value " << c.value;
     }
     EXPECT_TRUE(fake.calls.empty()) << "settings are the plug-in's own";
+}
+
+TEST_F(Dispatcher, AValueThatIsNoNumberIsDroppedAsAZeroIs)
+{
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    const CommandCase cases[] = {
+        {2000, nan, {}},
+        {2001, inf, {}},
+        {2002, -inf, {}},
+        {2003, nan, {}},
+        {2004, inf, {}},
+        {2005, -inf, {}},
+        {2006, inf, {}},
+        {2006, nan, {}},
+        {2007, nan, {}},
+        {2007, -inf, {}},
+        {2009, inf, {}},
+        {2016, nan, {}},
+        {2016, -inf, {}},
+        {2017, nan, {}},
+        {2017, inf, {}},
+        // The codes that take an integer keep their one conversion.
+        {7, inf, {"CncSetOutput(7,2147483647)"}},
+        {7, -inf, {"CncSetOutput(7,-2147483648)"}},
+        {1034, nan, {"CncEnableBlockDelete(0)"}},
+    };
+    for (const CommandCase& c : cases) {
+        fake.calls.clear();
+        korvex->stepSize = 0.5;
+        korvex->jogVel = 0.25;
+        Command(c.code, c.value);
+        EXPECT_EQ(c.calls, fake.calls) << "code " << c.code << " value " << c.value;
+        EXPECT_EQ(0.5, korvex->stepSize) << "code " << c.code << " value " << c.value;
+        EXPECT_EQ(0.25, korvex->jogVel) << "code " << c.code << " value " << c.value;
+    }
 }
 
 TEST_F(Dispatcher, StartClearsTheSafeHeightOnlyOutsideTheInterruptedStates)

@@ -1,10 +1,13 @@
 // Jogging the six axes by velocity tracking and by the controller's jog
 // command, from the host's jog buttons.
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include <wx/log.h>
 
+#include "commands/command_codes.h"
 #include "tests/support/korvex_fixture.h"
 
 namespace {
@@ -173,15 +176,151 @@ TEST_F(Jogging, APressOfTheOtherWayWaitsUntilTheHeldAxisIsReleased)
     Release(1009);
     Press(1011);
     EXPECT_EQ((Calls{"CncStartVelocityTracking()", "CncSetTrackingVelocity(25,0,0,0,0,0;111111)",
-                     "CncStopJog(1)", "CncStopTracking()", "CncStartJog(0,1,0,0,0,0;0.25;0)"}),
+                     "CncSetTrackingVelocity(25,0,0,0,0,0;111111)", "CncStopTracking()",
+                     "CncStartJog(0,1,0,0,0,0;0.25;0)"}),
               fake.calls);
 }
 
-TEST_F(Jogging, CodesOutsideTheJogRangeDoNothing)
+TEST_F(Jogging, AxesOutsideXToCDoNothing)
 {
-    for (int code : {1008, 1021, 0, -1, 2000}) {
-        korvex->JogAxis(code, true);
-        korvex->JogAxis(code, false);
+    for (int axis : {-1, 6, 1000}) {
+        korvex->JogAxis(axis, 1, true);
+        korvex->JogAxis(axis, -1, false);
     }
     EXPECT_TRUE(fake.calls.empty());
+}
+
+TEST_F(Jogging, TheButtonAloneGivesTheDirectionAndFullSpeedIsTheLimit)
+{
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        double jogVel, stepSize;
+        bool stepJog, fullSpeed;
+        int code;
+        Calls calls;  // empty: the press is dropped and the axis not held
+    } cases[] = {
+        {"negative jog speed, X+", -0.2, 1.0, false, false, 1009,
+         {"CncStartVelocityTracking()", "CncSetTrackingVelocity(20,0,0,0,0,0;111111)"}},
+        {"negative jog speed, X-", -0.2, 1.0, false, false, 1010,
+         {"CncStartVelocityTracking()", "CncSetTrackingVelocity(-20,0,0,0,0,0;111111)"}},
+        {"jog speed above 100 %", 2.5, 1.0, false, false, 1013,
+         {"CncStartVelocityTracking()", "CncSetTrackingVelocity(0,0,100,0,0,0;111111)"}},
+        {"jog speed below -100 %, C-", -2.5, 1.0, false, false, 1020,
+         {"CncStartVelocityTracking()", "CncSetTrackingVelocity(0,0,0,0,0,-100;111111)"}},
+        {"full speed over a negative jog speed", -0.2, 1.0, false, true, 1010,
+         {"CncStartVelocityTracking()", "CncSetTrackingVelocity(-100,0,0,0,0,0;111111)"}},
+        {"negative step, Y+", 0.25, -0.5, true, false, 1011, {"CncStartJog(0,0.5,0,0,0,0;0.25;0)"}},
+        {"negative step, Y-", 0.25, -0.5, true, false, 1012, {"CncStartJog(0,-0.5,0,0,0,0;0.25;0)"}},
+        {"negative speed factor", -0.3, 2.0, true, false, 1014, {"CncStartJog(0,0,-2,0,0,0;0.3;0)"}},
+        {"speed factor above 1", 4.0, 2.0, true, false, 1015, {"CncStartJog(0,0,0,2,0,0;1;0)"}},
+        {"tracking, jog speed NaN", nan, 1.0, false, false, 1009, {}},
+        {"tracking, jog speed -inf", -inf, 1.0, false, false, 1010, {}},
+        {"step, jog speed inf", inf, 1.0, true, false, 1011, {}},
+        {"step NaN", 0.25, nan, true, false, 1011, {}},
+        {"step -inf", 0.25, -inf, true, false, 1012, {}},
+        // Each way checks only the numbers it uses.
+        {"tracking takes no step", 0.25, nan, false, false, 1009,
+         {"CncStartVelocityTracking()", "CncSetTrackingVelocity(25,0,0,0,0,0;111111)"}},
+        {"full speed over a jog speed NaN", nan, 1.0, false, true, 1009,
+         {"CncStartVelocityTracking()", "CncSetTrackingVelocity(100,0,0,0,0,0;111111)"}},
+    };
+    for (const Case& c : cases) {
+        korvex->jogVel = c.jogVel;
+        korvex->stepSize = c.stepSize;
+        korvex->stepJog = c.stepJog;
+        korvex->fullJogSpeed = c.fullSpeed;
+        fake.calls.clear();
+        Press(c.code);
+        EXPECT_EQ(c.calls, fake.calls) << c.name;
+        const int axis = JogCodeToAxis(c.code);
+        EXPECT_EQ(!c.calls.empty(), korvex->jogVelocity[axis] != 0.0) << c.name << ": the axis is held";
+        Release(c.code);
+        for (double velocity : korvex->jogVelocity)
+            EXPECT_EQ(0.0, velocity) << c.name;
+    }
+}
+
+TEST_F(Jogging, AReleaseThatHoldsNoWayStopsInTheWayOfTheHeldAxes)
+{
+    struct Case {
+        const char* name;
+        bool heldByStep;
+        Calls calls;
+    } cases[] = {
+        {"step held, tracking press", true,
+         {"CncStartJog(1,0,0,0,0,0;0.25;0)", "CncStopJog(1)", "CncStopJog(0)"}},
+        {"tracking held, step press", false,
+         {"CncStartVelocityTracking()", "CncSetTrackingVelocity(25,0,0,0,0,0;111111)",
+          "CncSetTrackingVelocity(25,0,0,0,0,0;111111)", "CncStopTracking()"}},
+    };
+    for (const Case& c : cases) {
+        fake.calls.clear();
+        korvex->stepJog = c.heldByStep;
+        Press(1009);
+        korvex->OnNotify(EventCommandBase + CodeStepJog, c.heldByStep ? 0.0 : 1.0);
+        Press(1011);
+        EXPECT_EQ(0.0, korvex->jogVelocity[1]) << c.name << ": the ways may not mix";
+        Release(1011);
+        Release(1009);
+        EXPECT_EQ(c.calls, fake.calls) << c.name;
+    }
+}
+
+TEST_F(Jogging, AControllerRestartStartsWithNoAxisHeld)
+{
+    struct Case {
+        const char* name;
+        bool stepJog;
+    } cases[] = {{"held by tracking", false}, {"held as a step", true}};
+    for (const Case& c : cases) {
+        Connect();
+        korvex->stepJog = c.stepJog;
+        Press(1009);
+        ASSERT_NE(0.0, korvex->jogVelocity[0]) << c.name;
+        processes.running = false;
+        korvex->Poll();
+        for (double velocity : korvex->jogVelocity)
+            EXPECT_EQ(0.0, velocity) << c.name << ": the link dropped";
+
+        Connect();
+        korvex->stepJog = false;
+        fake.calls.clear();
+        Press(1011);
+        EXPECT_EQ((Calls{"CncStartVelocityTracking()", "CncSetTrackingVelocity(0,25,0,0,0,0;111111)"}),
+                  fake.CallsStartingWith("Cnc"))
+            << c.name << ": the new session starts tracking and hears no old velocity";
+        Release(1011);
+    }
+}
+
+TEST_F(Jogging, UnloadStopsEachHeldAxisTheWayItWasStarted)
+{
+    struct Case {
+        const char* name;
+        bool stepJog;
+        std::vector<int> held;
+        Calls calls;
+    } cases[] = {
+        {"nothing held", false, {}, {}},
+        {"two axes tracking", false, {1009, 1012}, {"CncStopTracking()"}},
+        {"two steps", true, {1011, 1014}, {"CncStopJog(1)", "CncStopJog(2)"}},
+    };
+    for (const Case& c : cases) {
+        korvex = std::make_unique<Korvex>();
+        korvex->processes = &processes;
+        Bind();
+        korvex->stepJog = c.stepJog;
+        for (int code : c.held)
+            Press(code);
+        fake.calls.clear();
+        Korvex* unloading = korvex.get();
+        bool boundAtEachCall = true;
+        fake.onCall = [&](const std::string&) { boundAtEachCall = boundAtEachCall && unloading->Cnc(); };
+        korvex.reset();
+        fake.onCall = nullptr;
+        EXPECT_EQ(c.calls, fake.calls) << c.name << ": nothing else, and the server link stays open";
+        EXPECT_TRUE(boundAtEachCall) << c.name << ": the library is released afterwards";
+    }
 }

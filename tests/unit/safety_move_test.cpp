@@ -172,18 +172,14 @@ TEST_F(SafetyMoveTest, APollDuringTheDialogRaisesTheLift)
               fake.CallsStartingWith("CncMoveTo"));
 }
 
-TEST_F(SafetyMoveTest, CommandsDuringTheSequenceAreHeldBackExceptStopPauseAndReset)
+TEST_F(SafetyMoveTest, StartsAndJogPressesDuringTheSequenceAreHeldBack)
 {
     fake.state = 12;
-    fake.input = [](int32_t) { return 1; };
     auto nested = [this] {
         ASSERT_TRUE(korvex->safetyMoveRunning);
         korvex->OnNotify(EventCommandBase + CodeStart, 1.0);
         korvex->OnNotify(EventCommandBase + 1009, 1.0);
         korvex->OnNotify(EventCommandBase + 1009, 0.0);
-        korvex->OnNotify(EventCommandBase + CodePause, 1.0);
-        korvex->OnNotify(EventCommandBase + CodeStop, 1.0);
-        korvex->OnNotify(EventCommandBase + CodeResetDrives, 1.0);
     };
     bool yielded = false;
     ui.onDialog = nested;
@@ -194,14 +190,102 @@ TEST_F(SafetyMoveTest, CommandsDuringTheSequenceAreHeldBackExceptStopPauseAndRes
         }
     };
     Start();
-    const Calls held = {"CncStopTracking()", "CncPauseJob()", "CncPauseJob()", "CncReset()", "CncReset()",
-                        "CncSetOutput(2,0)", "CncSetOutput(2,0)"};
+    const Calls held = {"CncStopTracking()"};
     EXPECT_EQ(Join({held, {"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}, held, kRestoreOutputs,
                     {"CncMoveTo(150,220,50,1,2,3;111111;0.2)", "CncMoveTo(150,220,-25,1,2,3;111111;0.2)",
                      "CncRunOrResumeJob()"}}),
               fake.calls);
     EXPECT_FALSE(korvex->safetyMoveRunning);
     EXPECT_EQ(0.0, korvex->jogVelocity[0]);
+}
+
+TEST_F(SafetyMoveTest, AStopPauseResetOrRewindMeanwhileEndsTheSequence)
+{
+    const Calls lift = {"CncMoveTo(160,230,50,4,5,6;111111;0.2)"};
+    const Calls cross = {"CncMoveTo(150,220,50,1,2,3;111111;0.2)"};
+    const Calls lower = {"CncMoveTo(150,220,-25,1,2,3;111111;0.2)"};
+    struct Case {
+        const char* name;
+        int atYield;  // 0: in the dialog, answered OK; n: in the n-th wait
+        int code;
+        std::deque<int32_t> states;  // after the dispatcher's read; then 12
+        Calls calls;
+        int sleeps;
+    } cases[] = {
+        {"stop in the dialog", 0, CodeStop, {}, {"CncPauseJob()", "CncReset()"}, 0},
+        {"pause in the lift's wait, still 12", 1, CodePause, {}, Join({lift, {"CncPauseJob()"}}), 1},
+        {"pause in the lift's wait, still moving", 1, CodePause, {19, 19, 19}, Join({lift, {"CncPauseJob()"}}), 1},
+        {"reset in the cross move's wait", 2, CodeResetDrives, {},
+         Join({lift, kRestoreOutputs, cross, {"CncReset()", "CncSetOutput(2,0)", "CncSetOutput(2,0)"}}), 2},
+        {"rewind in the last wait", 3, CodeRewind, {}, Join({lift, kRestoreOutputs, cross, lower, {"CncRewindJob()"}}),
+         3},
+    };
+    fake.input = [](int32_t) { return 1; };
+    for (const Case& c : cases) {
+        for (bool throughStart : {true, false}) {
+            fake.calls.clear();
+            ui.sleeps = 0;
+            fake.state = 12;
+            fake.stateScript = c.states;
+            if (throughStart)
+                fake.stateScript.push_front(12);
+            int yields = 0;
+            auto press = [&] { korvex->OnNotify(EventCommandBase + c.code, 1.0); };
+            ui.onDialog = c.atYield == 0 ? std::function<void()>(press) : nullptr;
+            ui.onYield = [&] {
+                if (++yields == c.atYield)
+                    press();
+            };
+            if (throughStart)
+                Start();
+            else
+                EXPECT_FALSE(korvex->SafetyMove()) << c.name;
+            EXPECT_EQ(c.calls, fake.calls) << c.name << ": no output, move or resume after the halt";
+            EXPECT_EQ(c.sleeps, ui.sleeps) << c.name << ": a halted wait ends at once";
+            EXPECT_FALSE(korvex->safetyMoveRunning) << c.name;
+            EXPECT_FALSE(korvex->safetyMoveHalted) << c.name;
+        }
+    }
+
+    // The halt belongs to the sequence it ended: the next start runs in full.
+    ui.onDialog = nullptr;
+    ui.onYield = nullptr;
+    fake.calls.clear();
+    fake.stateScript.clear();
+    Start();
+    EXPECT_EQ(Join({lift, kRestoreOutputs, cross, lower, {"CncRunOrResumeJob()"}}), fake.calls);
+}
+
+TEST_F(SafetyMoveTest, ANewControllerSessionEndsTheSequence)
+{
+    struct Case {
+        const char* name;
+        bool inDialog;
+        Calls calls;
+    } cases[] = {
+        {"released and bound again during the dialog", true, {}},
+        {"released and bound again during the first wait", false, {"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}},
+    };
+    for (const Case& c : cases) {
+        fake.calls.clear();
+        fake.state = 12;
+        auto rebind = [this] {
+            korvex->binding.Unload();
+            ASSERT_TRUE(korvex->LoadApi());
+        };
+        ui.onDialog = c.inDialog ? std::function<void()>(rebind) : nullptr;
+        bool once = false;
+        ui.onYield = [&] {
+            if (!c.inDialog && !once) {
+                once = true;
+                rebind();
+            }
+        };
+        Start();
+        EXPECT_EQ(c.calls, fake.calls) << c.name << ": nothing of the old session reaches the new one";
+        EXPECT_NE(nullptr, korvex->Cnc()) << c.name;
+        EXPECT_FALSE(korvex->safetyMoveRunning) << c.name;
+    }
 }
 
 TEST_F(SafetyMoveTest, ALinkDroppedMeanwhileEndsTheSequence)
