@@ -24,6 +24,7 @@ Korvex::~Korvex()
 void Korvex::LoadSettings()
 {
     initialised = true;
+    settingsKnown = SettingsAll;
     KTPluginBase* host = Host();
     if (!host)
         return;
@@ -38,10 +39,14 @@ void Korvex::WriteSettings()
     KTPluginBase* host = Host();
     if (!host)
         return;
-    host->SetDouble(kJogVelKey, jogVel);
-    host->SetDouble(kStepSizeKey, stepSize);
-    host->SetDouble(kAutoSyncKey, autoSync ? 1.0 : 0.0);
-    host->SetDouble(kAutoMonitorKey, autoMonitor ? 1.0 : 0.0);
+    if (settingsKnown & SettingJogVel)
+        host->SetDouble(kJogVelKey, jogVel);
+    if (settingsKnown & SettingStepSize)
+        host->SetDouble(kStepSizeKey, stepSize);
+    if (settingsKnown & SettingAutoSync)
+        host->SetDouble(kAutoSyncKey, autoSync ? 1.0 : 0.0);
+    if (settingsKnown & SettingAutoMonitor)
+        host->SetDouble(kAutoMonitorKey, autoMonitor ? 1.0 : 0.0);
 }
 
 bool Korvex::LoadApi()

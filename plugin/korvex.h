@@ -16,6 +16,15 @@
 
 class KTPluginBase;
 
+// The persisted settings, one bit each in Korvex::settingsKnown.
+enum SettingBit : uint8_t {
+    SettingJogVel = 1 << 0,
+    SettingStepSize = 1 << 1,
+    SettingAutoSync = 1 << 2,
+    SettingAutoMonitor = 1 << 3,
+    SettingsAll = SettingJogVel | SettingStepSize | SettingAutoSync | SettingAutoMonitor,
+};
+
 // The current plug-in base; every request to the host goes through it.
 extern KTPluginBase* pluginBase;
 // The directory that holds cncapi.dll, as DllInit received it.
@@ -85,6 +94,11 @@ public:
     double stepSize = 1.0;
     bool autoSync = false;
     bool autoMonitor = false;
+    // The settings this session knows: read from the host's store by a
+    // successful DllInit, or set by a command. Only these are written back
+    // at unload, so a session that never had the user's values (a failed
+    // DllInit, a host that only called ktInit) leaves the store as it was.
+    uint8_t settingsKnown = 0;
 
     // --- Controller link: binding, supervisor, poll, state monitor.
     CncBinding binding;
