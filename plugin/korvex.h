@@ -105,6 +105,10 @@ public:
     ProcessWatch* processes = &SystemProcesses();
     bool connected = false;
     int32_t connectDelay = 0;
+    // From the host's notification of a new link until the tool cache has
+    // been filled: what the host runs inside that notification finds the
+    // link still opening and reads no cache that is not whole yet.
+    bool linkOpening = false;
     CncToolRecord toolCache[kCncToolCount] = {};
     wxString codesText;
     RawCodesText rawCodes;
