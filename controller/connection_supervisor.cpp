@@ -14,6 +14,7 @@ void Korvex::CheckConnection()
 {
     if (!processes->IsControllerRunning()) {
         connectDelay = 0;
+        bindFailureReported = false;
         if (!connected)
             return;
         // The host hears of the drop while `connected` is already false, so

@@ -1,5 +1,9 @@
 #include "plugin/korvex.h"
 
+#include <optional>
+
+#include <wx/log.h>
+
 #include "plugin/plugin_base.h"
 
 KTPluginBase* pluginBase = nullptr;
@@ -51,5 +55,10 @@ void Korvex::WriteSettings()
 
 bool Korvex::LoadApi()
 {
-    return binding.LoadApi(apiDirectory);
+    std::optional<wxLogNull> quiet;
+    if (bindFailureReported)
+        quiet.emplace();
+    const bool bound = binding.LoadApi(apiDirectory);
+    bindFailureReported = !bound;
+    return bound;
 }

@@ -56,7 +56,8 @@ public:
     void ShowMessage(const wxString& text);
 
     // Controller binding. Cnc() is the one check before every controller
-    // call: null while the library is not bound.
+    // call: null while the library is not bound. LoadApi leaves a failed
+    // bind to the loader's own report, once per episode.
     bool LoadApi();
     const CncApi* Cnc() const { return binding.Bound(); }
 
@@ -102,6 +103,11 @@ public:
 
     // --- Controller link: binding, supervisor, poll, state monitor.
     CncBinding binding;
+    // A failed bind has been reported by the loader in this episode, which
+    // ends when the controller goes away or a bind succeeds. The attempts
+    // that follow on every poll stay quiet, so that a GUI host shows one
+    // error box and not one per poll.
+    bool bindFailureReported = false;
     ProcessWatch* processes = &SystemProcesses();
     bool connected = false;
     int32_t connectDelay = 0;
