@@ -110,12 +110,15 @@ public:
     bool bindFailureReported = false;
     ProcessWatch* processes = &SystemProcesses();
     bool connected = false;
-    int32_t connectDelay = 0;
     // From the host's notification of a new link until the tool cache has
     // been filled: what the host runs inside that notification finds the
     // link still opening and reads no cache that is not whole yet.
     bool linkOpening = false;
-    CncToolRecord toolCache[kCncToolCount] = {};
+    int32_t connectDelay = 0;
+    // The records are byte-packed; aligned to four bytes, their 32-bit words
+    // (which the tool push and monitor compare) stay aligned whatever field
+    // comes before the array.
+    alignas(4) CncToolRecord toolCache[kCncToolCount] = {};
     wxString codesText;
     RawCodesText rawCodes;
     double workPos[3] = {kUnknownValue, kUnknownValue, kUnknownValue};
