@@ -77,7 +77,8 @@ bool HaltsSafetyMove(int32_t code)
 }
 
 // The plug-in's own settings: they need no controller, so a machinist can
-// set them before it runs, and they are kept for the next session.
+// set them before it runs, and the four persisted ones are kept for the next
+// session once a command has set them.
 bool ApplySetting(Korvex& korvex, int32_t code, double value)
 {
     const bool on = value != 0.0;
@@ -85,17 +86,27 @@ bool ApplySetting(Korvex& korvex, int32_t code, double value)
     switch (code) {
     case CodeStepJog: korvex.stepJog = on; return true;
     case CodeFullJogSpeed: korvex.fullJogSpeed = on; return true;
-    case CodeAutoSync: korvex.autoSync = on; return true;
-    case CodeAutoMonitor: korvex.autoMonitor = on; return true;
+    case CodeAutoSync:
+        korvex.autoSync = on;
+        korvex.settingsKnown |= SettingAutoSync;
+        return true;
+    case CodeAutoMonitor:
+        korvex.autoMonitor = on;
+        korvex.settingsKnown |= SettingAutoMonitor;
+        return true;
     // Step size and jog speed take a press only: a zero never stores, and
     // neither does a value that is no number, which would be kept for good.
     case CodeStepSize:
-        if (number)
+        if (number) {
             korvex.stepSize = value;
+            korvex.settingsKnown |= SettingStepSize;
+        }
         return true;
     case CodeJogVel:
-        if (number)
+        if (number) {
             korvex.jogVel = value / 100.0;
+            korvex.settingsKnown |= SettingJogVel;
+        }
         return true;
     default: return false;
     }

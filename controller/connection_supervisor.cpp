@@ -14,6 +14,7 @@ void Korvex::CheckConnection()
 {
     if (!processes->IsControllerRunning()) {
         connectDelay = 0;
+        bindFailureReported = false;
         if (!connected)
             return;
         // The host hears of the drop while `connected` is already false, so
@@ -41,11 +42,13 @@ void Korvex::CheckConnection()
     if (cnc->CncConnectServer("") != kServerLinked || cnc->CncIsServerConnected() == 0)
         return;
     connected = true;
+    linkOpening = true;
     if (KTPluginBase* host = Host())
         host->Notify(NotifyConnection, kLinkOpened);
-    // The host may have run a poll of its own in that notification.
-    if (!(cnc = Cnc()))
-        return;
-    for (int32_t number = 0; number < kCncToolCount; ++number)
-        toolCache[number] = cnc->CncGetToolData(number);
+    // Asked again: the notification handed control to the host.
+    if ((cnc = Cnc())) {
+        for (int32_t number = 0; number < kCncToolCount; ++number)
+            toolCache[number] = cnc->CncGetToolData(number);
+    }
+    linkOpening = false;
 }

@@ -42,6 +42,10 @@ int32_t CountedFromZero(int32_t line)
 
 void Korvex::Poll()
 {
+    // A poll that the host runs inside the notification of a new link leaves
+    // the link to the supervisor that is still opening it.
+    if (linkOpening)
+        return;
     CheckConnection();
     if (!connected)
         return;

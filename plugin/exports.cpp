@@ -67,6 +67,9 @@ bool DllInit(const wxString& directory, int32_t hostContext, HostCallback callba
 {
     ReplacePluginBase(hostContext, callback, app);
     apiDirectory = directory;
+    // The host's own initialisation always hears why the library cannot be
+    // bound, whatever the polls before it have reported.
+    korvex.bindFailureReported = false;
     if (!korvex.LoadApi())
         return false;
     korvex.LoadSettings();

@@ -1,5 +1,9 @@
 #include "plugin/korvex.h"
 
+#include <optional>
+
+#include <wx/log.h>
+
 #include "plugin/plugin_base.h"
 
 KTPluginBase* pluginBase = nullptr;
@@ -27,6 +31,7 @@ Korvex::~Korvex()
 void Korvex::LoadSettings()
 {
     initialised = true;
+    settingsKnown = SettingsAll;
     KTPluginBase* host = Host();
     if (!host)
         return;
@@ -41,13 +46,22 @@ void Korvex::WriteSettings()
     KTPluginBase* host = Host();
     if (!host)
         return;
-    host->SetDouble(kJogVelKey, jogVel);
-    host->SetDouble(kStepSizeKey, stepSize);
-    host->SetDouble(kAutoSyncKey, autoSync ? 1.0 : 0.0);
-    host->SetDouble(kAutoMonitorKey, autoMonitor ? 1.0 : 0.0);
+    if (settingsKnown & SettingJogVel)
+        host->SetDouble(kJogVelKey, jogVel);
+    if (settingsKnown & SettingStepSize)
+        host->SetDouble(kStepSizeKey, stepSize);
+    if (settingsKnown & SettingAutoSync)
+        host->SetDouble(kAutoSyncKey, autoSync ? 1.0 : 0.0);
+    if (settingsKnown & SettingAutoMonitor)
+        host->SetDouble(kAutoMonitorKey, autoMonitor ? 1.0 : 0.0);
 }
 
 bool Korvex::LoadApi()
 {
-    return binding.LoadApi(apiDirectory);
+    std::optional<wxLogNull> quiet;
+    if (bindFailureReported)
+        quiet.emplace();
+    const bool bound = binding.LoadApi(apiDirectory);
+    bindFailureReported = !bound;
+    return bound;
 }

@@ -16,6 +16,15 @@
 
 class KTPluginBase;
 
+// The persisted settings, one bit each in Korvex::settingsKnown.
+enum SettingBit : uint8_t {
+    SettingJogVel = 1 << 0,
+    SettingStepSize = 1 << 1,
+    SettingAutoSync = 1 << 2,
+    SettingAutoMonitor = 1 << 3,
+    SettingsAll = SettingJogVel | SettingStepSize | SettingAutoSync | SettingAutoMonitor,
+};
+
 // The current plug-in base; every request to the host goes through it.
 extern KTPluginBase* pluginBase;
 // The directory that holds cncapi.dll, as DllInit received it.
@@ -47,7 +56,8 @@ public:
     void ShowMessage(const wxString& text);
 
     // Controller binding. Cnc() is the one check before every controller
-    // call: null while the library is not bound.
+    // call: null while the library is not bound. LoadApi leaves a failed
+    // bind to the loader's own report, once per episode.
     bool LoadApi();
     const CncApi* Cnc() const { return binding.Bound(); }
 
@@ -92,13 +102,30 @@ public:
     double stepSize = 1.0;
     bool autoSync = false;
     bool autoMonitor = false;
+    // The settings this session knows: read from the host's store by a
+    // successful DllInit, or set by a command. Only these are written back
+    // at unload, so a session that never had the user's values (a failed
+    // DllInit, a host that only called ktInit) leaves the store as it was.
+    uint8_t settingsKnown = 0;
 
     // --- Controller link: binding, supervisor, poll, state monitor.
     CncBinding binding;
+    // A failed bind has been reported by the loader in this episode, which
+    // ends when the controller goes away or a bind succeeds. The attempts
+    // that follow on every poll stay quiet, so that a GUI host shows one
+    // error box and not one per poll.
+    bool bindFailureReported = false;
     ProcessWatch* processes = &SystemProcesses();
     bool connected = false;
+    // From the host's notification of a new link until the tool cache has
+    // been filled: what the host runs inside that notification finds the
+    // link still opening and reads no cache that is not whole yet.
+    bool linkOpening = false;
     int32_t connectDelay = 0;
-    CncToolRecord toolCache[kCncToolCount] = {};
+    // The records are byte-packed; aligned to four bytes, their 32-bit words
+    // (which the tool push and monitor compare) stay aligned whatever field
+    // comes before the array.
+    alignas(4) CncToolRecord toolCache[kCncToolCount] = {};
     wxString codesText;
     RawCodesText rawCodes;
     double workPos[3] = {kUnknownValue, kUnknownValue, kUnknownValue};

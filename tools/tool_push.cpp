@@ -38,6 +38,10 @@ void ToolToRecord(CncToolRecord& record, RoundTool& tool)
 
 void Korvex::SyncTools()
 {
+    // Compared against a cache still being filled, every tool would look
+    // changed and the unused numbers would go back to the controller zeroed.
+    if (linkOpening)
+        return;
     const CncApi* cnc = Cnc();
     if (!cnc)
         return;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays bench sessions against a simulated controller of their own, in a
 # fresh folder, one bench run per session file (so later runs find the
-# settings earlier ones left), then checks the screenshots they took.
+# settings earlier ones left), then checks the screenshots they took. A
+# session's lines "# bench: OPTION..." go on the bench's command line.
 #   run_sessions.sh BENCH SIMCTL CHECKER SESSION... [-- CHECK...]
 # A CHECK is "nonblank FILE" or "colour FILE R G B" (FILE in the session
 # folder). The controller is stopped whatever happens.
@@ -25,9 +26,11 @@ run=0
 for session in "${sessions[@]}"; do
   run=$((run + 1))
   echo "== session $run: $(basename "$session") (in $work)"
+  read -ra own <<<"$(sed -n 's/^# bench: //p' "$session")"
   status=0
   timeout 150 "$bench" --simctl "$simctl" --instance "$instance" --settings "$work/settings" \
-    --jobs "$work/jobs" --log "$work/panel-$run.log" --script "$session" --start-controller || status=$?
+    --jobs "$work/jobs" --log "$work/panel-$run.log" --script "$session" --start-controller "${own[@]}" \
+    || status=$?
   if ((status != 0)); then
     echo "run_sessions: $(basename "$session") ended with $status" >&2
     exit 1

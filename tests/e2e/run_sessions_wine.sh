@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays bench sessions of the 32-bit Windows build under Wine against a
 # simulated controller of their own, in a fresh folder, one bench run per
-# session file (so later runs find the settings earlier ones left).
+# session file (so later runs find the settings earlier ones left). A
+# session's lines "# bench: OPTION..." go on the bench's command line.
 #   run_sessions_wine.sh BIN_DIR SIM_DIR SESSION...
 # BIN_DIR holds korvex-bench.exe and korvex.dll, SIM_DIR simctl.exe. Wine,
 # its prefix and the display come from the environment (scripts/test-windows.sh).
@@ -27,10 +28,11 @@ run=0
 for session in "$@"; do
   run=$((run + 1))
   echo "== session $run: $(basename "$session") (in $work)"
+  read -ra own <<<"$(sed -n 's/^# bench: //p' "$session")"
   status=0
   timeout 150 wine "$bin/korvex-bench.exe" --plugin "$(windows "$bin/korvex.dll")" --simctl "$simctl" \
     --instance "$instance" --settings "$(windows "$work/settings")" --jobs "$(windows "$work/jobs")" \
-    --log "$(windows "$work/panel-$run.log")" --script "$(windows "$session")" --start-controller \
+    --log "$(windows "$work/panel-$run.log")" --script "$(windows "$session")" --start-controller "${own[@]}" \
     </dev/null >/dev/null 2>&1 || status=$?
   # The bench is a windowed program: its panel log is the session's output.
   cat "$work/panel-$run.log" 2>/dev/null || true

@@ -2,8 +2,8 @@
 // host that both answer from the same input, and checks that the plug-in
 // keeps its promises whatever they say: no controller call while the
 // library is not bound, never more than 100 control slots, no value pushed
-// twice unchanged, and the settings written at unload equal to the last
-// values set.
+// twice unchanged, and at unload exactly the settings the session knows
+// written with the last values set.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <dlfcn.h>
@@ -303,16 +303,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         while (provider.remaining_bytes())
             HostCall(0);
 
-        const double jogVel = korvex->jogVel, stepSize = korvex->stepSize;
-        const double autoSync = korvex->autoSync ? 1.0 : 0.0, autoMonitor = korvex->autoMonitor ? 1.0 : 0.0;
+        // Each setting the session knows is written with its last value;
+        // the others are not written at all.
+        const struct {
+            const char16_t* key;
+            uint8_t bit;
+            double value;
+        } expected[] = {
+            {u"jogVel", SettingJogVel, korvex->jogVel},
+            {u"stepSize", SettingStepSize, korvex->stepSize},
+            {u"autoSync", SettingAutoSync, korvex->autoSync ? 1.0 : 0.0},
+            {u"autoMonitor", SettingAutoMonitor, korvex->autoMonitor ? 1.0 : 0.0},
+        };
+        const uint8_t known = korvex->settingsKnown;
         current = nullptr;
         controller->onCall = nullptr;
         FuzzingHost::host.written.clear();
         korvex.reset();
-        auto& written = FuzzingHost::host.written;
-        if (!SameBits(written[u"jogVel"], jogVel) || !SameBits(written[u"stepSize"], stepSize) ||
-            written[u"autoSync"] != autoSync || written[u"autoMonitor"] != autoMonitor)
-            Violation("settings written at unload differ from the last values set");
+        const auto& written = FuzzingHost::host.written;
+        for (const auto& setting : expected) {
+            const auto it = written.find(setting.key);
+            const bool wanted = (known & setting.bit) != 0;
+            if (wanted != (it != written.end()) || (wanted && !SameBits(it->second, setting.value)))
+                Violation("settings written at unload differ from the last values set");
+        }
     }
     pluginBase = nullptr;
     input = nullptr;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/string.h>
@@ -108,7 +110,7 @@ TEST_F(PluginLifetime, SecondInitialiserTakesOverTheHostChannel)
     EXPECT_EQ(4u, SettingsWrites(second).size());
 }
 
-TEST_F(PluginLifetime, DllInitWithoutALibraryFailsAndUnloadWritesTheDefaults)
+TEST_F(PluginLifetime, DllInitWithoutALibraryFailsAndUnloadLeavesTheStoreAlone)
 {
     RecordingHost host(7);
     host.doubles[u"jogVel"] = 0.9;
@@ -118,10 +120,53 @@ TEST_F(PluginLifetime, DllInitWithoutALibraryFailsAndUnloadWritesTheDefaults)
     // Nothing is drawn: the plug-in never finished its initialisation.
     plugin->DllOnDrawDisplay();
 
+    // The session never had the user's settings, so it writes none of its
+    // defaults over them.
     ASSERT_TRUE(plugin->Unload());
-    const std::vector<std::string> defaults = {"SetDouble(jogVel,0.25)", "SetDouble(stepSize,1)",
-                                               "SetDouble(autoSync,0)", "SetDouble(autoMonitor,0)"};
-    EXPECT_EQ(defaults, host.Lines());
+    EXPECT_TRUE(host.requests.empty());
+    EXPECT_EQ(0.9, host.doubles[u"jogVel"]);
+}
+
+// Without a successful DllInit (the host called only ktInit, or DllInit could
+// not bind the library) the session writes back only what a command set.
+TEST(PluginSettings, SessionWithoutDllInitWritesOnlyWhatACommandSet)
+{
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    const struct {
+        const char* what;
+        std::vector<std::pair<int32_t, double>> commands;
+        std::vector<std::string> written;
+        double storedJogVel;
+    } cases[] = {
+        {"no command", {}, {}, 0.9},
+        {"step size", {{2016, 0.5}}, {"SetDouble(stepSize,0.5)"}, 0.9},
+        {"a zero stores no step size", {{2016, 0.0}}, {}, 0.9},
+        // Written in the order of the store, not of the commands.
+        {"jog speed and both switches",
+         {{1039, 1.0}, {2017, 40.0}, {1038, 0.0}},
+         {"SetDouble(jogVel,0.4)", "SetDouble(autoSync,0)", "SetDouble(autoMonitor,1)"},
+         0.4},
+        {"step jog and full speed are not kept", {{1027, 1.0}, {1036, 1.0}}, {}, 0.9},
+    };
+    for (bool failedDllInit : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(failedDllInit ? "failed DllInit: " : "ktInit only: ") + c.what);
+            auto library = std::make_unique<PluginLibrary>();
+            RecordingHost host(33);
+            host.doubles[u"jogVel"] = 0.9;
+            bool outFlag = false;
+            if (failedDllInit)
+                ASSERT_FALSE(library->DllInit(wxS("/nonexistent/korvex"), host.context, &RecordingHost::Callback, app));
+            else
+                ASSERT_TRUE(library->ktInit(host.context, &RecordingHost::Callback, &outFlag, app));
+            for (const auto& command : c.commands)
+                library->DllOnNotify(100 + command.first, command.second);
+            host.Clear();
+            ASSERT_TRUE(library->Unload());
+            EXPECT_EQ(c.written, host.Lines());
+            EXPECT_EQ(c.storedJogVel, host.doubles[u"jogVel"]);
+        }
+    }
 }
 
 TEST_F(PluginLifetime, AfterKtQuitUnloadWritesNothing)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "stand-ins/host/core/parts.h"
 #include "tests/support/korvex_fixture.h"
 
 namespace {
@@ -151,4 +152,59 @@ TEST_F(ConnectionSupervisor, ControllerGoneDropsTheLinkOnceAndUnloadsTheLibrary)
     OpenLink();
     EXPECT_NE(nullptr, korvex->Cnc());
     EXPECT_EQ(42.0, double(korvex->toolCache[0].diameter));
+}
+
+// A host may poll again, or press a button, inside the notification that the
+// link is up, before the tool cache has been read. Those calls find the link
+// still opening: the host and the controller see the same calls in the same
+// order as without them, and the tool sizes survive.
+TEST_F(ConnectionSupervisor, HostCallsInsideTheLinkNotificationFindTheLinkStillOpening)
+{
+    // Host tool 1 was edited and not pushed yet: only a cache that is not
+    // whole would make the controller's 0.5 look like news.
+    Tools& tools = Parts::Get().GetTools();
+    tools.List().Add(new RoundTool(1, wxS("Flat"), 6.0));
+    tools.List().Add(new RoundTool(2, wxS("Ball"), 1.0));
+    korvex->autoMonitor = true;
+    ASSERT_EQ(0, korvex->OnNotify(EventRegister, CodeStatusText));
+    fake.state = 12;
+    fake.pause.toolChange = 1;
+    fake.currentTool = 5;
+    ClearLogs();
+
+    size_t callsBefore = 0, requestsBefore = 0, callsAfter = 0, requestsAfter = 0;
+    host.onRequest = [&](const RecordedRequest& request) {
+        if (request.op != NotifyOp || request.intValue != NotifyConnection)
+            return;
+        callsBefore = fake.calls.size();
+        requestsBefore = host.requests.size();
+        for (int poll = 0; poll < 3; ++poll)
+            korvex->OnNotify(EventPoll, 0.0);
+        korvex->OnNotify(EventCommandBase + CodePushTools, 1.0);
+        callsAfter = fake.calls.size();
+        requestsAfter = host.requests.size();
+    };
+    processes.running = true;
+    Supervise(5);
+    host.onRequest = nullptr;
+
+    ASSERT_TRUE(korvex->connected);
+    EXPECT_FALSE(korvex->linkOpening);
+    EXPECT_EQ(callsBefore, callsAfter) << "no controller call inside the notification";
+    EXPECT_EQ(requestsBefore, requestsAfter) << "no host request inside the notification";
+    std::vector<std::string> expected = {"CncConnectServer()", "CncIsServerConnected()"};
+    const std::vector<std::string> reads = ToolReads();
+    expected.insert(expected.end(), reads.begin(), reads.end());
+    EXPECT_EQ(expected, fake.calls);
+    EXPECT_EQ(std::vector<std::string>{"Notify(0,2)"}, host.Lines());
+
+    // The polls after it run on a whole cache.
+    for (int poll = 0; poll < 4; ++poll)
+        korvex->Poll();
+    EXPECT_EQ(6.0, static_cast<RoundTool*>(tools.List()[0])->diameter.GetFloat(true));
+    EXPECT_EQ(1.0, static_cast<RoundTool*>(tools.List()[1])->diameter.GetFloat(true));
+    EXPECT_TRUE(Parts::Get().dirtyCalls.empty());
+    const std::vector<RecordedRequest> texts = host.WithOp(SetStringOp);
+    ASSERT_EQ(1u, texts.size());
+    EXPECT_EQ("Load tool 5: T5", Narrow(texts[0].text));
 }

@@ -7,6 +7,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include "tests/support/counting_log.h"
 #include "tests/support/korvex_fixture.h"
 
 namespace {
@@ -38,14 +39,12 @@ public:
         wxFile(File(), wxFile::write).Write(text, std::strlen(text));
     }
     wxString File() const { return dir + "/cncapi.dll"; }
-    wxString dir;
-
-private:
     void Remove()
     {
         if (wxFileExists(File()))
             wxRemoveFile(File());
     }
+    wxString dir;
 };
 
 class ControllerLibraryFaults : public KorvexTest {
@@ -63,9 +62,25 @@ protected:
             count += r.value == value;
         return count;
     }
+    void Polls(int count)
+    {
+        for (int poll = 0; poll < count; ++poll)
+            korvex->Poll();
+    }
+    // Puts one way of not being a usable library into the folder.
+    void InstallFault(int fault)
+    {
+        switch (fault) {
+        case 0: folder.Remove(); break;
+        case 1: folder.InstallText("this is not a shared library\n"); break;
+        default: folder.Install(IncompleteControllerDirectory()); break;
+        }
+    }
     ControllerFolder folder;
     wxLogNull quiet;
 };
+
+const char* const kFaults[] = {"no file", "not a library", "an entry point missing"};
 
 }  // namespace
 
@@ -105,4 +120,55 @@ TEST_F(ControllerLibraryFaults, AnotherBuildBetweenTwoConnections)
     EXPECT_TRUE(korvex->connected);
     EXPECT_EQ(2, LinkNotifications(2.0));
     EXPECT_EQ(1, LinkNotifications(1.0));
+}
+
+// While the controller runs every poll tries to bind the library again; the
+// loader reports the first failure only, until the controller goes away.
+TEST_F(ControllerLibraryFaults, OneLoaderReportPerEpisode)
+{
+    for (int fault = 0; fault < 3; ++fault) {
+        SCOPED_TRACE(kFaults[fault]);
+        korvex = std::make_unique<Korvex>();
+        korvex->processes = &processes;
+        InstallFault(fault);
+        CountingLog log;
+        processes.running = true;
+        Polls(20);
+        EXPECT_EQ(1, log.errors);
+        EXPECT_FALSE(korvex->connected);
+
+        processes.running = false;
+        Polls(3);
+        EXPECT_EQ(1, log.errors);
+        processes.running = true;
+        Polls(20);
+        EXPECT_EQ(2, log.errors) << "the controller came back: a new episode";
+        EXPECT_TRUE(host.requests.empty());
+    }
+}
+
+TEST_F(ControllerLibraryFaults, ABindThatSucceedsEndsTheEpisode)
+{
+    CountingLog log;
+    processes.running = true;
+    Polls(10);
+    ASSERT_EQ(1, log.errors);
+
+    folder.Install(FakeControllerDirectory());
+    ASSERT_TRUE(korvex->LoadApi());
+    korvex->binding.Unload();
+    folder.Remove();
+    Polls(10);
+    EXPECT_EQ(2, log.errors);
+
+    // After a link that opened and dropped, the first failure reports again.
+    folder.Install(FakeControllerDirectory());
+    korvex->Poll();
+    ASSERT_TRUE(korvex->connected);
+    processes.running = false;
+    korvex->Poll();
+    folder.Remove();
+    processes.running = true;
+    Polls(10);
+    EXPECT_EQ(3, log.errors);
 }

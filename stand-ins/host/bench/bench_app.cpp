@@ -30,6 +30,8 @@ const wxCmdLineEntryDesc kOptions[] = {
     {wxCMD_LINE_OPTION, nullptr, "plugin", "the plug-in library", wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_OPTION, nullptr, "simctl", "the simulated controller's control script", wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_OPTION, nullptr, "instance", "the simulated controller's folder", wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, nullptr, "api-dir", "the folder handed to DllInit instead of the controller's",
+     wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_OPTION, nullptr, "settings", "the host's settings file", wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_OPTION, nullptr, "jobs", "where posted jobs are written", wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_OPTION, nullptr, "log", "a copy of the panel log", wxCMD_LINE_VAL_STRING, 0},
@@ -60,6 +62,7 @@ public:
         pluginPath = Option(parser, "plugin", KORVEX_PLUGIN_PATH);
         simctl = Option(parser, "simctl", KORVEX_SIMCTL_PATH);
         instance = Option(parser, "instance", temp + "/korvex-bench/controller");
+        apiDirectory = Option(parser, "api-dir", wxString());
         settingsPath = Option(parser, "settings",
                               wxStandardPaths::Get().GetUserConfigDir() + "/.korvex-bench/settings");
         jobs = Option(parser, "jobs", temp + "/korvex-bench/jobs");
@@ -98,7 +101,7 @@ public:
             return false;
         }
         log->Line("host: plug-in loaded from " + pluginPath);
-        frame->Connect(*plugin, *channel);
+        frame->Connect(*plugin, *channel, apiDirectory.empty() ? controller->Folder() : apiDirectory);
         return StartScript();
     }
 
@@ -163,7 +166,7 @@ private:
         return true;
     }
 
-    wxString pluginPath, simctl, instance, settingsPath, jobs, logPath, scriptPath;
+    wxString pluginPath, simctl, instance, apiDirectory, settingsPath, jobs, logPath, scriptPath;
     bool startController = false;
     bool startedController = false;
     std::unique_ptr<PanelLog> log;

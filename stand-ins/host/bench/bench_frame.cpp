@@ -150,7 +150,7 @@ wxWindow* BenchFrame::BuildControllerPane(wxWindow* parent)
     return pane;
 }
 
-bool BenchFrame::Connect(PluginModule& module, HostChannel& hostChannel)
+bool BenchFrame::Connect(PluginModule& module, HostChannel& hostChannel, const wxString& apiDirectory)
 {
     plugin = &module;
     channel = &hostChannel;
@@ -159,9 +159,8 @@ bool BenchFrame::Connect(PluginModule& module, HostChannel& hostChannel)
     {
         PluginCall call(*this);
         plugin->ktInit(HostChannel::kContext, HostChannel::Callback, &flag, wxTheApp);
-        bound = plugin->DllInit(controller.Folder(), HostChannel::kContext, HostChannel::Callback, wxTheApp);
-        log.Line(wxString("host: controller library ") + (bound ? "bound" : "not bound") + " from " +
-                 controller.Folder());
+        bound = plugin->DllInit(apiDirectory, HostChannel::kContext, HostChannel::Callback, wxTheApp);
+        log.Line(wxString("host: controller library ") + (bound ? "bound" : "not bound") + " from " + apiDirectory);
         panel->RegisterAll([this](int32_t code) {
             const int32_t result = plugin->DllOnNotify(EventRegister, code);
             if (result != 0)

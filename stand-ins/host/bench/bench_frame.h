@@ -31,10 +31,11 @@ public:
     BenchFrame(PanelLog& log, SimulatorControl& controller, const wxString& jobFolder);
     ~BenchFrame() override;
 
-    // Starts the plug-in's life in this host: both initialisers, the panel's
+    // Starts the plug-in's life in this host: both initialisers (DllInit
+    // with apiDirectory, normally the controller's folder), the panel's
     // registrations, and the 20 Hz poll. False when the controller library
     // could not be bound (the panel still runs; the plug-in retries).
-    bool Connect(PluginModule& plugin, HostChannel& channel);
+    bool Connect(PluginModule& plugin, HostChannel& channel, const wxString& apiDirectory);
 
     // The machine plug-in switched on or off, as by its check box.
     void SwitchPlugin(bool on);
