@@ -4,7 +4,8 @@
 # settings earlier ones left), then checks the screenshots they took.
 #   run_sessions.sh BENCH SIMCTL CHECKER SESSION... [-- CHECK...]
 # A CHECK is "nonblank FILE" or "colour FILE R G B" (FILE in the session
-# folder). The controller is stopped whatever happens.
+# folder). BENCH_OPTIONS, such as "--lang de", go to every bench run. The
+# controller is stopped whatever happens.
 set -euo pipefail
 bench=$1 simctl=$2 checker=$3
 shift 3
@@ -27,7 +28,7 @@ for session in "${sessions[@]}"; do
   echo "== session $run: $(basename "$session") (in $work)"
   status=0
   timeout 150 "$bench" --simctl "$simctl" --instance "$instance" --settings "$work/settings" \
-    --jobs "$work/jobs" --log "$work/panel-$run.log" --script "$session" --start-controller || status=$?
+    --jobs "$work/jobs" --log "$work/panel-$run.log" --script "$session" --start-controller ${BENCH_OPTIONS:-} || status=$?
   if ((status != 0)); then
     echo "run_sessions: $(basename "$session") ended with $status" >&2
     exit 1

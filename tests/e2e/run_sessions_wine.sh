@@ -5,8 +5,9 @@
 #   run_sessions_wine.sh BIN_DIR SIM_DIR SESSION...
 # BIN_DIR holds korvex-bench.exe and korvex.dll, SIM_DIR simctl.exe. Wine,
 # its prefix and the display come from the environment (scripts/test-windows.sh).
-# Every path reaches the Win32 programs as a Windows path. The controller is
-# stopped whatever happens.
+# Every path reaches the Win32 programs as a Windows path; BENCH_OPTIONS,
+# such as "--lang de", go to every bench run. The controller is stopped
+# whatever happens.
 set -euo pipefail
 (($# >= 3)) || { echo "usage: run_sessions_wine.sh BIN_DIR SIM_DIR SESSION..." >&2; exit 2; }
 bin=$1 sim=$2
@@ -30,7 +31,7 @@ for session in "$@"; do
   status=0
   timeout 150 wine "$bin/korvex-bench.exe" --plugin "$(windows "$bin/korvex.dll")" --simctl "$simctl" \
     --instance "$instance" --settings "$(windows "$work/settings")" --jobs "$(windows "$work/jobs")" \
-    --log "$(windows "$work/panel-$run.log")" --script "$(windows "$session")" --start-controller \
+    --log "$(windows "$work/panel-$run.log")" --script "$(windows "$session")" --start-controller ${BENCH_OPTIONS:-} \
     </dev/null >/dev/null 2>&1 || status=$?
   # The bench is a windowed program: its panel log is the session's output.
   cat "$work/panel-$run.log" 2>/dev/null || true
