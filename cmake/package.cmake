@@ -41,7 +41,8 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME korvex)
   set(CPACK_PACKAGE_VENDOR korvex)
-  set(CPACK_PACKAGE_FILE_NAME korvex-${PROJECT_VERSION}-win32)
+  set(KORVEX_PACKAGE korvex-${PROJECT_VERSION}-win32)
+  set(CPACK_PACKAGE_FILE_NAME ${KORVEX_PACKAGE})
   include(CPack)
 
   # What the host brings: its core library and its wxWidgets build.
@@ -51,6 +52,6 @@ if(WIN32)
   string(REPLACE ";" "," languages "${KORVEX_LANGUAGES}")
   add_test(NAME package.ContentMatchesTheImportTables
     COMMAND ${CMAKE_SOURCE_DIR}/tests/package/check_package.sh
-      ${CMAKE_BINARY_DIR}/${CPACK_PACKAGE_FILE_NAME}.zip ${KORVEX_OBJDUMP} ${CMAKE_COMMAND}
+      ${CMAKE_BINARY_DIR}/${KORVEX_PACKAGE}.zip ${KORVEX_OBJDUMP} ${CMAKE_COMMAND}
       ${PROJECT_VERSION} ${languages} ${CMAKE_SOURCE_DIR}/docs/images ${KORVEX_HOST_DLLS})
 endif()

@@ -44,6 +44,7 @@ expected=(korvex/korvex.dll korvex/korvex.dll.debug translations/korvex.pot docs
 for dll in "${needed[@]}"; do expected+=("beside-host-exe/$dll"); done
 IFS=, read -ra langs <<<"$languages"
 for lang in "${langs[@]}"; do expected+=("korvex/$lang/korvex.mo"); done
+shopt -s nullglob
 for image in "$images"/*.png; do expected+=("docs/images/$(basename "$image")"); done
 diff <(printf '%s\n' "${expected[@]}" | LC_ALL=C sort) \
      <(cd "$top" && find . -type f | sed 's|^\./||' | tr 'A-Z' 'a-z' | LC_ALL=C sort) \
