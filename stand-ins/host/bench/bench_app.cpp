@@ -135,16 +135,14 @@ private:
         log->Line(startedController ? "host: controller started in " + instance : "host: controller: " + why);
     }
 
-    // The host's translations in that language, with the toolkit's own
-    // catalogue, before any plug-in is loaded, as a host sets them up. The
-    // numbers keep the C locale's format.
+    // The host's translations in that language, set up before any plug-in
+    // is loaded, as a host does. They hold no catalogue of the bench's own,
+    // so that the plug-in's texts come from its catalogue alone; the numbers
+    // keep the C locale's format.
     void SetLanguage()
     {
-        auto* translations = new wxTranslations;
-        wxTranslations::Set(translations);
-        translations->SetLanguage(language);
-        wxLogNull noStandardCatalogue;
-        translations->AddStdCatalog();
+        wxTranslations::Set(new wxTranslations);
+        wxTranslations::Get()->SetLanguage(language);
         log->Line("host: language " + language);
     }
 
