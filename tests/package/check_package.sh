@@ -46,7 +46,8 @@ IFS=, read -ra langs <<<"$languages"
 for lang in "${langs[@]}"; do expected+=("korvex/$lang/korvex.mo"); done
 shopt -s nullglob
 for image in "$images"/*.png; do expected+=("docs/images/$(basename "$image")"); done
-diff <(printf '%s\n' "${expected[@]}" | LC_ALL=C sort) \
+# Windows names are compared without regard to case.
+diff <(printf '%s\n' "${expected[@]}" | tr 'A-Z' 'a-z' | LC_ALL=C sort) \
      <(cd "$top" && find . -type f | sed 's|^\./||' | tr 'A-Z' 'a-z' | LC_ALL=C sort) \
   || fail "the package's files differ from what is needed (<: missing, >: extra)"
 
