@@ -5,6 +5,7 @@
 #include <wx/app.h>
 
 #include "plugin/korvex.h"
+#include "plugin/own_catalogue.h"
 
 // The library runs under the host's application object; this class only
 // exists so that wxWidgets has an application factory to call.
@@ -66,6 +67,7 @@ void ktQuit()
 bool DllInit(const wxString& directory, int32_t hostContext, HostCallback callback, wxAppConsole* app)
 {
     ReplacePluginBase(hostContext, callback, app);
+    AddOwnCatalogue();
     apiDirectory = directory;
     // The host's own initialisation always hears why the library cannot be
     // bound, whatever the polls before it have reported.

@@ -9,9 +9,11 @@ source "$(dirname "$0")/apt-packages.sh"
 sudo_cmd=("${apt_sudo[@]}")
 log() { echo "setup-windows: $*" >&2; }
 
+# gettext compiles the plug-in's catalogues; binutils' strings reads the
+# package's version resource.
 packages=(
   g++-mingw-w64-i686-posix wine wine32:i386
-  xvfb xauth dpkg-dev make
+  xvfb xauth dpkg-dev make gettext binutils
 )
 
 # Wine's 32-bit loader comes from the i386 architecture.

@@ -12,6 +12,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDe
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" \
   -DwxWidgets_CONFIG_EXECUTABLE="$wx_config" >/dev/null
 cmake --build "$build"
+# The package a machine shop receives, checked below against the DLLs'
+# import tables.
+cmake --build "$build" --target package
 
 echo "test-windows: export table of korvex.dll"
 i686-w64-mingw32-objdump -p "$build/bin/korvex.dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p'
@@ -55,6 +58,7 @@ wineserver -p
 wine "$build/bin/unit_tests.exe" --gtest_list_tests </dev/null >/dev/null 2>&1
 
 cd "$build"
+ctest --output-on-failure -R '^package\.'
 # The unit tests use a process list of their own making and run a handful
 # at a time (Wine under a full machine's worth of programs at once has been
 # seen to crash one of them); the library tests see Wine's real process
@@ -68,5 +72,4 @@ ctest --output-on-failure -j"$wine_jobs" -R '^SimulatorTest\.'
 # The bench's sessions last: the plug-in knows its controller by process
 # names alone, so nothing else of the prefix may run one meanwhile.
 ctest --output-on-failure -R '^e2e_'
-echo "test-windows: SKIPPED: e2e_demo: its checks read screenshots, which the Windows bench does not take"
 echo "test-windows: finished in $(( $(date +%s) - started )) s"

@@ -1,5 +1,5 @@
 // The drive messages and the safety move's dialog in the user's language,
-// from a real translation catalogue built from tests/data.
+// from the plug-in's own German catalogue as the build compiles it.
 #include <string>
 #include <vector>
 
@@ -14,11 +14,11 @@ protected:
     void SetUp() override
     {
         KorvexTest::SetUp();
-        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(TEST_CATALOG_DIR);
+        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(PLUGIN_CATALOG_DIR);
         auto* translations = new wxTranslations;
         wxTranslations::Set(translations);
         translations->SetLanguage("de");
-        ASSERT_TRUE(translations->AddCatalog("korvex_test"));
+        ASSERT_TRUE(translations->AddCatalog("korvex"));
         Bind();
         Register({CodeStatusText});
     }

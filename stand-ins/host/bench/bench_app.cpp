@@ -14,6 +14,7 @@
 #include <wx/image.h>
 #include <wx/stdpaths.h>
 #include <wx/textfile.h>
+#include <wx/translation.h>
 
 #include "stand-ins/host/bench/bench_frame.h"
 #include "stand-ins/host/bench/host_channel.h"
@@ -36,6 +37,7 @@ const wxCmdLineEntryDesc kOptions[] = {
     {wxCMD_LINE_OPTION, nullptr, "jobs", "where posted jobs are written", wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_OPTION, nullptr, "log", "a copy of the panel log", wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_OPTION, nullptr, "script", "a session to play; - reads standard input", wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, nullptr, "lang", "the host's language, such as de", wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_SWITCH, nullptr, "start-controller", "start the controller before the plug-in, stop it at exit",
      wxCMD_LINE_VAL_NONE, 0},
     {wxCMD_LINE_SWITCH, "h", "help", "this help", wxCMD_LINE_VAL_NONE, wxCMD_LINE_OPTION_HELP},
@@ -68,6 +70,7 @@ public:
         jobs = Option(parser, "jobs", temp + "/korvex-bench/jobs");
         logPath = Option(parser, "log", wxString());
         scriptPath = Option(parser, "script", wxString());
+        language = Option(parser, "lang", wxString());
         startController = parser.Found("start-controller");
         return true;
     }
@@ -81,6 +84,8 @@ public:
 #endif
         log = std::make_unique<PanelLog>(logPath);
         previousLog = wxLog::SetActiveTarget(new PanelLogTarget(*log));
+        if (!language.empty())
+            SetLanguage();
         store = std::make_unique<SettingsStore>(settingsPath);
         controller = std::make_unique<SimulatorControl>(simctl, instance);
         if (startController)
@@ -133,6 +138,17 @@ private:
         log->Line(startedController ? "host: controller started in " + instance : "host: controller: " + why);
     }
 
+    // The host's translations in that language, set up before any plug-in
+    // is loaded, as a host does. They hold no catalogue of the bench's own,
+    // so that the plug-in's texts come from its catalogue alone; the numbers
+    // keep the C locale's format.
+    void SetLanguage()
+    {
+        wxTranslations::Set(new wxTranslations);
+        wxTranslations::Get()->SetLanguage(language);
+        log->Line("host: language " + language);
+    }
+
     bool StartScript()
     {
         if (scriptPath.empty())
@@ -166,7 +182,7 @@ private:
         return true;
     }
 
-    wxString pluginPath, simctl, instance, apiDirectory, settingsPath, jobs, logPath, scriptPath;
+    wxString pluginPath, simctl, instance, apiDirectory, settingsPath, jobs, logPath, scriptPath, language;
     bool startController = false;
     bool startedController = false;
     std::unique_ptr<PanelLog> log;

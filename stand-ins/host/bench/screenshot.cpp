@@ -1,68 +1,16 @@
 #include "stand-ins/host/bench/screenshot.h"
 
-#include <memory>
-
-#include <wx/filename.h>
-#include <wx/image.h>
+#include <wx/display.h>
 #include <wx/window.h>
 
+// The whole virtual screen is the union of every display's area, so that a
+// dialog on any of them is in the picture.
 wxRect ScreenAreaOf(const wxWindow* window)
 {
-    if (!window)
-        return wxRect(wxPoint(0, 0), wxGetDisplaySize());
-    return wxRect(window->GetScreenPosition(), window->GetSize());
+    if (window)
+        return wxRect(window->GetScreenPosition(), window->GetSize());
+    wxRect all;
+    for (unsigned int i = 0; i < wxDisplay::GetCount(); ++i)
+        all.Union(wxDisplay(i).GetGeometry());
+    return all.IsEmpty() ? wxRect(wxPoint(0, 0), wxGetDisplaySize()) : all;
 }
-
-#if defined(__WXMSW__)
-// The Windows bench takes no pictures: its sessions check the panel's
-// values, and a script's screenshot step says why it did nothing.
-wxString SaveScreenArea(const wxRect&, const wxString&) { return "no screenshots on Windows"; }
-#else
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-namespace {
-// The bits of `pixel` under `mask`, scaled to 0..255.
-unsigned char Channel(unsigned long pixel, unsigned long mask)
-{
-    if (mask == 0)
-        return 0;
-    int shift = 0;
-    while (!(mask & 1)) {
-        mask >>= 1;
-        ++shift;
-    }
-    return static_cast<unsigned char>(((pixel >> shift) & mask) * 255 / mask);
-}
-}  // namespace
-
-wxString SaveScreenArea(const wxRect& requested, const wxString& path)
-{
-    std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
-    if (!display)
-        return "no X display to read";
-    Window root = DefaultRootWindow(display.get());
-    XWindowAttributes screen;
-    XGetWindowAttributes(display.get(), root, &screen);
-    const wxRect area = requested.Intersect(wxRect(0, 0, screen.width, screen.height));
-    if (area.IsEmpty())
-        return "the area lies off the screen";
-    XImage* shot = XGetImage(display.get(), root, area.x, area.y, area.width, area.height,
-                             AllPlanes, ZPixmap);
-    if (!shot)
-        return "the X server gave no picture";
-    wxImage picture(area.width, area.height);
-    for (int y = 0; y < area.height; ++y) {
-        for (int x = 0; x < area.width; ++x) {
-            const unsigned long pixel = XGetPixel(shot, x, y);
-            picture.SetRGB(x, y, Channel(pixel, shot->red_mask), Channel(pixel, shot->green_mask),
-                           Channel(pixel, shot->blue_mask));
-        }
-    }
-    XDestroyImage(shot);
-    wxFileName::Mkdir(wxFileName(path).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    if (!picture.SaveFile(path, wxBITMAP_TYPE_PNG))
-        return "cannot write " + path;
-    return wxString();
-}
-#endif

@@ -1,5 +1,5 @@
 // Pictures of what is on the bench's screen, read back from the X server and
-// saved as PNG: the whole screen, or the area of one window.
+// saved as PNG: the whole virtual screen, or the area of one window.
 #pragma once
 
 #include <wx/gdicmn.h>

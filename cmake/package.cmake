@@ -1,0 +1,57 @@
+# What a machine shop receives: the plug-in folder (the stripped plug-in, its
+# debug symbols in a file of their own linked to it, its catalogues), the
+# translation template and the guides, laid out by `cmake --install`; on
+# Windows also the compiler's run-time DLLs the plug-in needs beyond the
+# host's wxWidgets, a version resource, and the ZIP that CPack makes of it.
+if(WIN32)
+  enable_language(RC)
+  configure_file(${CMAKE_SOURCE_DIR}/plugin/korvex.rc.in ${CMAKE_BINARY_DIR}/korvex.rc @ONLY)
+  target_sources(korvex PRIVATE ${CMAKE_BINARY_DIR}/korvex.rc)
+  set(KORVEX_OBJCOPY ${KORVEX_MINGW_TRIPLE}-objcopy)
+  set(KORVEX_OBJDUMP ${KORVEX_MINGW_TRIPLE}-objdump)
+  set(KORVEX_MODULE_NAME korvex.dll)
+else()
+  set(KORVEX_OBJCOPY ${CMAKE_OBJCOPY})
+  set(KORVEX_MODULE_NAME libkorvex.so)
+endif()
+
+# The debug sections move into a file of their own; the stripped module
+# names it (with its checksum) so that a debugger finds it beside it.
+set(KORVEX_STRIPPED_DIR ${CMAKE_BINARY_DIR}/stripped)
+set(KORVEX_STRIPPED ${KORVEX_STRIPPED_DIR}/${KORVEX_MODULE_NAME})
+add_custom_command(OUTPUT ${KORVEX_STRIPPED} ${KORVEX_STRIPPED}.debug
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVEX_STRIPPED_DIR}
+  COMMAND ${KORVEX_OBJCOPY} --only-keep-debug $<TARGET_FILE:korvex> ${KORVEX_MODULE_NAME}.debug
+  COMMAND ${KORVEX_OBJCOPY} --strip-all --add-gnu-debuglink=${KORVEX_MODULE_NAME}.debug
+    $<TARGET_FILE:korvex> ${KORVEX_MODULE_NAME}
+  WORKING_DIRECTORY ${KORVEX_STRIPPED_DIR}
+  DEPENDS korvex
+  COMMENT "Stripping ${KORVEX_MODULE_NAME}")
+add_custom_target(korvex_stripped ALL DEPENDS ${KORVEX_STRIPPED})
+
+install(FILES ${KORVEX_STRIPPED} ${KORVEX_STRIPPED}.debug DESTINATION korvex)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/user-guide.md ${CMAKE_SOURCE_DIR}/docs/deploying.md DESTINATION docs)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/images DESTINATION docs)
+
+if(WIN32)
+  # A host that loads the plug-in with a plain LoadLibraryW looks for these
+  # beside its own program, not beside the plug-in.
+  install(FILES ${KORVEX_COMPILER_RUNTIME_DLLS} DESTINATION beside-host-exe)
+
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME korvex)
+  set(CPACK_PACKAGE_VENDOR korvex)
+  set(KORVEX_PACKAGE korvex-${PROJECT_VERSION}-win32)
+  set(CPACK_PACKAGE_FILE_NAME ${KORVEX_PACKAGE})
+  include(CPack)
+
+  # What the host brings: its core library and its wxWidgets build.
+  set(KORVEX_HOST_DLLS hostcore.dll)
+  file(GLOB wx_dlls RELATIVE ${KORVEX_WX_BIN} ${KORVEX_WX_BIN}/*.dll)
+  list(APPEND KORVEX_HOST_DLLS ${wx_dlls})
+  string(REPLACE ";" "," languages "${KORVEX_LANGUAGES}")
+  add_test(NAME package.ContentMatchesTheImportTables
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/package/check_package.sh
+      ${CMAKE_BINARY_DIR}/${KORVEX_PACKAGE}.zip ${KORVEX_OBJDUMP} ${CMAKE_COMMAND}
+      ${PROJECT_VERSION} ${languages} ${CMAKE_SOURCE_DIR}/docs/images ${KORVEX_HOST_DLLS})
+endif()
