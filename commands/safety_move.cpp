@@ -16,7 +16,7 @@ const unsigned long kWaitStepMs = 50;
 // commands the host sends while it waits can tell.
 class RunningMark {
 public:
-    explicit RunningMark(bool& flag) : flag(flag) { flag = true; }
+    explicit RunningMark(bool& running) : flag(running) { flag = true; }
     ~RunningMark() { flag = false; }
     RunningMark(const RunningMark&) = delete;
     RunningMark& operator=(const RunningMark&) = delete;

@@ -10,6 +10,8 @@
 #include <wx/textctrl.h>
 #include <wx/textfile.h>
 
+#include <hostcore/parts.h>
+
 #include "plugin/control_registry.h"
 #include "plugin/host_text.h"
 #include "stand-ins/host/bench/dialog_answerer.h"
@@ -20,7 +22,6 @@
 #include "stand-ins/host/bench/screenshot.h"
 #include "stand-ins/host/bench/simulator_control.h"
 #include "stand-ins/host/bench/tool_pane.h"
-#include "stand-ins/host/core/parts.h"
 
 namespace {
 constexpr int kPollMs = 50;
