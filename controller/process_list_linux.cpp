@@ -120,17 +120,11 @@ bool LinuxProcessList::Walk()
         const pid_t pid = PidOfEntry(entry->d_name);
         if (pid == 0 || !ReadName(pid, name, sizeof name))
             continue;
-        ControllerMarks seen = marks;
-        seen.See(name);
-        const bool newUserInterface = seen.userInterface && !marks.userInterface;
-        const bool newServer = seen.server && !marks.server;
-        if ((!newUserInterface && !newServer) || HasEnded(pid))
+        const ControllerProcess process = ControllerProcessNamed(name);
+        if (!marks.Lacks(process) || HasEnded(pid))
             continue;
-        marks = seen;
-        if (newUserInterface)
-            userInterfacePid = pid;
-        if (newServer)
-            serverPid = pid;
+        marks.Set(process);
+        (process == ControllerProcess::UserInterface ? userInterfacePid : serverPid) = pid;
         if (marks.Both())
             break;
     }

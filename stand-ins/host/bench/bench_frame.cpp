@@ -18,10 +18,10 @@
 #include "stand-ins/host/bench/job_program.h"
 #include "stand-ins/host/bench/panel_log.h"
 #include "stand-ins/host/bench/path_view.h"
-#include "stand-ins/host/bench/plugin_module.h"
 #include "stand-ins/host/bench/screenshot.h"
 #include "stand-ins/host/bench/simulator_control.h"
 #include "stand-ins/host/bench/tool_pane.h"
+#include "stand-ins/host/plugin_module.h"
 
 namespace {
 constexpr int kPollMs = 50;
