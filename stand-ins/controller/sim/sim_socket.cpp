@@ -1,8 +1,52 @@
-// The platform-neutral part of a socket: its ownership. Each platform's file
-// opens, waits on and closes the handle itself.
+// The platform-neutral part of a socket: its ownership and the loops that
+// send and receive within a time limit. Each platform's file opens, waits on
+// and closes the handle itself and makes the single transfers.
 #include "sim_socket.h"
 
+#include <chrono>
 #include <utility>
+
+#include "sim_socket_io.h"
+
+namespace {
+
+using sim_socket::Transfer;
+using sim_socket::Wait;
+using Clock = std::chrono::steady_clock;
+
+// No request or reply comes near this; a peer that sends more is dropped.
+constexpr size_t kMaxLine = 1 << 20;
+
+// Milliseconds left of a limit that started at `start`; -1 for no limit.
+int Remaining(Clock::time_point start, int timeoutMs)
+{
+    if (timeoutMs < 0)
+        return -1;
+    auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    return spent >= timeoutMs ? 0 : static_cast<int>(timeoutMs - spent);
+}
+
+// Whether a transfer that moved nothing may be tried again: it was
+// interrupted, or it would have blocked and the socket became ready in time.
+bool MayRetry(intptr_t handle, Transfer::Outcome outcome, Wait wait, Clock::time_point start, int timeoutMs)
+{
+    return outcome == Transfer::Interrupted ||
+           (outcome == Transfer::WouldBlock && sim_socket::WaitFor(handle, wait, Remaining(start, timeoutMs)));
+}
+
+// Moves the first whole line of `pending` (without its line feed) into
+// `line`; false while no line feed has arrived.
+bool TakeLine(std::string& pending, std::string& line)
+{
+    const size_t end = pending.find('\n');
+    if (end == std::string::npos)
+        return false;
+    line.assign(pending, 0, end);
+    pending.erase(0, end + 1);
+    return true;
+}
+
+}  // namespace
 
 SimSocket::~SimSocket() { Close(); }
 
@@ -20,4 +64,34 @@ SimSocket& SimSocket::operator=(SimSocket&& other) noexcept
         other.handle = -1;
     }
     return *this;
+}
+
+bool SimSocket::SendAll(const std::string& data, int timeoutMs)
+{
+    const auto start = Clock::now();
+    size_t sent = 0;
+    while (handle >= 0 && sent < data.size()) {
+        const Transfer done = sim_socket::SendSome(handle, data.data() + sent, data.size() - sent);
+        if (done.outcome == Transfer::Moved)
+            sent += done.count;
+        else if (!MayRetry(handle, done.outcome, Wait::Write, start, timeoutMs))
+            Close();
+    }
+    return handle >= 0;
+}
+
+bool SimSocket::ReceiveLine(std::string& line, int timeoutMs)
+{
+    const auto start = Clock::now();
+    while (handle >= 0) {
+        if (TakeLine(pending, line))
+            return true;
+        char buffer[4096];
+        const Transfer done = sim_socket::ReceiveSome(handle, buffer, sizeof buffer);
+        if (done.outcome == Transfer::Moved && pending.size() + done.count <= kMaxLine)
+            pending.append(buffer, done.count);
+        else if (done.outcome == Transfer::Moved || !MayRetry(handle, done.outcome, Wait::Read, start, timeoutMs))
+            Close();
+    }
+    return false;
 }
