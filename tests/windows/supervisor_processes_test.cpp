@@ -111,7 +111,7 @@ TEST_P(SupervisorProcesses, LinkOpensOnTheFifthPollOnlyWithBothProcessesAndDrops
 }
 
 INSTANTIATE_TEST_SUITE_P(Wine, SupervisorProcesses, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<ProcessCase>& info) { return info.param.label; });
+                         [](const ::testing::TestParamInfo<ProcessCase>& test) { return test.param.label; });
 
 // 259 is also what the exit code of a running process reads. A server that
 // ended with it, while a handle on it keeps its id and that code readable,
