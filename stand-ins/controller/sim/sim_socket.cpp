@@ -10,7 +10,7 @@
 
 namespace {
 
-using sim_socket::Transfer;
+using sim_socket::Stall;
 using sim_socket::Wait;
 using Clock = std::chrono::steady_clock;
 
@@ -26,12 +26,16 @@ int Remaining(Clock::time_point start, int timeoutMs)
     return spent >= timeoutMs ? 0 : static_cast<int>(timeoutMs - spent);
 }
 
-// Whether a transfer that moved nothing may be tried again: it was
-// interrupted, or it would have blocked and the socket became ready in time.
-bool MayRetry(intptr_t handle, Transfer::Outcome outcome, Wait wait, Clock::time_point start, int timeoutMs)
+// Whether a transfer that moved nothing (`count` 0 or less) may be tried
+// again: it was interrupted, or it would have blocked and the socket became
+// ready in time. A closed peer is never waited for.
+bool MayRetry(intptr_t handle, ptrdiff_t count, Wait wait, Clock::time_point start, int timeoutMs)
 {
-    return outcome == Transfer::Interrupted ||
-           (outcome == Transfer::WouldBlock && sim_socket::WaitFor(handle, wait, Remaining(start, timeoutMs)));
+    if (count == 0)
+        return false;
+    const Stall stall = sim_socket::LastStall();
+    return stall == Stall::Interrupted ||
+           (stall == Stall::WouldBlock && sim_socket::WaitFor(handle, wait, Remaining(start, timeoutMs)));
 }
 
 // Moves the first whole line of `pending` (without its line feed) into
@@ -71,10 +75,10 @@ bool SimSocket::SendAll(const std::string& data, int timeoutMs)
     const auto start = Clock::now();
     size_t sent = 0;
     while (handle >= 0 && sent < data.size()) {
-        const Transfer done = sim_socket::SendSome(handle, data.data() + sent, data.size() - sent);
-        if (done.outcome == Transfer::Moved)
-            sent += done.count;
-        else if (!MayRetry(handle, done.outcome, Wait::Write, start, timeoutMs))
+        const ptrdiff_t count = sim_socket::SendSome(handle, data.data() + sent, data.size() - sent);
+        if (count > 0)
+            sent += static_cast<size_t>(count);
+        else if (!MayRetry(handle, count, Wait::Write, start, timeoutMs))
             Close();
     }
     return handle >= 0;
@@ -87,10 +91,10 @@ bool SimSocket::ReceiveLine(std::string& line, int timeoutMs)
         if (TakeLine(pending, line))
             return true;
         char buffer[4096];
-        const Transfer done = sim_socket::ReceiveSome(handle, buffer, sizeof buffer);
-        if (done.outcome == Transfer::Moved && pending.size() + done.count <= kMaxLine)
-            pending.append(buffer, done.count);
-        else if (done.outcome == Transfer::Moved || !MayRetry(handle, done.outcome, Wait::Read, start, timeoutMs))
+        const ptrdiff_t count = sim_socket::ReceiveSome(handle, buffer, sizeof buffer);
+        if (count > 0 && pending.size() + static_cast<size_t>(count) <= kMaxLine)
+            pending.append(buffer, static_cast<size_t>(count));
+        else if (count > 0 || !MayRetry(handle, count, Wait::Read, start, timeoutMs))
             Close();
     }
     return false;

@@ -1,6 +1,6 @@
 // What each platform's socket file gives the send and receive loops that
-// both platforms share (sim_socket.cpp): one call's worth of transfer, and
-// a wait for a socket to become ready.
+// both platforms share (sim_socket.cpp): single transfers, why one moved
+// nothing, and a wait for a socket to become ready.
 #pragma once
 
 #include <cstddef>
@@ -8,16 +8,14 @@
 
 namespace sim_socket {
 
-// What one send or receive call did.
-struct Transfer {
-    enum Outcome { Moved, Interrupted, WouldBlock, Failed };
-    Outcome outcome;
-    size_t count;  // bytes moved
-};
+// One call of the platform's send or receive: the bytes moved; 0 when the
+// peer has closed its end, less when the call failed and LastStall() says why.
+ptrdiff_t SendSome(intptr_t handle, const char* data, size_t size);
+ptrdiff_t ReceiveSome(intptr_t handle, char* buffer, size_t size);
 
-Transfer SendSome(intptr_t handle, const char* data, size_t size);
-// A peer that has closed its end counts as failed.
-Transfer ReceiveSome(intptr_t handle, char* buffer, size_t size);
+enum class Stall { Interrupted, WouldBlock, Failed };
+// Why the last failed call on this thread moved nothing.
+Stall LastStall();
 
 enum class Wait { Read, Write };
 // Whether the socket became ready within timeoutMs; a negative limit waits

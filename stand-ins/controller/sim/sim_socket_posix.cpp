@@ -13,25 +13,8 @@
 #include "sim_socket_io.h"
 #include "sim_socket_shared.h"
 
-namespace {
-
 using sim_socket::Loopback;
-using sim_socket::Transfer;
 using sim_socket::Wait;
-using sim_socket::WaitFor;
-
-Transfer Outcome(ssize_t count)
-{
-    if (count > 0)
-        return {Transfer::Moved, static_cast<size_t>(count)};
-    if (count < 0 && errno == EINTR)
-        return {Transfer::Interrupted, 0};
-    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-        return {Transfer::WouldBlock, 0};
-    return {Transfer::Failed, 0};
-}
-
-}  // namespace
 
 bool sim_socket::WaitFor(intptr_t handle, Wait wait, int timeoutMs)
 {
@@ -43,14 +26,21 @@ bool sim_socket::WaitFor(intptr_t handle, Wait wait, int timeoutMs)
     return ready > 0;
 }
 
-Transfer sim_socket::SendSome(intptr_t handle, const char* data, size_t size)
+ptrdiff_t sim_socket::SendSome(intptr_t handle, const char* data, size_t size)
 {
-    return Outcome(send(static_cast<int>(handle), data, size, MSG_NOSIGNAL));
+    return send(static_cast<int>(handle), data, size, MSG_NOSIGNAL);
 }
 
-Transfer sim_socket::ReceiveSome(intptr_t handle, char* buffer, size_t size)
+ptrdiff_t sim_socket::ReceiveSome(intptr_t handle, char* buffer, size_t size)
 {
-    return Outcome(recv(static_cast<int>(handle), buffer, size, 0));
+    return recv(static_cast<int>(handle), buffer, size, 0);
+}
+
+sim_socket::Stall sim_socket::LastStall()
+{
+    if (errno == EINTR)
+        return Stall::Interrupted;
+    return errno == EAGAIN || errno == EWOULDBLOCK ? Stall::WouldBlock : Stall::Failed;
 }
 
 void SimSocket::PreparePlatform() { signal(SIGPIPE, SIG_IGN); }
@@ -86,7 +76,7 @@ SimSocket SimSocket::Connect(uint16_t port, int timeoutMs)
         return SimSocket();
     sockaddr_in address = Loopback(port);
     bool connected = connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    if (!connected && errno == EINPROGRESS && WaitFor(handle, Wait::Write, timeoutMs)) {
+    if (!connected && errno == EINPROGRESS && sim_socket::WaitFor(handle, Wait::Write, timeoutMs)) {
         int error = 0;
         socklen_t size = sizeof error;
         connected = getsockopt(handle, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
@@ -102,7 +92,7 @@ SimSocket SimSocket::Connect(uint16_t port, int timeoutMs)
 
 SimSocket SimSocket::Accept(int timeoutMs)
 {
-    if (handle < 0 || !WaitFor(handle, Wait::Read, timeoutMs))
+    if (handle < 0 || !sim_socket::WaitFor(handle, Wait::Read, timeoutMs))
         return SimSocket();
     int client = accept4(handle, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (client < 0)

@@ -14,18 +14,7 @@ namespace {
 SOCKET Native(intptr_t handle) { return static_cast<SOCKET>(handle); }
 
 using sim_socket::Loopback;
-using sim_socket::Transfer;
 using sim_socket::Wait;
-using sim_socket::WaitFor;
-
-Transfer Outcome(int count)
-{
-    if (count > 0)
-        return {Transfer::Moved, static_cast<size_t>(count)};
-    if (count == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK)
-        return {Transfer::WouldBlock, 0};
-    return {Transfer::Failed, 0};
-}
 
 int ChunkSize(size_t size) { return size < INT_MAX ? static_cast<int>(size) : INT_MAX; }
 
@@ -66,14 +55,20 @@ bool sim_socket::WaitFor(intptr_t handle, Wait wait, int timeoutMs)
     return count > 0 && FD_ISSET(Native(handle), &ready);
 }
 
-Transfer sim_socket::SendSome(intptr_t handle, const char* data, size_t size)
+ptrdiff_t sim_socket::SendSome(intptr_t handle, const char* data, size_t size)
 {
-    return Outcome(send(Native(handle), data, ChunkSize(size), 0));
+    return send(Native(handle), data, ChunkSize(size), 0);
 }
 
-Transfer sim_socket::ReceiveSome(intptr_t handle, char* buffer, size_t size)
+ptrdiff_t sim_socket::ReceiveSome(intptr_t handle, char* buffer, size_t size)
 {
-    return Outcome(recv(Native(handle), buffer, ChunkSize(size), 0));
+    return recv(Native(handle), buffer, ChunkSize(size), 0);
+}
+
+// A failed call of a socket that never blocks: it would have, or it failed.
+sim_socket::Stall sim_socket::LastStall()
+{
+    return WSAGetLastError() == WSAEWOULDBLOCK ? Stall::WouldBlock : Stall::Failed;
 }
 
 // Winsock needs one start-up per process before any socket; a failed send
@@ -126,7 +121,7 @@ SimSocket SimSocket::Connect(uint16_t port, int timeoutMs)
     sockaddr_in address = Loopback(port);
     bool connected = connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     if (!connected && WSAGetLastError() == WSAEWOULDBLOCK &&
-        WaitFor(static_cast<intptr_t>(handle), Wait::Write, timeoutMs)) {
+        sim_socket::WaitFor(static_cast<intptr_t>(handle), Wait::Write, timeoutMs)) {
         int error = 0;
         int size = sizeof error;
         connected = getsockopt(handle, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) == 0 &&
@@ -142,7 +137,7 @@ SimSocket SimSocket::Connect(uint16_t port, int timeoutMs)
 
 SimSocket SimSocket::Accept(int timeoutMs)
 {
-    if (handle < 0 || !WaitFor(handle, Wait::Read, timeoutMs))
+    if (handle < 0 || !sim_socket::WaitFor(handle, Wait::Read, timeoutMs))
         return SimSocket();
     SOCKET client = accept(Native(handle), nullptr, nullptr);
     if (client == INVALID_SOCKET)
