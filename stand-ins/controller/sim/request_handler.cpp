@@ -12,6 +12,17 @@ namespace {
 // the request as malformed or out of range.
 using Handler = std::function<bool(Machine&, WireReader&, WireWriter&)>;
 
+// Runs `act` when every argument has been read well; false, and nothing
+// done, for a malformed request.
+template <typename Act>
+bool OnceRead(const WireReader& in, Act act)
+{
+    if (!in.Ok())
+        return false;
+    act();
+    return true;
+}
+
 // A query's answer as reply words.
 void Put(WireWriter& out, int32_t value) { out.Int(value); }
 void Put(WireWriter& out, double value) { out.Real(value); }
@@ -39,10 +50,7 @@ Handler FlagCommand(int32_t (Machine::*command)(int32_t))
 {
     return [command](Machine& m, WireReader& in, WireWriter& out) {
         int32_t value = static_cast<int32_t>(in.Int());
-        if (!in.Ok())
-            return false;
-        out.Int((m.*command)(value));
-        return true;
+        return OnceRead(in, [&] { out.Int((m.*command)(value)); });
     };
 }
 
@@ -58,6 +66,19 @@ bool OnOff(const std::string& word, bool& on)
 {
     on = word == "on" || word == "1";
     return on || word == "off" || word == "0";
+}
+
+// A control command that turns something on ("on" or "1") or off ("off" or
+// "0").
+Handler Switch(void (Machine::*set)(bool))
+{
+    return [set](Machine& m, WireReader& in, WireWriter&) {
+        bool on = false;
+        if (!OnOff(in.Word(), on))
+            return false;
+        (m.*set)(on);
+        return true;
+    };
 }
 
 const std::map<std::string, Handler>& Handlers()
@@ -91,10 +112,7 @@ const std::map<std::string, Handler>& Handlers()
         {"CncGetStateText",
          [](Machine& m, WireReader& in, WireWriter& out) {
              int32_t number = static_cast<int32_t>(in.Int());
-             if (!in.Ok())
-                 return false;
-             out.Text(m.StateText(number));
-             return true;
+             return OnceRead(in, [&] { out.Text(m.StateText(number)); });
          }},
         {"CncGetPauseStatus",
          [](Machine& m, WireReader&, WireWriter& out) {
@@ -104,61 +122,42 @@ const std::map<std::string, Handler>& Handlers()
         {"CncGetJointStatus",
          [](Machine& m, WireReader& in, WireWriter& out) {
              int32_t homed = 0;
-             if (!m.JointHomed(static_cast<int32_t>(in.Int()), homed) || !in.Ok())
-                 return false;
-             out.Int(homed);
-             return true;
+             return m.JointHomed(static_cast<int32_t>(in.Int()), homed) && OnceRead(in, [&] { out.Int(homed); });
          }},
         {"CncGetJointConfig",
          [](Machine& m, WireReader& in, WireWriter& out) {
              double velocity = 0.0;
-             if (!m.JointMaxVelocity(static_cast<int32_t>(in.Int()), velocity) || !in.Ok())
-                 return false;
-             out.Real(velocity);
-             return true;
+             return m.JointMaxVelocity(static_cast<int32_t>(in.Int()), velocity) &&
+                    OnceRead(in, [&] { out.Real(velocity); });
          }},
         {"CncGetIOStatus",
          [](Machine& m, WireReader& in, WireWriter& out) {
              int32_t value = 0;
-             if (!m.IoPoint(static_cast<int32_t>(in.Int()), value) || !in.Ok())
-                 return false;
-             out.Int(value);
-             return true;
+             return m.IoPoint(static_cast<int32_t>(in.Int()), value) && OnceRead(in, [&] { out.Int(value); });
          }},
         {"CncGetInput",
          [](Machine& m, WireReader& in, WireWriter& out) {
              int32_t number = static_cast<int32_t>(in.Int());
-             if (!in.Ok())
-                 return false;
-             out.Int(m.Input(number));
-             return true;
+             return OnceRead(in, [&] { out.Int(m.Input(number)); });
          }},
         {"CncGetToolData",
          [](Machine& m, WireReader& in, WireWriter& out) {
              CncToolRecord record = {};
-             if (!m.Tool(static_cast<int32_t>(in.Int()), record) || !in.Ok())
-                 return false;
-             out.Bytes(&record, sizeof record);
-             return true;
+             return m.Tool(static_cast<int32_t>(in.Int()), record) &&
+                    OnceRead(in, [&] { out.Bytes(&record, sizeof record); });
          }},
 
         {"CncSetOutput",
          [](Machine& m, WireReader& in, WireWriter& out) {
              int32_t point = static_cast<int32_t>(in.Int());
              int32_t value = static_cast<int32_t>(in.Int());
-             if (!in.Ok())
-                 return false;
-             out.Int(m.SetOutput(point, value));
-             return true;
+             return OnceRead(in, [&] { out.Int(m.SetOutput(point, value)); });
          }},
         {"CncLoadJob",
          [](Machine& m, WireReader& in, WireWriter& out) {
              std::string path = in.Text();
              int32_t lines = 0;
-             if (!in.Ok())
-                 return false;
-             out.Int(m.LoadJob(path, lines)).Int(lines);
-             return true;
+             return OnceRead(in, [&] { out.Int(m.LoadJob(path, lines)).Int(lines); });
          }},
         {"CncRunOrResumeJob", Command(&Machine::RunOrResume)},
         {"CncPauseJob", Command(&Machine::PauseJob)},
@@ -175,57 +174,39 @@ const std::map<std::string, Handler>& Handlers()
         {"CncRunSingleLine",
          [](Machine& m, WireReader& in, WireWriter& out) {
              std::string line = in.Text();
-             if (!in.Ok())
-                 return false;
-             out.Int(m.RunSingleLine(line));
-             return true;
+             return OnceRead(in, [&] { out.Int(m.RunSingleLine(line)); });
          }},
         {"CncSetFeedOverride",
          [](Machine& m, WireReader& in, WireWriter& out) {
              double factor = in.Real();
-             if (!in.Ok())
-                 return false;
-             out.Int(m.SetFeedOverride(factor));
-             return true;
+             return OnceRead(in, [&] { out.Int(m.SetFeedOverride(factor)); });
          }},
         {"CncStartJog",
          [](Machine& m, WireReader& in, WireWriter& out) {
              Axes amounts = in.Reals();
              double speed = in.Real();
              int32_t continuous = static_cast<int32_t>(in.Int());
-             if (!in.Ok())
-                 return false;
-             out.Int(m.StartJog(amounts, speed, continuous));
-             return true;
+             return OnceRead(in, [&] { out.Int(m.StartJog(amounts, speed, continuous)); });
          }},
         {"CncSetTrackingVelocity",
          [](Machine& m, WireReader& in, WireWriter& out) {
              Axes velocities = in.Reals();
              CncAxisFlags flags = ReadFlags(in);
-             if (!in.Ok())
-                 return false;
-             out.Int(m.SetTrackingVelocity(velocities, flags));
-             return true;
+             return OnceRead(in, [&] { out.Int(m.SetTrackingVelocity(velocities, flags)); });
          }},
         {"CncMoveTo",
          [](Machine& m, WireReader& in, WireWriter& out) {
              Axes target = in.Reals();
              CncAxisFlags flags = ReadFlags(in);
              double speed = in.Real();
-             if (!in.Ok())
-                 return false;
-             out.Int(m.MoveTo(target, flags, speed));
-             return true;
+             return OnceRead(in, [&] { out.Int(m.MoveTo(target, flags, speed)); });
          }},
         {"CncUpdateToolData",
          [](Machine& m, WireReader& in, WireWriter& out) {
              int32_t number = static_cast<int32_t>(in.Int());
              CncToolRecord record;
              in.Bytes(&record, sizeof record);
-             if (!in.Ok())
-                 return false;
-             out.Int(m.UpdateTool(record, number));
-             return true;
+             return OnceRead(in, [&] { out.Int(m.UpdateTool(record, number)); });
          }},
 
         // Control commands.
@@ -238,39 +219,19 @@ const std::map<std::string, Handler>& Handlers()
          [](Machine& m, WireReader& in, WireWriter&) {
              int32_t number = static_cast<int32_t>(in.Int());
              std::string text = in.Rest();
-             if (!in.Ok())
-                 return false;
-             m.ForceState(number, text);
-             return true;
+             return OnceRead(in, [&] { m.ForceState(number, text); });
          }},
-        {"estop",
-         [](Machine& m, WireReader& in, WireWriter&) {
-             bool pressed = false;
-             if (!OnOff(in.Word(), pressed))
-                 return false;
-             m.SetEmergencyStop(pressed);
-             return true;
-         }},
+        {"estop", Switch(&Machine::SetEmergencyStop)},
         {"fault-next-move",
          [](Machine& m, WireReader&, WireWriter&) {
              m.FaultNextMove();
              return true;
          }},
-        {"resume-allowed",
-         [](Machine& m, WireReader& in, WireWriter&) {
-             bool allowed = false;
-             if (!OnOff(in.Word(), allowed))
-                 return false;
-             m.SetResumeAllowed(allowed);
-             return true;
-         }},
+        {"resume-allowed", Switch(&Machine::SetResumeAllowed)},
         {"origin",
          [](Machine& m, WireReader& in, WireWriter&) {
              Axes offset = in.Reals();
-             if (!in.Ok())
-                 return false;
-             m.SetOrigin(offset);
-             return true;
+             return OnceRead(in, [&] { m.SetOrigin(offset); });
          }},
         {"tool",
          [](Machine& m, WireReader& in, WireWriter&) {
