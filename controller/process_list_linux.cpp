@@ -124,7 +124,10 @@ bool LinuxProcessList::Walk()
         if (!marks.Lacks(process) || HasEnded(pid))
             continue;
         marks.Set(process);
-        (process == ControllerProcess::UserInterface ? userInterfacePid : serverPid) = pid;
+        if (process == ControllerProcess::UserInterface)
+            userInterfacePid = pid;
+        else
+            serverPid = pid;
         if (marks.Both())
             break;
     }

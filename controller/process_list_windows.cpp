@@ -72,7 +72,10 @@ bool WindowsProcessList::Walk()
         if (!marks.Lacks(process))
             continue;
         marks.Set(process);
-        (process == ControllerProcess::UserInterface ? userInterfaceId : serverId) = entry.th32ProcessID;
+        if (process == ControllerProcess::UserInterface)
+            userInterfaceId = entry.th32ProcessID;
+        else
+            serverId = entry.th32ProcessID;
         // The answer is known; the rest of a long list is left unread.
         if (marks.Both())
             break;

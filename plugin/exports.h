@@ -21,7 +21,7 @@ LIBRARY_EXPORT bool ktInit(int32_t hostContext, HostCallback callback, bool* out
 LIBRARY_EXPORT int32_t ktOnCommand(PluginCommand* command);
 LIBRARY_EXPORT void ktQuit();
 LIBRARY_EXPORT bool DllInit(const wxString& directory, int32_t hostContext, HostCallback callback,
-                           wxAppConsole* app);
+                            wxAppConsole* app);
 LIBRARY_EXPORT int32_t DllOnNotify(int32_t type, double value);
 LIBRARY_EXPORT void DllOnDrawDisplay();
 LIBRARY_EXPORT bool DllOnPostBegin(intptr_t unused, bool flag);
