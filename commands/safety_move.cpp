@@ -16,7 +16,7 @@ const unsigned long kWaitStepMs = 50;
 // in scope, so that the commands the host sends while it waits can tell.
 class RunningMark {
 public:
-    explicit RunningMark(Korvex& korvex) : korvex(korvex) { Mark(true); }
+    explicit RunningMark(Korvex& owner) : korvex(owner) { Mark(true); }
     ~RunningMark() { Mark(false); }
     RunningMark(const RunningMark&) = delete;
     RunningMark& operator=(const RunningMark&) = delete;

@@ -120,16 +120,13 @@ bool LinuxProcessList::Walk()
         const pid_t pid = PidOfEntry(entry->d_name);
         if (pid == 0 || !ReadName(pid, name, sizeof name))
             continue;
-        ControllerMarks seen = marks;
-        seen.See(name);
-        const bool newUserInterface = seen.userInterface && !marks.userInterface;
-        const bool newServer = seen.server && !marks.server;
-        if ((!newUserInterface && !newServer) || HasEnded(pid))
+        const ControllerProcess process = ControllerProcessNamed(name);
+        if (!marks.Lacks(process) || HasEnded(pid))
             continue;
-        marks = seen;
-        if (newUserInterface)
+        marks.Set(process);
+        if (process == ControllerProcess::UserInterface)
             userInterfacePid = pid;
-        if (newServer)
+        else
             serverPid = pid;
         if (marks.Both())
             break;

@@ -13,31 +13,6 @@ constexpr DWORD kProcessEntrySize = 556;
 static_assert(sizeof(PROCESSENTRY32W) == kProcessEntrySize, "PROCESSENTRY32W is 556 bytes");
 #endif
 
-using Mark = bool ControllerMarks::*;
-
-// The executable file names of the controller's two processes.
-const struct {
-    const wchar_t* fileName;
-    Mark mark;
-} kControllerFiles[] = {
-    {L"korvex.exe", &ControllerMarks::userInterface},
-    {L"cnc.exe", &ControllerMarks::userInterface},
-    {L"CncServer.exe", &ControllerMarks::server},
-};
-
-// Sets the mark a file name stands for, compared whole and without regard
-// to case; returns which mark that was, or null.
-Mark See(ControllerMarks& marks, const wchar_t* fileName)
-{
-    for (const auto& file : kControllerFiles) {
-        if (_wcsicmp(fileName, file.fileName) == 0) {
-            marks.*file.mark = true;
-            return file.mark;
-        }
-    }
-    return nullptr;
-}
-
 class WindowsProcessList : public ProcessWatch {
 public:
     // Both processes present. The two found last time are looked at first;
@@ -53,22 +28,23 @@ private:
     DWORD serverId = 0;
 };
 
-// Looks at one process by id: still running, and under which file name.
-bool SeeProcess(ControllerMarks& marks, DWORD id)
+// Looks at one process by id: still running, and under which file name. A
+// process runs while its handle is not signalled; its exit code would not
+// tell, since a process may end with the code that stands for running.
+void SeeProcess(ControllerMarks& marks, DWORD id)
 {
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, id);
     if (!process)
-        return false;
+        return;
     wchar_t path[MAX_PATH];
     DWORD length = MAX_PATH;
-    DWORD exitCode = 0;
-    const bool running = GetExitCodeProcess(process, &exitCode) && exitCode == STILL_ACTIVE;
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
     const bool named = QueryFullProcessImageNameW(process, 0, path, &length) != 0;
     CloseHandle(process);
     if (!running || !named)
-        return false;
+        return;
     const wchar_t* fileName = wcsrchr(path, L'\\');
-    return See(marks, fileName ? fileName + 1 : path) != nullptr;
+    marks.See(fileName ? fileName + 1 : path);
 }
 
 bool WindowsProcessList::StillRunning() const
@@ -92,10 +68,13 @@ bool WindowsProcessList::Walk()
     PROCESSENTRY32W entry;
     entry.dwSize = kProcessEntrySize;
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-        const Mark mark = See(marks, entry.szExeFile);
-        if (mark == &ControllerMarks::userInterface && userInterfaceId == 0)
+        const ControllerProcess process = ControllerProcessNamed(entry.szExeFile);
+        if (!marks.Lacks(process))
+            continue;
+        marks.Set(process);
+        if (process == ControllerProcess::UserInterface)
             userInterfaceId = entry.th32ProcessID;
-        else if (mark == &ControllerMarks::server && serverId == 0)
+        else
             serverId = entry.th32ProcessID;
         // The answer is known; the rest of a long list is left unread.
         if (marks.Both())

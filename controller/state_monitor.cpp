@@ -1,6 +1,7 @@
+#include <hostcore/parts.h>
+
 #include "plugin/host_text.h"
 #include "plugin/korvex.h"
-#include "stand-ins/host/core/parts.h"
 
 namespace {
 // Category of a tool-change stop; the load prompt belongs to entering it.

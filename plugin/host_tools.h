@@ -2,7 +2,7 @@
 // RotaryTool) only when its run-time class information says it is one.
 #pragma once
 
-#include "stand-ins/host/core/tools.h"
+#include <hostcore/tools.h>
 
 RoundTool* AsRoundTool(ToolBase* tool);
 RotaryTool* AsRotaryTool(ToolBase* tool);

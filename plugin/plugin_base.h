@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
+#include <hostcore/grow_array.h>
+
 #include "plugin/host_request.h"
 #include "plugin/plugin_command.h"
-#include "stand-ins/host/core/grow_array.h"
 
 class KTPluginModeBase {
 public:

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds the tree into build/ (or $BUILD_DIR).
+# Configures and builds the tree into build/ (or $BUILD_DIR); with
+# KORVEX_WARNINGS_AS_ERRORS=ON, as the test command sets it, a warning in the
+# plug-in's own code fails the build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "$@" >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
+  -DKORVEX_WARNINGS_AS_ERRORS=${KORVEX_WARNINGS_AS_ERRORS:-OFF} "$@" >/dev/null
 cmake --build "$build"

@@ -10,7 +10,7 @@ started=$(date +%s)
 wx_config=$("$root/scripts/setup-windows.sh")
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" \
-  -DwxWidgets_CONFIG_EXECUTABLE="$wx_config" >/dev/null
+  -DwxWidgets_CONFIG_EXECUTABLE="$wx_config" -DKORVEX_WARNINGS_AS_ERRORS=${KORVEX_WARNINGS_AS_ERRORS:-OFF} >/dev/null
 cmake --build "$build"
 # The package a machine shop receives, checked below against the DLLs'
 # import tables.

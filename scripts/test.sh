@@ -5,6 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export BUILD_DIR=${BUILD_DIR:-$root/build}
+# Every build of the test command fails on a warning in the plug-in's code.
+export KORVEX_WARNINGS_AS_ERRORS=ON
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
 "$root/scripts/test-sanitizers.sh"

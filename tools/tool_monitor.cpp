@@ -1,9 +1,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include <hostcore/parts.h>
+
 #include "plugin/host_tools.h"
 #include "plugin/korvex.h"
-#include "stand-ins/host/core/parts.h"
 #include "tools/tool_record.h"
 
 namespace {

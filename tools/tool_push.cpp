@@ -1,10 +1,11 @@
 #include <cstring>
 #include <string>
 
+#include <hostcore/parts.h>
+
 #include "plugin/host_text.h"
 #include "plugin/host_tools.h"
 #include "plugin/korvex.h"
-#include "stand-ins/host/core/parts.h"
 #include "tools/tool_record.h"
 
 namespace {

@@ -1,8 +1,9 @@
 // The controller's tool record as built from one of the host's tools.
 #pragma once
 
+#include <hostcore/tools.h>
+
 #include "controller/cnc_abi.h"
-#include "stand-ins/host/core/tools.h"
 
 // The tool numbers the two tool tables exchange: 1 to 98. Tool 0 and the
 // numbers from 99 up are never written in either direction.

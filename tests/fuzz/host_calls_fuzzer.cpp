@@ -20,10 +20,11 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <hostcore/parts.h>
+
 #include "plugin/korvex.h"
 #include "plugin/ui_seam.h"
 #include "stand-ins/controller/fake/fake_controller.h"
-#include "stand-ins/host/core/parts.h"
 
 namespace {
 

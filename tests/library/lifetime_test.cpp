@@ -13,8 +13,8 @@
 #include <wx/app.h>
 #include <wx/string.h>
 
+#include "stand-ins/host/native_library.h"
 #include "tests/support/fake_controller_library.h"
-#include "tests/support/native_library.h"
 #include "tests/support/plugin_library.h"
 #include "tests/support/recording_host.h"
 

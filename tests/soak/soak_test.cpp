@@ -8,8 +8,9 @@
 #include <cstdlib>
 #include <new>
 
+#include <hostcore/parts.h>
+
 #include "plugin/host_tools.h"
-#include "stand-ins/host/core/parts.h"
 #include "tests/support/korvex_fixture.h"
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -68,7 +69,6 @@ TEST_F(Soak, MillionPollsKeepTheHeapFlatAndThePanelRight)
         if (host.requests.size() > 4096)
             host.requests.clear();
     };
-
 
     long heapAfterWarmUp = 0, residentAfterWarmUp = 0;
     int linksOpened = 0;

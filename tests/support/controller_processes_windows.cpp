@@ -1,6 +1,6 @@
 #include "tests/support/controller_processes.h"
 
-#include "tests/support/native_library.h"
+#include "stand-ins/host/native_library.h"
 #include "tests/support/windows_processes.h"
 
 // The two programs are built under the controller's file names into a

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/support/native_library.h"
+#include "stand-ins/host/native_library.h"
 
 #if defined(_WIN32)
 // The build puts each controller library in a folder beside the programs' bin.

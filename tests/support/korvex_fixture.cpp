@@ -1,6 +1,6 @@
 #include "tests/support/korvex_fixture.h"
 
-#include "stand-ins/host/core/parts.h"
+#include <hostcore/parts.h>
 
 void KorvexTest::SetUp()
 {

@@ -2,23 +2,12 @@
 // name, as the CAM host loads it.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-#include "stand-ins/host/plugin_entry_points.h"
+#include "stand-ins/host/plugin_module.h"
 
-class PluginLibrary : public PluginEntryPoints {
+class PluginLibrary : public PluginModule {
 public:
-    PluginLibrary();
-    ~PluginLibrary();
-    PluginLibrary(const PluginLibrary&) = delete;
-    PluginLibrary& operator=(const PluginLibrary&) = delete;
-
-    // Unloads the library as the host does when it lets go of it; true when
-    // it really left the process.
-    bool Unload();
+    PluginLibrary() : PluginModule(Path()) {}
     static std::string Path();
-
-private:
-    void* handle = nullptr;
 };

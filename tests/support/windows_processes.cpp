@@ -26,14 +26,25 @@ uint32_t Start(const std::string& path)
     return started.dwProcessId;
 }
 
-void End(uint32_t id)
+void End(uint32_t id, uint32_t exitCode)
 {
     HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
     if (!process)
         return;
-    TerminateProcess(process, 1);
+    TerminateProcess(process, exitCode);
     WaitForSingleObject(process, INFINITE);
     CloseHandle(process);
+}
+
+HeldProcess::HeldProcess(uint32_t id)
+    : handle(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, id))
+{
+}
+
+HeldProcess::~HeldProcess()
+{
+    if (handle)
+        CloseHandle(handle);
 }
 
 }  // namespace windows_processes

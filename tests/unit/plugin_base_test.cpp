@@ -141,7 +141,7 @@ namespace {
 
 // A mode that records which of its operations ran.
 struct RecordingMode : KTPluginModeBase {
-    explicit RecordingMode(int32_t id, std::string* log) : log(log) { modeId = id; }
+    explicit RecordingMode(int32_t id, std::string* record) : log(record) { modeId = id; }
     ~RecordingMode() override { *log += "~" + std::to_string(modeId) + ";"; }
     void ModeCommand4() override { *log += "4;"; }
     void ModeCommand6(int32_t v) override { *log += "6:" + std::to_string(v) + ";"; }

@@ -103,6 +103,28 @@ TEST(ProcessList, BothNamesMustBePresentAsWholeNames)
     EXPECT_FALSE(LinuxProcessList("/nonexistent/proc").IsControllerRunning());
 }
 
+// The Windows walk reads wide names: the same names and the same rule. Only
+// ASCII letters fold, so a look-alike beyond ASCII (the Kelvin sign, which
+// some case mappings take for a K) names nothing.
+TEST(ProcessList, WideNamesFollowTheSameRule)
+{
+    const struct {
+        const wchar_t* name;
+        ControllerProcess process;
+    } cases[] = {
+        {L"cnc.exe", ControllerProcess::UserInterface},
+        {L"KORVEX.EXE", ControllerProcess::UserInterface},
+        {L"cncserver.exe", ControllerProcess::Server},
+        {L"CncServer.exe2", ControllerProcess::None},
+        {L"xcnc.exe", ControllerProcess::None},
+        {L"\u212Aorvex.exe", ControllerProcess::None},
+        {L"", ControllerProcess::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.process, ControllerProcessNamed(c.name)) << c.name;
+    EXPECT_EQ(ControllerProcess::None, ControllerProcessNamed("cnc.ex\xC3\xA9"));
+}
+
 TEST(ProcessList, EndedProcessesAwaitingTheirParentDoNotCount)
 {
     FakeProcTree tree;

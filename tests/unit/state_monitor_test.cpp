@@ -2,7 +2,8 @@
 // and the enabling of the host's controls.
 #include <cstring>
 
-#include "stand-ins/host/core/parts.h"
+#include <hostcore/parts.h>
+
 #include "tests/support/korvex_fixture.h"
 
 namespace {

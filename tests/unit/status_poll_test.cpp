@@ -4,7 +4,8 @@
 #include <map>
 #include <set>
 
-#include "stand-ins/host/core/parts.h"
+#include <hostcore/parts.h>
+
 #include "tests/support/korvex_fixture.h"
 
 namespace {

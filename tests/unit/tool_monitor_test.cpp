@@ -2,7 +2,8 @@
 // list position per poll.
 #include <cstring>
 
-#include "stand-ins/host/core/parts.h"
+#include <hostcore/parts.h>
+
 #include "tests/support/korvex_fixture.h"
 
 namespace {

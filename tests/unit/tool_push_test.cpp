@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "stand-ins/host/core/parts.h"
+#include <hostcore/parts.h>
+
 #include "tests/support/korvex_fixture.h"
 #include "tools/tool_record.h"
 

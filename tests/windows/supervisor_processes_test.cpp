@@ -12,8 +12,8 @@
 
 #include "plugin/control_registry.h"
 #include "plugin/host_request.h"
+#include "stand-ins/host/native_library.h"
 #include "tests/support/fake_controller_library.h"
-#include "tests/support/native_library.h"
 #include "tests/support/plugin_library.h"
 #include "tests/support/recording_host.h"
 #include "tests/support/windows_processes.h"
@@ -39,7 +39,7 @@ const ProcessCase kCases[] = {
     {"ServerOnly", {"CncServer.exe"}, false},
 };
 
-class SupervisorProcesses : public ::testing::TestWithParam<ProcessCase> {
+class ControllerProcessesInWine : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -79,6 +79,8 @@ protected:
     std::vector<uint32_t> started;
 };
 
+class SupervisorProcesses : public ControllerProcessesInWine, public ::testing::WithParamInterface<ProcessCase> {};
+
 }  // namespace
 
 TEST_P(SupervisorProcesses, LinkOpensOnTheFifthPollOnlyWithBothProcessesAndDropsWhenOneEnds)
@@ -109,4 +111,23 @@ TEST_P(SupervisorProcesses, LinkOpensOnTheFifthPollOnlyWithBothProcessesAndDrops
 }
 
 INSTANTIATE_TEST_SUITE_P(Wine, SupervisorProcesses, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<ProcessCase>& info) { return info.param.label; });
+                         [](const ::testing::TestParamInfo<ProcessCase>& test) { return test.param.label; });
+
+// 259 is also what the exit code of a running process reads. A server that
+// ended with it, while a handle on it keeps its id and that code readable,
+// has still gone.
+TEST_F(ControllerProcessesInWine, ServerThatEndedWithTheRunningExitCodeDropsTheLink)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("cnc.exe"));
+    ASSERT_NO_FATAL_FAILURE(Start("CncServer.exe"));
+    for (int poll = 1; poll <= 5; ++poll)
+        Poll();
+    ASSERT_EQ(std::vector<double>{2.0}, ConnectionNotices());
+
+    const windows_processes::HeldProcess server(started.back());
+    ASSERT_TRUE(server.Held());
+    windows_processes::End(started.back(), 259);
+    started.pop_back();
+    Poll();
+    EXPECT_EQ((std::vector<double>{2.0, 1.0}), ConnectionNotices());
+}

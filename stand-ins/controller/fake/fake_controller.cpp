@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#define CNC_EXPORT extern "C" FAKE_CONTROLLER_EXPORT
+#define CNC_EXPORT extern "C" LIBRARY_EXPORT
 
 namespace {
 FakeController fake = [] {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controller/cnc_abi.h"
+#include "plugin/library_export.h"
 
 struct FakeController {
     // Answers.
@@ -80,11 +81,5 @@ struct FakeController {
     }
 };
 
-#if defined(_WIN32)
-#define FAKE_CONTROLLER_EXPORT __declspec(dllexport)
-#else
-#define FAKE_CONTROLLER_EXPORT __attribute__((visibility("default")))
-#endif
-
-extern "C" FAKE_CONTROLLER_EXPORT FakeController* FakeControllerInstance();
+extern "C" LIBRARY_EXPORT FakeController* FakeControllerInstance();
 typedef FakeController* (*FakeControllerInstanceFn)();

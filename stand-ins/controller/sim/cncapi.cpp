@@ -10,15 +10,12 @@
 #include <string>
 
 #include "controller/cnc_abi.h"
+#include "plugin/library_export.h"
 #include "library_folder.h"
 #include "sim_client.h"
 #include "wire_format.h"
 
-#if defined(_WIN32)
-#define CNC_EXPORT extern "C" __declspec(dllexport)
-#else
-#define CNC_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
+#define CNC_EXPORT extern "C" LIBRARY_EXPORT
 
 namespace {
 

@@ -153,8 +153,18 @@ int32_t Machine::SetOutput(int32_t point, int32_t value)
 
 // ---- shared helpers -----------------------------------------------------------
 
-// Manual motion starts from a standing machine: ready, or a job interrupted.
-bool Machine::MayMove() const { return state == SimState::Ready || InRange(state, SimState::Paused, SimState::ProgramStop); }
+// A job stopped short of its end: pausing, paused, at a tool change, a
+// single step or a program stop.
+bool Machine::IsInterrupted() const { return InRange(state, SimState::Pausing, SimState::ProgramStop); }
+
+// Manual motion starts from a standing machine: ready, or a job interrupted
+// that has come to rest.
+bool Machine::MayMove() const { return state == SimState::Ready || (IsInterrupted() && state != SimState::Pausing); }
+
+double Machine::ActiveToolOffset() const
+{
+    return InRange(currentTool, 0, kCncToolCount - 1) ? tools[currentTool].length : 0.0;
+}
 
 bool Machine::DrivesReady()
 {
@@ -168,7 +178,7 @@ bool Machine::DrivesReady()
 // job can be resumed from where the machine then stands.
 void Machine::BeginMotion(int32_t motionState)
 {
-    if (state == SimState::Ready || InRange(state, SimState::Pausing, SimState::ProgramStop))
+    if (state == SimState::Ready || IsInterrupted())
         restState = state == SimState::Ready ? SimState::Ready : SimState::Paused;
     state = motionState;
 }
@@ -188,6 +198,13 @@ void Machine::RewindProgram()
     nextLine = 0;
     execLine = 0;
     interpreterLine = 0;
+}
+
+void Machine::ReturnToReady()
+{
+    StopMotion();
+    RewindProgram();
+    state = SimState::Ready;
 }
 
 void Machine::Fault(int32_t number, const std::string& text)
@@ -245,7 +262,7 @@ int32_t Machine::LoadJob(const std::string& path, int32_t& lineCount)
 
 int32_t Machine::RunOrResume()
 {
-    bool interrupted = InRange(state, SimState::Pausing, SimState::ProgramStop);
+    bool interrupted = IsInterrupted();
     if (!interrupted && (state != SimState::Ready || jobLines.empty()))
         return SimRefused;
     if (!DrivesReady())
@@ -268,19 +285,15 @@ int32_t Machine::AbortJob()
 {
     if (state == SimState::EmergencyStop || InRange(state, SimState::DrivesOff, SimState::MotionFault))
         return SimRefused;
-    StopMotion();
-    RewindProgram();
-    state = SimState::Ready;
+    ReturnToReady();
     return SimAccepted;
 }
 
 int32_t Machine::RewindJob()
 {
-    if (state != SimState::Ready && !InRange(state, SimState::Pausing, SimState::ProgramStop))
+    if (state != SimState::Ready && !IsInterrupted())
         return SimRefused;
-    StopMotion();
-    RewindProgram();
-    state = SimState::Ready;
+    ReturnToReady();
     return SimAccepted;
 }
 
@@ -291,11 +304,9 @@ int32_t Machine::Reset()
     // Like a drive chain, a faulted machine wants the fault acknowledged
     // first: that reset clears it, and the next one brings the drives up.
     const bool faulted = state == SimState::DrivesOff || state == SimState::JobError || state == SimState::MotionFault;
-    StopMotion();
-    RewindProgram();
+    ReturnToReady();
     faultText.clear();
     drivesEnabled = drivesEnabled || !faulted;
-    state = SimState::Ready;
     return SimAccepted;
 }
 
@@ -406,7 +417,7 @@ Machine::Outcome Machine::Execute(const GcodeBlock& block, bool inJob, MotionSeg
     }
     if (block.Has(6)) {
         currentTool = selectedTool;
-        toolZOffset = InRange(currentTool, 0, kCncToolCount - 1) ? tools[currentTool].length : 0.0;
+        toolZOffset = ActiveToolOffset();
         if (inJob) {
             EnterInterrupted(SimState::ToolChange, true);
             return Outcome::Stopped;
@@ -417,8 +428,7 @@ Machine::Outcome Machine::Execute(const GcodeBlock& block, bool inJob, MotionSeg
         return Outcome::Stopped;
     }
     if (inJob && (block.Has(2) || block.Has(30))) {
-        RewindProgram();
-        state = SimState::Ready;
+        ReturnToReady();
         return Outcome::Stopped;
     }
     if (!moves)
@@ -442,9 +452,8 @@ Machine::Outcome Machine::Execute(const GcodeBlock& block, bool inJob, MotionSeg
 void Machine::RunNextJobLine()
 {
     if (nextLine >= jobLines.size()) {
-        RewindProgram();
+        ReturnToReady();
         interpreterLine = static_cast<int32_t>(jobLines.size());
-        state = SimState::Ready;
         return;
     }
     std::string text = jobLines[nextLine++];
@@ -586,7 +595,7 @@ int32_t Machine::UpdateTool(const CncToolRecord& record, int32_t number)
 // changed and when the table is loaded again.
 int32_t Machine::LoadToolTable()
 {
-    toolZOffset = InRange(currentTool, 0, kCncToolCount - 1) ? tools[currentTool].length : 0.0;
+    toolZOffset = ActiveToolOffset();
     return SimAccepted;
 }
 
@@ -606,10 +615,9 @@ int32_t Machine::EditTool(int32_t number, double diameter, double length, const 
 void Machine::ForceState(int32_t number, const std::string& text)
 {
     StopMotion();
-    if (InRange(number, SimState::Pausing, SimState::ProgramStop))
+    state = number;
+    if (IsInterrupted())
         EnterInterrupted(number, number == SimState::ToolChange);
-    else
-        state = number;
     restState = SimState::Ready;
     faultText = text;
 }
@@ -634,17 +642,19 @@ void Machine::SetEmergencyStop(bool pressed)
 
 // ---- the clock ----------------------------------------------------------------------
 
-void Machine::FinishDirectMove()
+// A move that has reached its end: a fault planned for it strikes now,
+// otherwise the axes it homed are homed. False after a fault.
+bool Machine::FinishMove(MotionSegment& move)
 {
-    directMove.active = false;
-    if (directMove.faultHalfway) {
+    move.active = false;
+    if (move.faultHalfway) {
         Fault(SimState::MotionFault, "Following error");
-        return;
+        return false;
     }
     for (size_t axis = 0; axis < 6; ++axis)
-        if (directMove.homeAxes & (1u << axis))
+        if (move.homeAxes & (1u << axis))
             homed[axis] = 1;
-    state = restState;
+    return true;
 }
 
 void Machine::TickJob(double seconds)
@@ -653,17 +663,8 @@ void Machine::TickJob(double seconds)
         RunNextJobLine();
         return;
     }
-    if (!jobMove.Advance(seconds, jobMove.feedMove ? feedOverride : 1.0, position))
-        return;
-    jobMove.active = false;
-    if (jobMove.faultHalfway) {
-        Fault(SimState::MotionFault, "Following error");
-        return;
-    }
-    for (size_t axis = 0; axis < 6; ++axis)
-        if (jobMove.homeAxes & (1u << axis))
-            homed[axis] = 1;
-    FinishJobLine();
+    if (jobMove.Advance(seconds, jobMove.feedMove ? feedOverride : 1.0, position) && FinishMove(jobMove))
+        FinishJobLine();
 }
 
 void Machine::TickJog(double seconds)
@@ -699,8 +700,9 @@ void Machine::Tick(double seconds)
     case SimState::Homing:
     case SimState::Moving:
         // A state set from the control interface has no move behind it.
-        if (directMove.active && directMove.Advance(seconds, directMove.feedMove ? feedOverride : 1.0, position))
-            FinishDirectMove();
+        if (directMove.active && directMove.Advance(seconds, directMove.feedMove ? feedOverride : 1.0, position) &&
+            FinishMove(directMove))
+            state = restState;
         break;
     case SimState::Pausing:
         state = SimState::Paused;

@@ -120,11 +120,15 @@ private:
         double remaining = 0.0;
     };
 
+    bool IsInterrupted() const;
     bool MayMove() const;
+    double ActiveToolOffset() const;
     bool DrivesReady();
     void BeginMotion(int32_t motionState);
     void Fault(int32_t number, const std::string& text);
     void StopMotion();
+    // Motion stopped and the program rewound, the machine ready.
+    void ReturnToReady();
     void RewindProgram();
     void EnterInterrupted(int32_t number, bool toolChange);
     int32_t JobState() const;
@@ -134,7 +138,7 @@ private:
     void FinishJobLine();
     void TickJob(double seconds);
     void TickJog(double seconds);
-    void FinishDirectMove();
+    bool FinishMove(MotionSegment& move);
     bool TakeFaultNextMove();
 
     int32_t state = SimState::DrivesOff;

@@ -12,36 +12,45 @@ namespace {
 // the request as malformed or out of range.
 using Handler = std::function<bool(Machine&, WireReader&, WireWriter&)>;
 
-Handler IntQuery(int32_t (Machine::*query)() const)
+// Runs `act` when every argument has been read well; false, and nothing
+// done, for a malformed request.
+template <typename Act>
+bool OnceRead(const WireReader& in, Act act)
 {
-    return [query](Machine& m, WireReader&, WireWriter& out) { return out.Int((m.*query)()), true; };
+    if (!in.Ok())
+        return false;
+    act();
+    return true;
 }
 
-Handler RealQuery(double (Machine::*query)() const)
-{
-    return [query](Machine& m, WireReader&, WireWriter& out) { return out.Real((m.*query)()), true; };
-}
+// A query's answer as reply words.
+void Put(WireWriter& out, int32_t value) { out.Int(value); }
+void Put(WireWriter& out, double value) { out.Real(value); }
+void Put(WireWriter& out, const Axes& values) { out.Reals(values); }
+void Put(WireWriter& out, const std::string& text) { out.Text(text); }
 
-Handler AxesQuery(Axes (Machine::*query)() const)
+template <typename Value>
+Handler Query(Value (Machine::*query)() const)
 {
-    return [query](Machine& m, WireReader&, WireWriter& out) { return out.Reals((m.*query)()), true; };
-}
-
-Handler TextQuery(std::string (Machine::*query)() const)
-{
-    return [query](Machine& m, WireReader&, WireWriter& out) { return out.Text((m.*query)()), true; };
+    return [query](Machine& m, WireReader&, WireWriter& out) {
+        Put(out, (m.*query)());
+        return true;
+    };
 }
 
 Handler Command(int32_t (Machine::*command)())
 {
-    return [command](Machine& m, WireReader&, WireWriter& out) { return out.Int((m.*command)()), true; };
+    return [command](Machine& m, WireReader&, WireWriter& out) {
+        out.Int((m.*command)());
+        return true;
+    };
 }
 
 Handler FlagCommand(int32_t (Machine::*command)(int32_t))
 {
     return [command](Machine& m, WireReader& in, WireWriter& out) {
         int32_t value = static_cast<int32_t>(in.Int());
-        return in.Ok() && (out.Int((m.*command)(value)), true);
+        return OnceRead(in, [&] { out.Int((m.*command)(value)); });
     };
 }
 
@@ -59,74 +68,96 @@ bool OnOff(const std::string& word, bool& on)
     return on || word == "off" || word == "0";
 }
 
+// A control command that turns something on ("on" or "1") or off ("off" or
+// "0").
+Handler Switch(void (Machine::*set)(bool))
+{
+    return [set](Machine& m, WireReader& in, WireWriter&) {
+        bool on = false;
+        if (!OnOff(in.Word(), on))
+            return false;
+        (m.*set)(on);
+        return true;
+    };
+}
+
 const std::map<std::string, Handler>& Handlers()
 {
     static const std::map<std::string, Handler> handlers = {
-        {"hello", [](Machine&, WireReader&, WireWriter& out) { return out.Word("cncsim"), true; }},
+        {"hello",
+         [](Machine&, WireReader&, WireWriter& out) {
+             out.Word("cncsim");
+             return true;
+         }},
         {"ping", [](Machine&, WireReader&, WireWriter&) { return true; }},
 
-        {"CncGetState", IntQuery(&Machine::State)},
-        {"CncGetEMStopActive", IntQuery(&Machine::EmergencyStopActive)},
-        {"CncGetAllAxesHomed", IntQuery(&Machine::AllHomed)},
-        {"CncGetSimulationMode", IntQuery(&Machine::SimulationMode)},
-        {"CncGetSingleStepMode", IntQuery(&Machine::SingleStepMode)},
-        {"CncGetBlocDelete", IntQuery(&Machine::BlockDelete)},
-        {"CncGetCurExecLine", IntQuery(&Machine::ExecLine)},
-        {"CncGetCurInterpreterLine", IntQuery(&Machine::InterpreterLine)},
-        {"CncGetCurrentToolNumber", IntQuery(&Machine::CurrentTool)},
-        {"CncGetCurrentGcodesText", TextQuery(&Machine::GcodesText)},
-        {"CncGetCurrentMcodesText", TextQuery(&Machine::McodesText)},
-        {"CncGetMachinePosition", AxesQuery(&Machine::MachinePosition)},
-        {"CncGetWorkPosition", AxesQuery(&Machine::WorkPosition)},
-        {"CncGetActualOriginOffset", AxesQuery(&Machine::OriginOffset)},
-        {"CncGetActualToolZOffset", RealQuery(&Machine::ToolZOffset)},
-        {"CncGetActualFeed", RealQuery(&Machine::ActualFeed)},
-        {"CncGetActualFeedOverride", RealQuery(&Machine::FeedOverride)},
-        {"CncGetSpindleStatus", RealQuery(&Machine::SpindleSpeed)},
+        {"CncGetState", Query(&Machine::State)},
+        {"CncGetEMStopActive", Query(&Machine::EmergencyStopActive)},
+        {"CncGetAllAxesHomed", Query(&Machine::AllHomed)},
+        {"CncGetSimulationMode", Query(&Machine::SimulationMode)},
+        {"CncGetSingleStepMode", Query(&Machine::SingleStepMode)},
+        {"CncGetBlocDelete", Query(&Machine::BlockDelete)},
+        {"CncGetCurExecLine", Query(&Machine::ExecLine)},
+        {"CncGetCurInterpreterLine", Query(&Machine::InterpreterLine)},
+        {"CncGetCurrentToolNumber", Query(&Machine::CurrentTool)},
+        {"CncGetCurrentGcodesText", Query(&Machine::GcodesText)},
+        {"CncGetCurrentMcodesText", Query(&Machine::McodesText)},
+        {"CncGetMachinePosition", Query(&Machine::MachinePosition)},
+        {"CncGetWorkPosition", Query(&Machine::WorkPosition)},
+        {"CncGetActualOriginOffset", Query(&Machine::OriginOffset)},
+        {"CncGetActualToolZOffset", Query(&Machine::ToolZOffset)},
+        {"CncGetActualFeed", Query(&Machine::ActualFeed)},
+        {"CncGetActualFeedOverride", Query(&Machine::FeedOverride)},
+        {"CncGetSpindleStatus", Query(&Machine::SpindleSpeed)},
         {"CncGetStateText",
          [](Machine& m, WireReader& in, WireWriter& out) {
              int32_t number = static_cast<int32_t>(in.Int());
-             return in.Ok() && (out.Text(m.StateText(number)), true);
+             return OnceRead(in, [&] { out.Text(m.StateText(number)); });
          }},
         {"CncGetPauseStatus",
-         [](Machine& m, WireReader&, WireWriter& out) { return out.Bytes(&m.Pause(), sizeof(CncPauseStatus)), true; }},
+         [](Machine& m, WireReader&, WireWriter& out) {
+             out.Bytes(&m.Pause(), sizeof(CncPauseStatus));
+             return true;
+         }},
         {"CncGetJointStatus",
          [](Machine& m, WireReader& in, WireWriter& out) {
              int32_t homed = 0;
-             return m.JointHomed(static_cast<int32_t>(in.Int()), homed) && in.Ok() && (out.Int(homed), true);
+             return m.JointHomed(static_cast<int32_t>(in.Int()), homed) && OnceRead(in, [&] { out.Int(homed); });
          }},
         {"CncGetJointConfig",
          [](Machine& m, WireReader& in, WireWriter& out) {
              double velocity = 0.0;
-             return m.JointMaxVelocity(static_cast<int32_t>(in.Int()), velocity) && in.Ok() && (out.Real(velocity), true);
+             return m.JointMaxVelocity(static_cast<int32_t>(in.Int()), velocity) &&
+                    OnceRead(in, [&] { out.Real(velocity); });
          }},
         {"CncGetIOStatus",
          [](Machine& m, WireReader& in, WireWriter& out) {
              int32_t value = 0;
-             return m.IoPoint(static_cast<int32_t>(in.Int()), value) && in.Ok() && (out.Int(value), true);
+             return m.IoPoint(static_cast<int32_t>(in.Int()), value) && OnceRead(in, [&] { out.Int(value); });
          }},
         {"CncGetInput",
          [](Machine& m, WireReader& in, WireWriter& out) {
              int32_t number = static_cast<int32_t>(in.Int());
-             return in.Ok() && (out.Int(m.Input(number)), true);
+             return OnceRead(in, [&] { out.Int(m.Input(number)); });
          }},
         {"CncGetToolData",
          [](Machine& m, WireReader& in, WireWriter& out) {
              CncToolRecord record = {};
-             return m.Tool(static_cast<int32_t>(in.Int()), record) && in.Ok() && (out.Bytes(&record, sizeof record), true);
+             return m.Tool(static_cast<int32_t>(in.Int()), record) &&
+                    OnceRead(in, [&] { out.Bytes(&record, sizeof record); });
          }},
 
         {"CncSetOutput",
          [](Machine& m, WireReader& in, WireWriter& out) {
              int32_t point = static_cast<int32_t>(in.Int());
              int32_t value = static_cast<int32_t>(in.Int());
-             return in.Ok() && (out.Int(m.SetOutput(point, value)), true);
+             return OnceRead(in, [&] { out.Int(m.SetOutput(point, value)); });
          }},
         {"CncLoadJob",
          [](Machine& m, WireReader& in, WireWriter& out) {
              std::string path = in.Text();
              int32_t lines = 0;
-             return in.Ok() && (out.Int(m.LoadJob(path, lines)).Int(lines), true);
+             return OnceRead(in, [&] { out.Int(m.LoadJob(path, lines)).Int(lines); });
          }},
         {"CncRunOrResumeJob", Command(&Machine::RunOrResume)},
         {"CncPauseJob", Command(&Machine::PauseJob)},
@@ -143,64 +174,64 @@ const std::map<std::string, Handler>& Handlers()
         {"CncRunSingleLine",
          [](Machine& m, WireReader& in, WireWriter& out) {
              std::string line = in.Text();
-             return in.Ok() && (out.Int(m.RunSingleLine(line)), true);
+             return OnceRead(in, [&] { out.Int(m.RunSingleLine(line)); });
          }},
         {"CncSetFeedOverride",
          [](Machine& m, WireReader& in, WireWriter& out) {
              double factor = in.Real();
-             return in.Ok() && (out.Int(m.SetFeedOverride(factor)), true);
+             return OnceRead(in, [&] { out.Int(m.SetFeedOverride(factor)); });
          }},
         {"CncStartJog",
          [](Machine& m, WireReader& in, WireWriter& out) {
              Axes amounts = in.Reals();
              double speed = in.Real();
              int32_t continuous = static_cast<int32_t>(in.Int());
-             return in.Ok() && (out.Int(m.StartJog(amounts, speed, continuous)), true);
+             return OnceRead(in, [&] { out.Int(m.StartJog(amounts, speed, continuous)); });
          }},
         {"CncSetTrackingVelocity",
          [](Machine& m, WireReader& in, WireWriter& out) {
              Axes velocities = in.Reals();
              CncAxisFlags flags = ReadFlags(in);
-             return in.Ok() && (out.Int(m.SetTrackingVelocity(velocities, flags)), true);
+             return OnceRead(in, [&] { out.Int(m.SetTrackingVelocity(velocities, flags)); });
          }},
         {"CncMoveTo",
          [](Machine& m, WireReader& in, WireWriter& out) {
              Axes target = in.Reals();
              CncAxisFlags flags = ReadFlags(in);
              double speed = in.Real();
-             return in.Ok() && (out.Int(m.MoveTo(target, flags, speed)), true);
+             return OnceRead(in, [&] { out.Int(m.MoveTo(target, flags, speed)); });
          }},
         {"CncUpdateToolData",
          [](Machine& m, WireReader& in, WireWriter& out) {
              int32_t number = static_cast<int32_t>(in.Int());
              CncToolRecord record;
              in.Bytes(&record, sizeof record);
-             return in.Ok() && (out.Int(m.UpdateTool(record, number)), true);
+             return OnceRead(in, [&] { out.Int(m.UpdateTool(record, number)); });
          }},
 
         // Control commands.
-        {"machine", [](Machine& m, WireReader&, WireWriter& out) { return out.Word(MachineView(m)), true; }},
+        {"machine",
+         [](Machine& m, WireReader&, WireWriter& out) {
+             out.Word(MachineView(m));
+             return true;
+         }},
         {"state",
          [](Machine& m, WireReader& in, WireWriter&) {
              int32_t number = static_cast<int32_t>(in.Int());
              std::string text = in.Rest();
-             return in.Ok() && (m.ForceState(number, text), true);
+             return OnceRead(in, [&] { m.ForceState(number, text); });
          }},
-        {"estop",
-         [](Machine& m, WireReader& in, WireWriter&) {
-             bool pressed = false;
-             return OnOff(in.Word(), pressed) && (m.SetEmergencyStop(pressed), true);
+        {"estop", Switch(&Machine::SetEmergencyStop)},
+        {"fault-next-move",
+         [](Machine& m, WireReader&, WireWriter&) {
+             m.FaultNextMove();
+             return true;
          }},
-        {"fault-next-move", [](Machine& m, WireReader&, WireWriter&) { return m.FaultNextMove(), true; }},
-        {"resume-allowed",
-         [](Machine& m, WireReader& in, WireWriter&) {
-             bool allowed = false;
-             return OnOff(in.Word(), allowed) && (m.SetResumeAllowed(allowed), true);
-         }},
+        {"resume-allowed", Switch(&Machine::SetResumeAllowed)},
         {"origin",
          [](Machine& m, WireReader& in, WireWriter&) {
              Axes offset = in.Reals();
-             return in.Ok() && (m.SetOrigin(offset), true);
+             return OnceRead(in, [&] { m.SetOrigin(offset); });
          }},
         {"tool",
          [](Machine& m, WireReader& in, WireWriter&) {

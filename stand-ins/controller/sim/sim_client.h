@@ -13,7 +13,7 @@ std::string PortFilePath(const std::string& instanceDir);
 
 class SimClient {
 public:
-    explicit SimClient(int timeoutMs = 500) : timeoutMs(timeoutMs) {}
+    explicit SimClient(int limitMs = 500) : timeoutMs(limitMs) {}
 
     // Reads the port file and connects; false when there is no live server.
     bool Open(const std::string& instanceDir);

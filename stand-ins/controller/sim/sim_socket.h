@@ -38,7 +38,7 @@ public:
 
 private:
     // Wide enough for a Winsock SOCKET; -1 stands for none on every platform.
-    explicit SimSocket(intptr_t handle) : handle(handle) {}
+    explicit SimSocket(intptr_t native) : handle(native) {}
     intptr_t handle = -1;
     std::string pending;
 };

@@ -10,20 +10,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
-
+#include "sim_socket_io.h"
 #include "sim_socket_shared.h"
 
-namespace {
-
-using sim_socket::kMaxLine;
 using sim_socket::Loopback;
-using sim_socket::Remaining;
-using sim_socket::TakeLine;
+using sim_socket::Wait;
 
-bool WaitFor(int handle, short events, int timeoutMs)
+bool sim_socket::WaitFor(intptr_t handle, Wait wait, int timeoutMs)
 {
-    pollfd entry = {handle, events, 0};
+    pollfd entry = {static_cast<int>(handle), static_cast<short>(wait == Wait::Read ? POLLIN : POLLOUT), 0};
     int ready;
     do
         ready = poll(&entry, 1, timeoutMs);
@@ -31,7 +26,22 @@ bool WaitFor(int handle, short events, int timeoutMs)
     return ready > 0;
 }
 
-}  // namespace
+ptrdiff_t sim_socket::SendSome(intptr_t handle, const char* data, size_t size)
+{
+    return send(static_cast<int>(handle), data, size, MSG_NOSIGNAL);
+}
+
+ptrdiff_t sim_socket::ReceiveSome(intptr_t handle, char* buffer, size_t size)
+{
+    return recv(static_cast<int>(handle), buffer, size, 0);
+}
+
+sim_socket::Stall sim_socket::LastStall()
+{
+    if (errno == EINTR)
+        return Stall::Interrupted;
+    return errno == EAGAIN || errno == EWOULDBLOCK ? Stall::WouldBlock : Stall::Failed;
+}
 
 void SimSocket::PreparePlatform() { signal(SIGPIPE, SIG_IGN); }
 
@@ -66,7 +76,7 @@ SimSocket SimSocket::Connect(uint16_t port, int timeoutMs)
         return SimSocket();
     sockaddr_in address = Loopback(port);
     bool connected = connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    if (!connected && errno == EINPROGRESS && WaitFor(handle, POLLOUT, timeoutMs)) {
+    if (!connected && errno == EINPROGRESS && sim_socket::WaitFor(handle, Wait::Write, timeoutMs)) {
         int error = 0;
         socklen_t size = sizeof error;
         connected = getsockopt(handle, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
@@ -82,7 +92,7 @@ SimSocket SimSocket::Connect(uint16_t port, int timeoutMs)
 
 SimSocket SimSocket::Accept(int timeoutMs)
 {
-    if (handle < 0 || !WaitFor(handle, POLLIN, timeoutMs))
+    if (handle < 0 || !sim_socket::WaitFor(handle, Wait::Read, timeoutMs))
         return SimSocket();
     int client = accept4(handle, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (client < 0)
@@ -90,46 +100,4 @@ SimSocket SimSocket::Accept(int timeoutMs)
     int on = 1;
     setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     return SimSocket(client);
-}
-
-bool SimSocket::SendAll(const std::string& data, int timeoutMs)
-{
-    auto start = std::chrono::steady_clock::now();
-    size_t sent = 0;
-    while (handle >= 0 && sent < data.size()) {
-        ssize_t count = send(handle, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (count > 0) {
-            sent += static_cast<size_t>(count);
-            continue;
-        }
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-            WaitFor(handle, POLLOUT, Remaining(start, timeoutMs)))
-            continue;
-        Close();
-    }
-    return handle >= 0;
-}
-
-bool SimSocket::ReceiveLine(std::string& line, int timeoutMs)
-{
-    auto start = std::chrono::steady_clock::now();
-    while (handle >= 0) {
-        if (TakeLine(pending, line))
-            return true;
-        char buffer[4096];
-        ssize_t count = recv(handle, buffer, sizeof buffer, 0);
-        if (count > 0 && pending.size() + static_cast<size_t>(count) <= kMaxLine) {
-            pending.append(buffer, static_cast<size_t>(count));
-            continue;
-        }
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-            WaitFor(handle, POLLIN, Remaining(start, timeoutMs)))
-            continue;
-        Close();
-    }
-    return false;
 }

@@ -3,36 +3,20 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include <chrono>
+#include <climits>
 #include <mutex>
 
+#include "sim_socket_io.h"
 #include "sim_socket_shared.h"
 
 namespace {
 
 SOCKET Native(intptr_t handle) { return static_cast<SOCKET>(handle); }
 
-using sim_socket::kMaxLine;
 using sim_socket::Loopback;
-using sim_socket::Remaining;
-using sim_socket::TakeLine;
+using sim_socket::Wait;
 
-enum class Wait { Read, Write };
-
-// select rather than WSAPoll: it reports a refused connect (in the error
-// set) where WSAPoll would only let the limit run out.
-bool WaitFor(SOCKET handle, Wait wait, int timeoutMs)
-{
-    fd_set ready, failed;
-    FD_ZERO(&ready);
-    FD_ZERO(&failed);
-    FD_SET(handle, &ready);
-    FD_SET(handle, &failed);
-    timeval limit = {timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-    int count = select(0, wait == Wait::Read ? &ready : nullptr, wait == Wait::Write ? &ready : nullptr, &failed,
-                       timeoutMs < 0 ? nullptr : &limit);
-    return count > 0 && FD_ISSET(handle, &ready);
-}
+int ChunkSize(size_t size) { return size < INT_MAX ? static_cast<int>(size) : INT_MAX; }
 
 // Sockets that never block: every wait goes through WaitFor and its limit.
 bool MakeNonBlocking(SOCKET handle)
@@ -55,6 +39,37 @@ SOCKET NewStream()
 }
 
 }  // namespace
+
+// select rather than WSAPoll: it reports a refused connect (in the error
+// set) where WSAPoll would only let the limit run out.
+bool sim_socket::WaitFor(intptr_t handle, Wait wait, int timeoutMs)
+{
+    fd_set ready, failed;
+    FD_ZERO(&ready);
+    FD_ZERO(&failed);
+    FD_SET(Native(handle), &ready);
+    FD_SET(Native(handle), &failed);
+    timeval limit = {timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    int count = select(0, wait == Wait::Read ? &ready : nullptr, wait == Wait::Write ? &ready : nullptr, &failed,
+                       timeoutMs < 0 ? nullptr : &limit);
+    return count > 0 && FD_ISSET(Native(handle), &ready);
+}
+
+ptrdiff_t sim_socket::SendSome(intptr_t handle, const char* data, size_t size)
+{
+    return send(Native(handle), data, ChunkSize(size), 0);
+}
+
+ptrdiff_t sim_socket::ReceiveSome(intptr_t handle, char* buffer, size_t size)
+{
+    return recv(Native(handle), buffer, ChunkSize(size), 0);
+}
+
+// A failed call of a socket that never blocks: it would have, or it failed.
+sim_socket::Stall sim_socket::LastStall()
+{
+    return WSAGetLastError() == WSAEWOULDBLOCK ? Stall::WouldBlock : Stall::Failed;
+}
 
 // Winsock needs one start-up per process before any socket; a failed send
 // already reports itself, no signal to ignore.
@@ -105,7 +120,8 @@ SimSocket SimSocket::Connect(uint16_t port, int timeoutMs)
     }
     sockaddr_in address = Loopback(port);
     bool connected = connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    if (!connected && WSAGetLastError() == WSAEWOULDBLOCK && WaitFor(handle, Wait::Write, timeoutMs)) {
+    if (!connected && WSAGetLastError() == WSAEWOULDBLOCK &&
+        sim_socket::WaitFor(static_cast<intptr_t>(handle), Wait::Write, timeoutMs)) {
         int error = 0;
         int size = sizeof error;
         connected = getsockopt(handle, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) == 0 &&
@@ -121,7 +137,7 @@ SimSocket SimSocket::Connect(uint16_t port, int timeoutMs)
 
 SimSocket SimSocket::Accept(int timeoutMs)
 {
-    if (handle < 0 || !WaitFor(Native(handle), Wait::Read, timeoutMs))
+    if (handle < 0 || !sim_socket::WaitFor(handle, Wait::Read, timeoutMs))
         return SimSocket();
     SOCKET client = accept(Native(handle), nullptr, nullptr);
     if (client == INVALID_SOCKET)
@@ -135,42 +151,4 @@ SimSocket SimSocket::Accept(int timeoutMs)
     }
     DisableDelay(client);
     return SimSocket(static_cast<intptr_t>(client));
-}
-
-bool SimSocket::SendAll(const std::string& data, int timeoutMs)
-{
-    auto start = std::chrono::steady_clock::now();
-    size_t sent = 0;
-    while (handle >= 0 && sent < data.size()) {
-        int count = send(Native(handle), data.data() + sent, static_cast<int>(data.size() - sent), 0);
-        if (count > 0) {
-            sent += static_cast<size_t>(count);
-            continue;
-        }
-        if (count == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK &&
-            WaitFor(Native(handle), Wait::Write, Remaining(start, timeoutMs)))
-            continue;
-        Close();
-    }
-    return handle >= 0;
-}
-
-bool SimSocket::ReceiveLine(std::string& line, int timeoutMs)
-{
-    auto start = std::chrono::steady_clock::now();
-    while (handle >= 0) {
-        if (TakeLine(pending, line))
-            return true;
-        char buffer[4096];
-        int count = recv(Native(handle), buffer, sizeof buffer, 0);
-        if (count > 0 && pending.size() + static_cast<size_t>(count) <= kMaxLine) {
-            pending.append(buffer, static_cast<size_t>(count));
-            continue;
-        }
-        if (count == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK &&
-            WaitFor(Native(handle), Wait::Read, Remaining(start, timeoutMs)))
-            continue;
-        Close();
-    }
-    return false;
 }

@@ -20,11 +20,11 @@
 #include "stand-ins/host/bench/host_channel.h"
 #include "stand-ins/host/bench/panel_log.h"
 #include "stand-ins/host/bench/panel_log_target.h"
-#include "stand-ins/host/bench/plugin_module.h"
 #include "stand-ins/host/bench/script_runner.h"
 #include "stand-ins/host/bench/settings_store.h"
 #include "stand-ins/host/bench/simulator_control.h"
 #include "stand-ins/host/bench/tool_pane.h"
+#include "stand-ins/host/plugin_module.h"
 
 namespace {
 const wxCmdLineEntryDesc kOptions[] = {

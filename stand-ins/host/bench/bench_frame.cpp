@@ -10,17 +10,18 @@
 #include <wx/textctrl.h>
 #include <wx/textfile.h>
 
+#include <hostcore/parts.h>
+
 #include "plugin/control_registry.h"
 #include "plugin/host_text.h"
 #include "stand-ins/host/bench/dialog_answerer.h"
 #include "stand-ins/host/bench/job_program.h"
 #include "stand-ins/host/bench/panel_log.h"
 #include "stand-ins/host/bench/path_view.h"
-#include "stand-ins/host/bench/plugin_module.h"
 #include "stand-ins/host/bench/screenshot.h"
 #include "stand-ins/host/bench/simulator_control.h"
 #include "stand-ins/host/bench/tool_pane.h"
-#include "stand-ins/host/core/parts.h"
+#include "stand-ins/host/plugin_module.h"
 
 namespace {
 constexpr int kPollMs = 50;

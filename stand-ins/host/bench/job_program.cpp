@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "stand-ins/host/core/tools.h"
+#include <hostcore/tools.h>
 
 namespace {
 // The numbers of the first two round tools; 1 and 2 when the list has fewer.

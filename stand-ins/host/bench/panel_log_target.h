@@ -9,7 +9,7 @@ class PanelLog;
 
 class PanelLogTarget : public wxLog {
 public:
-    explicit PanelLogTarget(PanelLog& log) : log(log) {}
+    explicit PanelLogTarget(PanelLog& panel) : log(panel) {}
 
 protected:
     void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info) override;

@@ -7,12 +7,13 @@
 #include <wx/filename.h>
 #include <wx/textfile.h>
 
+#include <hostcore/parts.h>
+
 #include "stand-ins/host/bench/bench_frame.h"
 #include "stand-ins/host/bench/dialog_answerer.h"
 #include "stand-ins/host/bench/panel_log.h"
 #include "stand-ins/host/bench/simulator_control.h"
 #include "stand-ins/host/bench/tool_pane.h"
-#include "stand-ins/host/core/parts.h"
 
 namespace {
 constexpr int kTickMs = 20;

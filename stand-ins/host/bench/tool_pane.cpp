@@ -8,8 +8,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <hostcore/parts.h>
+
 #include "stand-ins/host/bench/panel_log.h"
-#include "stand-ins/host/core/parts.h"
 
 namespace {
 RoundTool* AsRound(ToolBase* tool)

@@ -1,4 +1,4 @@
-#include "stand-ins/host/core/parts.h"
+#include <hostcore/parts.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ToolBase, wxObject);
 wxIMPLEMENT_DYNAMIC_CLASS(RoundTool, ToolBase);

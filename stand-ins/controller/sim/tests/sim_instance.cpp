@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "sim_processes.h"
-#include "tests/support/native_library.h"
+#include "stand-ins/host/native_library.h"
 
 void SimulatorTest::SetUp()
 {

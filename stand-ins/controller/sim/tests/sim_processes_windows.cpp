@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "tests/support/native_library.h"
+#include "stand-ins/host/native_library.h"
 #include "wide_text_windows.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/support/native_library.h"
+#include "stand-ins/host/native_library.h"
 
 #if defined(_WIN32)
 #include <windows.h>

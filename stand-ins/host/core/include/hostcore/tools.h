@@ -6,8 +6,8 @@
 #include <wx/object.h>
 #include <wx/string.h>
 
-#include "stand-ins/host/core/grow_array.h"
-#include "stand-ins/host/core/hostcore_api.h"
+#include <hostcore/grow_array.h>
+#include <hostcore/hostcore_api.h>
 
 class HOSTCORE_API NameValue {
 public:

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "stand-ins/host/core/hostcore_api.h"
-#include "stand-ins/host/core/tools.h"
+#include <hostcore/hostcore_api.h>
+#include <hostcore/tools.h>
 
 class HOSTCORE_API Parts {
 public:
