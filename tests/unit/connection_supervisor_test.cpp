@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "stand-ins/host/core/parts.h"
+#include <hostcore/parts.h>
 #include "tests/support/korvex_fixture.h"
 
 namespace {
