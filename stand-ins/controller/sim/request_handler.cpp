@@ -64,6 +64,10 @@ const std::map<std::string, Handler>& Handlers()
     static const std::map<std::string, Handler> handlers = {
         {"hello", [](Machine&, WireReader&, WireWriter& out) { return out.Word("cncsim"), true; }},
         {"ping", [](Machine&, WireReader&, WireWriter&) { return true; }},
+        // The library's own liveness checks, under their entry points' names
+        // so that they count as calls.
+        {"CncConnectServer", [](Machine&, WireReader&, WireWriter&) { return true; }},
+        {"CncIsServerConnected", [](Machine&, WireReader&, WireWriter&) { return true; }},
 
         {"CncGetState", IntQuery(&Machine::State)},
         {"CncGetEMStopActive", IntQuery(&Machine::EmergencyStopActive)},
