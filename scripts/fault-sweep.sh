@@ -7,10 +7,10 @@
 # side. Prints the table of each sweep and every run that broke an invariant;
 # exits 1 when one did.
 #   scripts/fault-sweep.sh [--sample] [--jobs N]
-# --sample runs the test command's fixed share of the death sweep instead:
-# the first and last k, every k of the tool push and of the safety move, and
-# an even spread of the rest; no stalls. The build comes from $BUILD_DIR,
-# else build/.
+# --sample runs the test command's fixed share instead: deaths at the first
+# and last k, at every k of the tool push and of the safety move and at an
+# even spread of the rest, and stalls at every 10th k of the jogs. The build
+# comes from $BUILD_DIR, else build/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -25,6 +25,11 @@ while (($#)); do
     *) echo "usage: fault-sweep.sh [--sample] [--jobs N]" >&2; exit 2 ;;
   esac
 done
+# Without a process list of its own a run would see its neighbours'
+# controllers: then they take turns.
+if "$root/tests/e2e/alone.sh" true 2>&1 | grep -q sharing; then
+  jobs=1
+fi
 session=$build/bin/fault_session
 simctl=$build/controller-sim/simctl
 [[ -x $session && -x $simctl ]] || { echo "fault-sweep: build first ($session, $simctl)" >&2; exit 2; }
@@ -68,9 +73,10 @@ if [[ $clean != *"status 0 "* ]]; then
 fi
 calls=$(field calls <<<"$clean")
 read -r postFrom postTo < <(awk '{ for (i = 1; i < NF; ++i) if ($i == "post") { print $(i + 1), $(i + 2); exit } }' <<<"$clean")
+read -r jogFrom jogTo < <(awk '{ for (i = 1; i < NF; ++i) if ($i == "jog") { print $(i + 1), $(i + 2); exit } }' <<<"$clean")
 read -r resumeFrom resumeTo < <(awk '{ for (i = 1; i < NF; ++i) if ($i == "resume") { print $(i + 1), $(i + 2); exit } }' <<<"$clean")
 echo "session without a fault: C = $calls calls; job post and tool push $((postFrom + 1))-$postTo;" \
-  "safety move $((resumeFrom + 1))-$resumeTo"
+  "jogs $((jogFrom + 1))-$jogTo; safety move $((resumeFrom + 1))-$resumeTo"
 
 if ((sample)); then
   deaths=$( {
@@ -80,8 +86,12 @@ if ((sample)); then
     seq $((resumeFrom + 1)) "$resumeTo"
     for ((i = 1; i <= spread; ++i)); do echo $((1 + i * (calls - 1) / (spread + 1))); done
   } | sort -n | uniq)
+  stalls=$(seq $(((jogFrom + 10) / 10 * 10)) 10 "$jogTo")
+  stallsTitle="call k answered 2000 ms late, every 10th k of the jogs"
 else
   deaths=$(seq 1 "$calls")
+  stalls=$(seq 10 10 "$calls")
+  stallsTitle="call k answered 2000 ms late, every 10th k"
 fi
 
 # Prints the table of one sweep from its run lines; false when a run failed.
@@ -124,10 +134,8 @@ held=0
 echo "$deaths" | xargs -P "$jobs" -I{} bash -c 'one die {}' >"$work/deaths"
 table "controller dies at call k, for $( ((sample)) && echo "a sample of $(wc -l <"$work/deaths") k" || echo "every k") ($(date -u +%F)):" \
   "$work/deaths" || held=1
-if ((!sample)); then
-  seq 10 10 "$calls" | xargs -P "$jobs" -I{} bash -c 'one stall {}' >"$work/stalls"
-  table "call k answered 2000 ms late, every 10th k:" "$work/stalls" || held=1
-fi
+echo "$stalls" | xargs -P "$jobs" -I{} bash -c 'one stall {}' >"$work/stalls"
+table "$stallsTitle:" "$work/stalls" || held=1
 echo
 echo "fault-sweep: $(($(date +%s) - started)) s"
 if ((held)); then
