@@ -45,7 +45,10 @@ TEST_F(SimulatorTest, DiesAtTheOrderedCallBeforeAnsweringIt)
     EXPECT_NE(ReadFile(PortFilePath(dir)), "") << "an abrupt end leaves the port file";
 
     // The folder takes a new controller, which counts from its own start.
+    CloseLibrary();
     ASSERT_EQ(Simctl("start"), 0);
+    OpenLibrary();
+    ASSERT_NE(library, nullptr);
     EXPECT_EQ(cnc.CncConnectServer(""), 6);
     ASSERT_TRUE(control.Open(dir));
     EXPECT_EQ(control.Calls(), 1);
