@@ -24,8 +24,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Loads the instance's cncapi.dll and binds its entry points; Close
-    // lets go of it, so that a restart in the folder may replace the file.
+    // Loads the instance's cncapi.dll and binds its entry points;
+    // CloseLibrary lets go of it, so that a restart in the folder may
+    // replace the file.
     void OpenLibrary();
     void CloseLibrary();
     // Runs "simctl ACTION DIR" for this instance; its exit status.
