@@ -14,9 +14,7 @@
 // a run without a fault where the tool push and the safety move lie among
 // the calls. Its exit status is 0 when the run held every invariant, 1 when
 // one failed, 2 for a run that could not be set up.
-#include <array>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -188,7 +186,6 @@ private:
     void ResetAndHome();
 
     void Expect(bool held, const char* what);
-    bool LinkUp() const { return linked; }
     bool Ghost();
     bool ToolsWhole(std::string& mixed);
     bool SettingsKept(std::string& differs);
@@ -202,18 +199,17 @@ private:
 
     bool linked = false;
     bool died = false;
-    bool restarted = false;
     bool raised = false;
     bool stallCounted = false;
     int relinkPolls = -1;
-    int64_t callsBefore = 0;  // calls of the first server, before the host call under way
     double slowestMs = 0.0;
     double slowestBoundMs = 0.0;
     bool overBound = false;
     std::string overBoundWhat;
     int64_t postFrom = 0, postTo = 0, jogFrom = 0, jogTo = 0, resumeFrom = 0, resumeTo = 0;
-    std::vector<std::string> unmet;  // expectations of a run without a fault
-    std::vector<double> toolDiameters;
+    // Steps that did not do what they should: any in a run without a fault,
+    // and the link and restart after a death.
+    std::vector<std::string> unmet;
 };
 
 void FaultSession::Reap()
@@ -292,7 +288,6 @@ void FaultSession::AfterDeath()
         unmet.push_back("restart-failed");
         return;
     }
-    restarted = true;
     for (int poll = 1; poll <= 4 * kRelinkPolls && relinkPolls < 0; ++poll) {
         Poll();
         if (linked)
