@@ -128,15 +128,15 @@ CNC_EXPORT int32_t CncConnectServer(const char*)
     Link& link = TheLink();
     std::lock_guard<std::mutex> lock(link.gate);
     std::string reply;
-    if (link.server.IsOpen() && link.server.Call("ping", reply))
+    if (link.server.IsOpen() && link.server.Call("CncConnectServer", reply))
         return 6;
-    return link.server.Open(LibraryFolder()) ? 6 : 0;
+    return link.server.Open(LibraryFolder()) && link.server.Call("CncConnectServer", reply) ? 6 : 0;
 }
 
 CNC_EXPORT int32_t CncIsServerConnected()
 {
     std::string reply;
-    return Ask(WireWriter("ping"), reply) ? 1 : 0;
+    return Ask(WireWriter("CncIsServerConnected"), reply) ? 1 : 0;
 }
 
 CNC_EXPORT int32_t CncDisConnectServer()

@@ -90,6 +90,10 @@ const std::map<std::string, Handler>& Handlers()
              return true;
          }},
         {"ping", [](Machine&, WireReader&, WireWriter&) { return true; }},
+        // The library's own liveness checks, under their entry points' names
+        // so that they count as calls.
+        {"CncConnectServer", [](Machine&, WireReader&, WireWriter&) { return true; }},
+        {"CncIsServerConnected", [](Machine&, WireReader&, WireWriter&) { return true; }},
 
         {"CncGetState", Query(&Machine::State)},
         {"CncGetEMStopActive", Query(&Machine::EmergencyStopActive)},

@@ -2,7 +2,8 @@
 // interface, publishes its port in the instance folder, runs the machine
 // clock, and answers every client (controller library, console, control
 // script) on a thread of its own. Ends on SIGTERM, SIGINT or SIGHUP and takes
-// its port file with it.
+// its port file with it, or abruptly when a test has ordered it to die at a
+// call.
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "fault_plan.h"
 #include "machine.h"
 #include "request_handler.h"
 #include "sim_client.h"
@@ -50,16 +52,31 @@ void RunClock(Machine& machine, std::mutex& gate)
     }
 }
 
-void Serve(SimSocket client, Machine& machine, std::mutex& gate)
+// A stalled request waits outside the machine's gate: the machine runs on
+// and other clients are answered meanwhile, only this one answer is late.
+std::string Answer(const std::string& request, Machine& machine, std::mutex& gate, FaultPlan& faults)
+{
+    std::string reply;
+    if (faults.Control(request, reply))
+        return reply;
+    const FaultPlan::Verdict verdict = faults.Arrive(request);
+    if (verdict.die)
+        EndAbruptly();
+    if (verdict.stallMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(verdict.stallMs));
+    {
+        std::lock_guard<std::mutex> lock(gate);
+        reply = HandleRequest(machine, request);
+    }
+    faults.Answered(request);
+    return reply;
+}
+
+void Serve(SimSocket client, Machine& machine, std::mutex& gate, FaultPlan& faults)
 {
     std::string request;
     while (client.ReceiveLine(request, -1)) {
-        std::string reply;
-        {
-            std::lock_guard<std::mutex> lock(gate);
-            reply = HandleRequest(machine, request);
-        }
-        if (!client.SendAll(reply + "\n", 2000))
+        if (!client.SendAll(Answer(request, machine, gate, faults) + "\n", 2000))
             return;
     }
 }
@@ -91,11 +108,12 @@ int main(int argc, char** argv)
 
     static Machine machine;
     static std::mutex gate;
+    static FaultPlan faults;
     std::thread(RunClock, std::ref(machine), std::ref(gate)).detach();
     while (!stopRequested) {
         SimSocket client = listener.Accept(100);
         if (client.Valid())
-            std::thread(Serve, std::move(client), std::ref(machine), std::ref(gate)).detach();
+            std::thread(Serve, std::move(client), std::ref(machine), std::ref(gate), std::ref(faults)).detach();
     }
     std::remove(PortFilePath(instanceDir).c_str());
     std::printf("CncServer.exe: stopped\n");

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "wire_format.h"
+
 std::string PortFilePath(const std::string& instanceDir) { return instanceDir + "/CncServer.port"; }
 
 bool SimClient::Open(const std::string& instanceDir)
@@ -32,4 +34,26 @@ bool SimClient::Call(const std::string& request, std::string& reply)
     }
     reply = line;
     return false;
+}
+
+bool SimClient::DieAtCall(int64_t n)
+{
+    std::string reply;
+    return Call(WireWriter("die-at-call").Int(n).Line(), reply);
+}
+
+bool SimClient::StallAtCall(int64_t n, int milliseconds)
+{
+    std::string reply;
+    return Call(WireWriter("stall-at-call").Int(n).Int(milliseconds).Line(), reply);
+}
+
+int64_t SimClient::Calls()
+{
+    std::string reply;
+    if (!Call("calls", reply))
+        return -1;
+    WireReader in(reply);
+    const int64_t calls = in.Int();
+    return in.Ok() ? calls : -1;
 }

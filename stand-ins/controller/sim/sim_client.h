@@ -4,6 +4,7 @@
 // stays closed until it is opened again.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "sim_socket.h"
@@ -25,6 +26,14 @@ public:
     // Any other reply, or no reply in time, is a failure; only a missing or
     // late reply closes the link.
     bool Call(const std::string& request, std::string& reply);
+
+    // The server's fault controls: it ends abruptly as the N-th API request
+    // from now on arrives, or answers that request `milliseconds` late; N 0
+    // takes the order back. Calls() is the number of API requests it has
+    // answered since it started, -1 without an answer.
+    bool DieAtCall(int64_t n);
+    bool StallAtCall(int64_t n, int milliseconds);
+    int64_t Calls();
 
 private:
     int timeoutMs;

@@ -13,15 +13,8 @@ void SimulatorTest::SetUp()
     dir = MakeInstanceFolder();
     ASSERT_FALSE(dir.empty());
     ASSERT_EQ(Simctl("start"), 0);
-
-    std::string error;
-    library = native_library::Open(dir + "/cncapi.dll", error);
-    ASSERT_NE(library, nullptr) << error;
-#define SIM_API_BIND(name)                                                   \
-    cnc.name = reinterpret_cast<name##Fn>(native_library::Symbol(library, #name)); \
-    ASSERT_NE(cnc.name, nullptr) << #name;
-    CNC_API_ENTRY_POINTS(SIM_API_BIND)
-#undef SIM_API_BIND
+    OpenLibrary();
+    ASSERT_NE(library, nullptr);
 
     ASSERT_EQ(cnc.CncConnectServer(""), 6);
     ASSERT_TRUE(control.Open(dir));
@@ -34,10 +27,29 @@ void SimulatorTest::SetUp()
     ASSERT_EQ(cnc.CncGetInput(2), 1);
 }
 
-void SimulatorTest::TearDown()
+void SimulatorTest::OpenLibrary()
+{
+    std::string error;
+    library = native_library::Open(dir + "/cncapi.dll", error);
+    ASSERT_NE(library, nullptr) << error;
+#define SIM_API_BIND(name)                                                   \
+    cnc.name = reinterpret_cast<name##Fn>(native_library::Symbol(library, #name)); \
+    ASSERT_NE(cnc.name, nullptr) << #name;
+    CNC_API_ENTRY_POINTS(SIM_API_BIND)
+#undef SIM_API_BIND
+}
+
+void SimulatorTest::CloseLibrary()
 {
     if (library)
         native_library::Close(library);
+    library = nullptr;
+    cnc = SimApi();
+}
+
+void SimulatorTest::TearDown()
+{
+    CloseLibrary();
     control.Close();
     if (!dir.empty()) {
         Simctl("stop");

@@ -24,6 +24,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Loads the instance's cncapi.dll and binds its entry points;
+    // CloseLibrary lets go of it, so that a restart in the folder may
+    // replace the file.
+    void OpenLibrary();
+    void CloseLibrary();
     // Runs "simctl ACTION DIR" for this instance; its exit status.
     int Simctl(const std::string& action);
     // A control command over the channel; its reply, "ok ..." or "error ...".

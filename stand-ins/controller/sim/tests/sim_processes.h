@@ -9,9 +9,9 @@ using ProcessId = long;
 
 // A fresh empty folder for one instance.
 std::string MakeInstanceFolder();
-// Runs the control program with ACTION and DIR; its exit status, -1 when it
-// did not run or end normally.
-int RunSimctl(const std::string& action, const std::string& dir);
+// Runs the control program with ACTION and DIR, then WORDS (for cmd); its
+// exit status, -1 when it did not run or end normally.
+int RunSimctl(const std::string& action, const std::string& dir, const std::string& words = std::string());
 
 // The file name the process runs as ("cnc.exe"); empty when none runs.
 std::string ProgramName(ProcessId pid);

@@ -36,9 +36,9 @@ std::string MakeInstanceFolder()
     return mkdtemp(pattern) ? std::string(pattern) : std::string();
 }
 
-int RunSimctl(const std::string& action, const std::string& dir)
+int RunSimctl(const std::string& action, const std::string& dir, const std::string& words)
 {
-    std::string command = std::string(SIMCTL) + " " + action + " " + dir + " >/dev/null 2>&1";
+    std::string command = std::string(SIMCTL) + " " + action + " " + dir + " " + words + " >/dev/null 2>&1";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -53,10 +53,11 @@ std::string MakeInstanceFolder()
     return std::string();
 }
 
-int RunSimctl(const std::string& action, const std::string& dir)
+int RunSimctl(const std::string& action, const std::string& dir, const std::string& words)
 {
     std::wstring program = Wide(native_library::BesideProgram(SIMCTL));
-    std::wstring commandLine = L"\"" + program + L"\" " + Wide(action) + L" \"" + Wide(dir) + L"\"";
+    std::wstring commandLine =
+        L"\"" + program + L"\" " + Wide(action) + L" \"" + Wide(dir) + L"\" " + Wide(words);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started = {};

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# The fault sweep: one user's session through the built plug-in against the
+# simulated controller (bin/fault_session), first without a fault to count
+# its C calls, then once for every k in 1..C with the controller dying at
+# call k, and once for every 10th k with call k answered 2 s late. Each run
+# has a folder, a port and a process list of its own, so the runs go side by
+# side. Prints the table of each sweep and every run that broke an invariant;
+# exits 1 when one did.
+#   scripts/fault-sweep.sh [--sample] [--jobs N]
+# --sample runs the test command's fixed share instead: deaths at the first
+# and last k, at every k of the tool push and of the safety move and at an
+# even spread of the rest, and stalls at every 10th k of the jogs. The build
+# comes from $BUILD_DIR, else build/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+sample=0
+jobs=$(($(nproc) * 3))
+((jobs > 8)) && jobs=8
+spread=24
+while (($#)); do
+  case $1 in
+    --sample) sample=1; shift ;;
+    --jobs) jobs=$2; shift 2 ;;
+    *) echo "usage: fault-sweep.sh [--sample] [--jobs N]" >&2; exit 2 ;;
+  esac
+done
+# Without a process list of its own a run would see its neighbours'
+# controllers: then they take turns.
+if "$root/tests/e2e/alone.sh" true 2>&1 | grep -q sharing; then
+  jobs=1
+fi
+session=$build/bin/fault_session
+simctl=$build/controller-sim/simctl
+[[ -x $session && -x $simctl ]] || { echo "fault-sweep: build first ($session, $simctl)" >&2; exit 2; }
+
+# The plug-in's safety move asks in a message box: the runs share one X
+# display of their own.
+if [[ -z ${KORVEX_SWEEP_ON_DISPLAY:-} ]]; then
+  KORVEX_SWEEP_ON_DISPLAY=1 exec "$root/tests/e2e/with_display.sh" "$0" "$@" $( ((sample)) && echo --sample) --jobs "$jobs"
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/korvex-sweep.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export session simctl work root
+
+# One run: "KIND K status S" and the session's own line.
+one() {
+  local kind=$1 k=$2 dir=$work/$1-$2 status=0 fault=()
+  mkdir -p "$dir"
+  case $kind in
+    die) fault=(--die-at "$k") ;;
+    stall) fault=(--stall-at "$k" 2000) ;;
+  esac
+  timeout 120 "$root/tests/e2e/alone.sh" "$session" --simctl "$simctl" --work "$dir" "${fault[@]}" \
+    >"$dir/out" 2>"$dir/err" || status=$?
+  echo "$kind $k status $status $(grep -m1 '^run ' "$dir/out" || true)"
+  ((status == 0)) && rm -rf "$dir"
+  return 0
+}
+export -f one
+
+# The value after NAME in a session line.
+field() { awk -v name="$1" '{ for (i = 1; i < NF; ++i) if ($i == name) { print $(i + 1); exit } }'; }
+
+started=$(date +%s)
+clean=$(one clean 0)
+if [[ $clean != *"status 0 "* ]]; then
+  echo "fault-sweep: the session fails without a fault:" >&2
+  echo "$clean" >&2
+  cat "$work"/clean-0/err >&2 || true
+  exit 1
+fi
+calls=$(field calls <<<"$clean")
+read -r postFrom postTo < <(awk '{ for (i = 1; i < NF; ++i) if ($i == "post") { print $(i + 1), $(i + 2); exit } }' <<<"$clean")
+read -r jogFrom jogTo < <(awk '{ for (i = 1; i < NF; ++i) if ($i == "jog") { print $(i + 1), $(i + 2); exit } }' <<<"$clean")
+read -r resumeFrom resumeTo < <(awk '{ for (i = 1; i < NF; ++i) if ($i == "resume") { print $(i + 1), $(i + 2); exit } }' <<<"$clean")
+echo "session without a fault: C = $calls calls; job post and tool push $((postFrom + 1))-$postTo;" \
+  "jogs $((jogFrom + 1))-$jogTo; safety move $((resumeFrom + 1))-$resumeTo"
+
+if ((sample)); then
+  deaths=$( {
+    echo 1
+    echo "$calls"
+    seq $((postFrom + 1)) "$postTo"
+    seq $((resumeFrom + 1)) "$resumeTo"
+    for ((i = 1; i <= spread; ++i)); do echo $((1 + i * (calls - 1) / (spread + 1))); done
+  } | sort -n | uniq)
+  stalls=$(seq $(((jogFrom + 10) / 10 * 10)) 10 "$jogTo")
+  stallsTitle="call k answered 2000 ms late, every 10th k of the jogs"
+else
+  deaths=$(seq 1 "$calls")
+  stalls=$(seq 10 10 "$calls")
+  stallsTitle="call k answered 2000 ms late, every 10th k"
+fi
+
+# Prints the table of one sweep from its run lines; false when a run failed.
+table() {
+  local title=$1 results=$2
+  echo
+  echo "$title"
+  awk -v calls="$calls" '
+    function value(name,   i) { for (i = 1; i < NF; ++i) if ($i == name) return $(i + 1); return "" }
+    {
+      ++runs
+      status = $4
+      if (status == 0) ++survived
+      else if (status >= 128 || value("run") == "") ++crashes
+      if (value("ghost") == 1) ++ghosts
+      slow = value("slowest_ms") + 0
+      if (slow > slowest) slowest = slow
+      if (value("died") == 1) {
+        polls = value("relink_polls") + 0
+        if (polls > relink) relink = polls
+        ++died
+      }
+    }
+    END {
+      print "| C | runs survived | crashes | ghost jogs | slowest host call | relink polls, at most |"
+      print "|---|---|---|---|---|---|"
+      printf "| %d | %d of %d | %d | %d | %d ms | %s |\n", calls, survived, runs, crashes, ghosts, slowest, \
+        died ? relink : "none"
+    }' "$results"
+  if awk '$4 != 0 { found = 1 } END { exit !found }' "$results"; then
+    echo
+    echo "runs that broke an invariant (their folders stay in $work):"
+    awk '$4 != 0' "$results"
+    return 1
+  fi
+  return 0
+}
+
+held=0
+echo "$deaths" | xargs -P "$jobs" -I{} bash -c 'one die {}' >"$work/deaths"
+table "controller dies at call k, for $( ((sample)) && echo "a sample of $(wc -l <"$work/deaths") k" || echo "every k") ($(date -u +%F)):" \
+  "$work/deaths" || held=1
+echo "$stalls" | xargs -P "$jobs" -I{} bash -c 'one stall {}' >"$work/stalls"
+table "$stallsTitle:" "$work/stalls" || held=1
+echo
+echo "fault-sweep: $(($(date +%s) - started)) s"
+if ((held)); then
+  trap - EXIT
+  exit 1
+fi

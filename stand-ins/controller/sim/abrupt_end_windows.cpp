@@ -1,0 +1,11 @@
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "fault_plan.h"
+
+void EndAbruptly()
+{
+    TerminateProcess(GetCurrentProcess(), 1);
+    std::_Exit(1);
+}

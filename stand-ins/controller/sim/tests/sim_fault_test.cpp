@@ -1,0 +1,99 @@
+// The server's fault controls: an abrupt end at the N-th call, a late answer
+// at the N-th call, and the count of calls answered.
+#include <chrono>
+#include <thread>
+
+#include "sim_instance.h"
+
+namespace {
+
+double MillisecondsOf(const std::function<void()>& action)
+{
+    auto start = std::chrono::steady_clock::now();
+    action();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+TEST_F(SimulatorTest, CountsTheLibrarysCallsAndNothingElse)
+{
+    // The set-up's connect, two resets, the state and two input reads.
+    EXPECT_EQ(control.Calls(), 6);
+    cnc.CncGetState();
+    cnc.CncIsServerConnected();
+    EXPECT_EQ(cnc.CncConnectServer(""), 6);
+    EXPECT_EQ(Control("machine").rfind("ok state", 0), 0u);
+    EXPECT_EQ(Control("ping"), "ok");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the console asks for its view meanwhile
+    EXPECT_EQ(control.Calls(), 9);
+    EXPECT_EQ(RunSimctl("cmd", dir, "calls"), 0);
+}
+
+TEST_F(SimulatorTest, DiesAtTheOrderedCallBeforeAnsweringIt)
+{
+    ProcessId server = Pid("CncServer.exe"), console = Pid("cnc.exe");
+    ASSERT_EQ(RunSimctl("cmd", dir, "die-at-call 3"), 0);
+    EXPECT_EQ(cnc.CncSetOutput(7, 1), 0);
+    EXPECT_EQ(cnc.CncGetIOStatus(7)->value, 1);
+    EXPECT_FALSE(Gone(server));
+    double spent = MillisecondsOf([&] { EXPECT_EQ(cnc.CncSetOutput(8, 1), -1); });
+    EXPECT_LT(spent, 100.0) << "a dead server is seen at once";
+    EXPECT_TRUE(WaitFor([&] { return Gone(server); }));
+    EXPECT_TRUE(WaitFor([&] { return Gone(console); })) << "the console ends with its server";
+    EXPECT_NE(Simctl("status"), 0);
+    EXPECT_NE(ReadFile(PortFilePath(dir)), "") << "an abrupt end leaves the port file";
+
+    // The folder takes a new controller, which counts from its own start.
+    CloseLibrary();
+    ASSERT_EQ(Simctl("start"), 0);
+    OpenLibrary();
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(cnc.CncConnectServer(""), 6);
+    ASSERT_TRUE(control.Open(dir));
+    EXPECT_EQ(control.Calls(), 1);
+    EXPECT_EQ(cnc.CncGetState(), 3) << "a fresh controller, drives off";
+}
+
+TEST_F(SimulatorTest, AStalledCallIsAnsweredLateWhileTheMachineRunsOn)
+{
+    ASSERT_TRUE(control.StallAtCall(2, 250));
+    double first = MillisecondsOf([&] { EXPECT_EQ(cnc.CncGetState(), 2); });
+    double stalled = MillisecondsOf([&] { EXPECT_EQ(cnc.CncGetInput(2), 1); });
+    double third = MillisecondsOf([&] { EXPECT_EQ(cnc.CncGetState(), 2); });
+    EXPECT_LT(first, 100.0);
+    EXPECT_GE(stalled, 250.0);
+    EXPECT_LT(stalled, 500.0);
+    EXPECT_LT(third, 100.0);
+
+    // Later than the library waits: that call fails after its time limit and
+    // the link is gone; the server still answers it, into the void, and counts it.
+    const int64_t before = control.Calls();
+    double x[6] = {5, 0, 0, 0, 0, 0};
+    ASSERT_EQ(cnc.CncStartJog(x, 1.0, 0), 0);
+    ASSERT_TRUE(control.StallAtCall(1, 1500));
+    double late = MillisecondsOf([&] { EXPECT_EQ(cnc.CncGetState(), 0); });
+    EXPECT_GE(late, 450.0);
+    EXPECT_LT(late, 1000.0);
+    EXPECT_EQ(cnc.CncIsServerConnected(), 0);
+    EXPECT_TRUE(WaitFor([&] { return control.Calls() == before + 2; }, 3.0));
+    EXPECT_EQ(cnc.CncConnectServer(""), 6);
+    EXPECT_EQ(cnc.CncGetState(), 2);
+    EXPECT_EQ(cnc.CncGetMachinePosition().x, 5.0) << "the step ran to its end during the stall";
+}
+
+TEST_F(SimulatorTest, FaultOrdersCanBeTakenBackAndMalformedOnesAreRefused)
+{
+    ASSERT_TRUE(control.DieAtCall(1));
+    ASSERT_TRUE(control.StallAtCall(1, 2000));
+    ASSERT_TRUE(control.DieAtCall(0));
+    ASSERT_TRUE(control.StallAtCall(0, 0));
+    double spent = MillisecondsOf([&] { EXPECT_EQ(cnc.CncGetState(), 2); });
+    EXPECT_LT(spent, 100.0);
+
+    for (const char* bad : {"die-at-call", "die-at-call -1", "die-at-call x", "die-at-call 1 2", "stall-at-call 1",
+                            "stall-at-call 1 -5", "calls 3"})
+        EXPECT_EQ(Control(bad).rfind("error", 0), 0u) << bad;
+    EXPECT_EQ(RunSimctl("cmd", dir, "die-at-call x"), 1);
+    EXPECT_EQ(cnc.CncGetState(), 2);
+}

@@ -1,0 +1,583 @@
+// fault_session: one user's session with the machine, played through the
+// built plug-in (loaded by path, driven through its eight entry points, as
+// the CAM host drives it) against the simulated controller's processes,
+// optionally with one fault ordered in the controller:
+//   fault_session --simctl PATH --work DIR [--die-at K | --stall-at K MS]
+// The session links, resets and enables, homes, posts a job (which loads it
+// and pushes the tools), starts, pauses, jogs away by tracking and by a step,
+// starts again through the confirmed safety move, has a tool edited in the
+// controller for the monitor to see, runs an MDI line and stops. When the
+// controller dies it waits for the plug-in to see it go, restarts it and
+// carries on, as the user would: the poll has to relink by itself.
+//
+// It prints one line of figures and verdicts for the sweep to read, and for
+// a run without a fault where the tool push and the safety move lie among
+// the calls. Its exit status is 0 when the run held every invariant, 1 when
+// one failed, 2 for a run that could not be set up.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <hostcore/parts.h>
+
+#include "stand-ins/host/bench/dialog_answerer.h"
+#include "tests/faults/sim_controller.h"
+#include "tests/support/plugin_library.h"
+#include "tests/support/recording_host.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The library gives up on a call after this long.
+constexpr double kCallLimitMs = 500.0;
+constexpr double kHostCallSlackMs = 1000.0;
+// Polls with the controller running before the plug-in attempts the link,
+// and the attempt itself.
+constexpr int kRelinkPolls = 5;
+
+// Control codes of the panel the session uses.
+enum Code : int32_t {
+    kResetAndEnable = 1000,
+    kHomeAll = 1001,
+    kStart = 1002,
+    kPause = 1003,
+    kStop = 1004,
+    kJogYPlus = 1011,
+    kJogZPlus = 1013,
+    kStepJog = 1027,
+    kAutoSync = 1038,
+    kAutoMonitor = 1039,
+    kStepSize = 2016,
+    kJogSpeed = 2017,
+};
+
+constexpr int kEditedTool = 2;
+constexpr double kEditedDiameter = 3.2;
+constexpr double kEditedLength = 26.0;
+
+const char kJob[] =
+    "G90 G21\n"
+    "G1 X10 F1500\n"
+    "G1 Y5\n"
+    "G1 X0\n"
+    "G1 Y0\n";
+
+// Job, single line, homing, tracking, jog command and move.
+bool InMotion(int state)
+{
+    return state == 6 || state == 9 || state == 10 || state == 16 || state == 17 || state == 19;
+}
+
+struct Options {
+    std::string simctl;
+    std::string work;
+    int64_t dieAt = 0;
+    int64_t stallAt = 0;
+    int stallMs = 0;
+};
+
+bool ParseOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        const bool more = i + 1 < argc;
+        if (word == "--simctl" && more)
+            options.simctl = argv[++i];
+        else if (word == "--work" && more)
+            options.work = argv[++i];
+        else if (word == "--die-at" && more)
+            options.dieAt = std::atoll(argv[++i]);
+        else if (word == "--stall-at" && i + 2 < argc) {
+            options.stallAt = std::atoll(argv[++i]);
+            options.stallMs = std::atoi(argv[++i]);
+        } else
+            return false;
+    }
+    return !options.simctl.empty() && !options.work.empty();
+}
+
+// A tool record by its meaning, the bytes behind the name's terminator left
+// out: what the controller holds must be one whole write, never a mix.
+struct ToolFields {
+    int32_t number;
+    std::string description;
+    double diameter, length, reserved;
+    int32_t extra;
+    bool operator==(const ToolFields& o) const
+    {
+        return number == o.number && description == o.description && diameter == o.diameter &&
+               length == o.length && reserved == o.reserved && extra == o.extra;
+    }
+};
+
+ToolFields FieldsOf(const CncToolRecord& record)
+{
+    return {record.number, std::string(record.description, strnlen(record.description, sizeof record.description)),
+            record.diameter, record.length, record.reserved, record.extra};
+}
+
+struct HostTool {
+    int number;
+    const char* name;
+    double diameter;
+    double length;  // < 0: a round tool that is not rotary
+};
+
+const HostTool kHostTools[] = {
+    {1, "Flat end mill 6 mm", 6.0, -1.0},
+    {2, "Ball nose 3 mm", 3.0, 25.0},
+    {3, "Drill 2.5 mm", 2.5, 40.0},
+};
+
+class SessionApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+class FaultSession {
+public:
+    explicit FaultSession(const Options& given)
+        : options(given), controller(given.simctl, given.work + "/controller")
+    {
+    }
+
+    int Run();
+
+private:
+    // One call into the plug-in, timed against the calls it made, guarded
+    // against anything it throws, and followed by the recovery when the
+    // controller died during it.
+    void HostCall(const std::function<void()>& call);
+    void Poll() { HostCall([this] { plugin->DllOnNotify(2, 0.0); }); }
+    void Command(int32_t code, double value = 1.0)
+    {
+        HostCall([this, code, value] { plugin->DllOnNotify(100 + code, value); });
+    }
+    void Polls(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Poll();
+    }
+    void Post();
+    void Mdi(const char* line);
+
+    // Waits on the controller's own view (no API call) for up to `seconds`;
+    // false when it did not come, or the controller died.
+    bool WaitFor(const std::function<bool(const MachineView&)>& condition, double seconds = 5.0);
+    bool WaitForState(int state, double seconds = 5.0)
+    {
+        return WaitFor([state](const MachineView& v) { return v.state == state; }, seconds);
+    }
+    void AfterDeath();
+    void ResetAndHome();
+
+    void Expect(bool held, const char* what);
+    bool Ghost();
+    bool ToolsWhole(std::string& mixed);
+    bool SettingsKept(std::string& differs);
+    void Reap();
+
+    const Options options;
+    SimController controller;
+    RecordingHost host{41};
+    std::unique_ptr<PluginLibrary> plugin;
+    std::unique_ptr<DialogAnswerer> answerer;
+
+    bool linked = false;
+    bool died = false;
+    bool raised = false;
+    bool stallCounted = false;
+    int relinkPolls = -1;
+    double slowestMs = 0.0;
+    double slowestBoundMs = 0.0;
+    bool overBound = false;
+    std::string overBoundWhat;
+    int64_t postFrom = 0, postTo = 0, jogFrom = 0, jogTo = 0, resumeFrom = 0, resumeTo = 0;
+    // Steps that did not do what they should: any in a run without a fault,
+    // and the link and restart after a death.
+    std::vector<std::string> unmet;
+};
+
+void FaultSession::Reap()
+{
+    // In a process list of its own this program is the first process: the
+    // controller's ended programs become its children.
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+}
+
+void FaultSession::Expect(bool held, const char* what)
+{
+    if (!held && !died && options.stallAt == 0)
+        unmet.push_back(what);
+}
+
+void FaultSession::HostCall(const std::function<void()>& call)
+{
+    const int64_t before = controller.Calls();
+    const auto start = Clock::now();
+    try {
+        call();
+    } catch (...) {
+        raised = true;
+    }
+    const double spent = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    // A server that ends cuts its control link at once; its process may
+    // take a moment longer to leave the process list.
+    const int64_t after = controller.Calls();
+    const bool diedNow = !died && after < 0 && controller.WaitServerGone(3.0);
+    int64_t made = 0;
+    if (diedNow) {
+        // The calls it made before the fatal one, and that one.
+        made = options.dieAt - before;
+    } else {
+        made = before >= 0 && after >= before ? after - before : 0;
+        if (options.stallAt > 0 && !stallCounted && before >= 0 && options.stallAt > before &&
+            options.stallAt <= after + 1) {
+            stallCounted = true;
+            made = std::max<int64_t>(made, options.stallAt - before);
+        }
+    }
+    const double bound = static_cast<double>(made) * kCallLimitMs + kHostCallSlackMs;
+    if (spent > slowestMs) {
+        slowestMs = spent;
+        slowestBoundMs = bound;
+    }
+    if (spent > bound && !overBound) {
+        overBound = true;
+        overBoundWhat = std::to_string(static_cast<long long>(spent)) + "ms>" +
+                        std::to_string(static_cast<long long>(bound)) + "ms";
+    }
+    if (!host.Notifications(NotifyConnection).empty())
+        linked = host.Notifications(NotifyConnection).back().value == 2.0;
+    Reap();
+    if (diedNow) {
+        died = true;
+        AfterDeath();
+    }
+}
+
+// The user finds the controller gone, the host's poll shows the link down,
+// the user starts the controller again and presses reset and home once the
+// link is back.
+void FaultSession::AfterDeath()
+{
+    if (!controller.WaitBothGone(5.0)) {
+        unmet.push_back("controller-did-not-end");
+        return;
+    }
+    Reap();
+    Poll();
+    if (linked)
+        unmet.push_back("link-kept-after-death");
+    if (!controller.Start()) {
+        unmet.push_back("restart-failed");
+        return;
+    }
+    for (int poll = 1; poll <= 4 * kRelinkPolls && relinkPolls < 0; ++poll) {
+        Poll();
+        if (linked)
+            relinkPolls = poll;
+    }
+    ResetAndHome();
+}
+
+void FaultSession::ResetAndHome()
+{
+    Command(kResetAndEnable);
+    Poll();
+    Command(kHomeAll);
+    Expect(WaitFor([](const MachineView& v) { return v.homed && v.state == 2; }), "homed");
+    Poll();
+}
+
+bool FaultSession::WaitFor(const std::function<bool(const MachineView&)>& condition, double seconds)
+{
+    // Once a fault has struck, what the session waits for may never come
+    // (a restarted controller has no job): the user moves on as soon as the
+    // machine stands, and sooner in any case.
+    const bool faulted = died || (options.stallAt > 0 && stallCounted);
+    if (faulted)
+        seconds = std::min(seconds, 1.5);
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        const MachineView view = controller.View();
+        if (!view.read)
+            return false;
+        if (condition(view))
+            return true;
+        if (faulted && !InMotion(view.state))
+            return false;
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void FaultSession::Post()
+{
+    const std::string path = options.work + "/job.nc";
+    HostCall([this] { plugin->DllOnPostBegin(0, false); });
+    std::ofstream(path) << kJob;
+    const std::u16string name(path.begin(), path.end());
+    HostCall([this, &name] { plugin->DllOnPostEnd(name.c_str(), false); });
+}
+
+void FaultSession::Mdi(const char* line)
+{
+    const std::string text = line;
+    host.strings[u"MDIText"] = std::u16string(text.begin(), text.end());
+    HostCall([this] { plugin->DllOnNotify(4, 0.0); });
+}
+
+bool FaultSession::Ghost()
+{
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const MachineView first = controller.View();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const MachineView second = controller.View();
+    if (!first.read || !second.read)
+        return false;
+    return first.machine != second.machine;
+}
+
+bool FaultSession::ToolsWhole(std::string& mixed)
+{
+    for (int32_t number = 1; number <= 98; ++number) {
+        CncToolRecord record;
+        if (!controller.Tool(number, record)) {
+            mixed = "unreadable";
+            return false;
+        }
+        std::vector<ToolFields> whole = {{number, "", 0.0, 0.0, 0.0, 0}, {number, "Unused", 0.0, 0.0, 0.0, 0}};
+        for (const HostTool& tool : kHostTools) {
+            if (tool.number != number)
+                continue;
+            const double length = tool.length < 0 ? 0.0 : tool.length;
+            whole.push_back({number, tool.name, tool.diameter, length, 0.0, 9});
+        }
+        if (number == kEditedTool) {
+            // The controller's editor writes diameter and length into
+            // whatever record it finds.
+            const size_t written = whole.size();
+            for (size_t i = 0; i < written; ++i) {
+                ToolFields edited = whole[i];
+                edited.diameter = kEditedDiameter;
+                edited.length = kEditedLength;
+                whole.push_back(edited);
+            }
+        }
+        const ToolFields held = FieldsOf(record);
+        bool found = false;
+        for (const ToolFields& candidate : whole)
+            found = found || candidate == held;
+        if (!found) {
+            mixed = "tool" + std::to_string(number) + ":" + held.description;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FaultSession::SettingsKept(std::string& differs)
+{
+    const std::map<std::u16string, double> expected = {
+        {u"jogVel", 0.4}, {u"stepSize", 0.5}, {u"autoSync", 1.0}, {u"autoMonitor", 1.0}};
+    std::map<std::u16string, double> written;
+    for (const RecordedRequest& r : host.WithOp(SetDoubleOp))
+        written[r.name] = r.value;
+    for (const auto& setting : expected) {
+        auto it = written.find(setting.first);
+        if (it == written.end() || it->second != setting.second) {
+            differs = Narrow(setting.first);
+            return false;
+        }
+    }
+    return true;
+}
+
+int FaultSession::Run()
+{
+    if (!controller.Start())
+        return 2;
+    if (options.dieAt > 0 && !controller.Order("die-at-call " + std::to_string(options.dieAt)))
+        return 2;
+    if (options.stallAt > 0 &&
+        !controller.Order("stall-at-call " + std::to_string(options.stallAt) + " " + std::to_string(options.stallMs)))
+        return 2;
+
+    GrowArrayNoNew<ToolBase>& tools = Parts::Get().GetTools().List();
+    for (const HostTool& tool : kHostTools) {
+        RoundTool* added = tool.length < 0 ? new RoundTool(tool.number, tool.name, tool.diameter)
+                                           : new RotaryTool(tool.number, tool.name, tool.diameter, tool.length);
+        added->dirtyFlags = 0x1;
+        tools.Add(added);
+    }
+    host.doubles[u"jogVel"] = 0.25;
+    host.doubles[u"stepSize"] = 2.0;
+    host.doubles[u"autoSync"] = 0.0;
+    host.doubles[u"autoMonitor"] = 0.0;
+
+    answerer = std::make_unique<DialogAnswerer>();
+    // The busy box of a post to a controller that has just come back.
+    answerer->SetUnexpectedTimeout(200);
+    plugin = std::make_unique<PluginLibrary>();
+    bool init = false;
+    HostCall([&] {
+        bool quit = false;
+        init = plugin->ktInit(host.context, &RecordingHost::Callback, &quit, wxTheApp) &&
+               plugin->DllInit(wxString::FromUTF8(controller.Dir()), host.context, &RecordingHost::Callback, wxTheApp);
+    });
+    if (!init)
+        return 2;
+    std::vector<int32_t> codes;
+    for (int32_t code = 0; code <= 35; ++code)
+        codes.push_back(code);
+    for (int32_t code = 1000; code <= 1040; ++code)
+        codes.push_back(code);
+    for (int32_t code = 2000; code <= 2017; ++code)
+        codes.push_back(code);
+    for (int32_t code = 3000; code <= 3004; ++code)
+        codes.push_back(code);
+    for (int32_t code : codes)
+        HostCall([&] { plugin->DllOnNotify(1, code); });
+    HostCall([&] { plugin->DllOnNotify(0, 1.0); });
+
+    // Link, then bring the machine up.
+    Polls(kRelinkPolls);
+    Expect(linked, "linked");
+    ResetAndHome();
+    Command(kJogSpeed, 40.0);
+    Command(kStepSize, 0.5);
+    Command(kAutoSync, 1.0);
+    Command(kAutoMonitor, 1.0);
+
+    // The job: posted, loaded, tools pushed, started and paused on its way.
+    postFrom = controller.Calls();
+    Post();
+    postTo = controller.Calls();
+    Poll();
+    Command(kStart);
+    Expect(WaitFor([](const MachineView& v) { return v.state == 6 && v.machine[0] >= 3.0; }), "job-running");
+    Poll();
+    Command(kPause);
+    Expect(WaitForState(12), "paused");
+    Poll();
+
+    // Away from the interruption: a held tracking jog, then one step.
+    jogFrom = controller.Calls();
+    Command(kJogYPlus, 1.0);
+    Poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    Command(kJogYPlus, 0.0);
+    Expect(WaitForState(12), "tracking-jog-ended");
+    Poll();
+    Command(kStepJog, 1.0);
+    Command(kJogZPlus, 1.0);
+    Command(kJogZPlus, 0.0);
+    Expect(WaitForState(12), "step-ended");
+    Command(kStepJog, 0.0);
+    jogTo = controller.Calls();
+    Poll();
+
+    // Start again: back to the interruption through the safety move.
+    answerer->Arm("Safety move", DialogAnswerer::Answer::Ok);
+    resumeFrom = controller.Calls();
+    Command(kStart);
+    resumeTo = controller.Calls();
+    Expect(answerer->Seen().size() == 1, "safety-move-confirmed");
+    Expect(WaitFor([](const MachineView& v) { return v.state == 6 || v.state == 2; }, 2.0), "resumed");
+    Poll();
+
+    // The controller's tool editor changes a tool; the monitor brings it home.
+    controller.Order("tool " + std::to_string(kEditedTool) + " " + std::to_string(kEditedDiameter) + " " +
+                     std::to_string(kEditedLength));
+    Polls(static_cast<int>(sizeof kHostTools / sizeof kHostTools[0]));
+    const RoundTool* edited = static_cast<const RoundTool*>(Parts::Get().GetTools().GetTool(kEditedTool));
+    const bool monitorSaw = edited && edited->diameter.GetFloat(true) == kEditedDiameter;
+    Expect(monitorSaw, "monitor-saw-edit");
+
+    Expect(WaitForState(2, 8.0), "job-ended");
+    Poll();
+    Mdi("G0 X2 Y2");
+    Expect(WaitFor([](const MachineView& v) { return v.state == 2 && v.machine[0] == 2.0; }), "mdi-moved");
+    Poll();
+    Command(kStop);
+    Poll();
+
+    const bool ghost = Ghost();
+    const int64_t calls = controller.Calls();
+
+    host.Clear();
+    const bool unloaded = plugin->Unload();
+    std::string settingsDiffer;
+    const bool settingsKept = SettingsKept(settingsDiffer);
+    controller.Order("die-at-call 0");
+    controller.Order("stall-at-call 0 0");
+    std::string mixed;
+    const bool toolsWhole = ToolsWhole(mixed);
+    controller.Stop();
+    answerer.reset();
+
+    const bool relinked = !died || (relinkPolls > 0 && relinkPolls <= kRelinkPolls);
+    const bool held = !raised && !overBound && !ghost && relinked && settingsKept && toolsWhole && unmet.empty();
+    std::printf("run die %lld stall %lld held %d calls %lld died %d raised %d slowest_ms %.0f bound_ms %.0f over %s "
+                "ghost %d relink_polls %d settings %s tools %s unloaded %d monitor %d unmet %s post %lld %lld "
+                "jog %lld %lld resume %lld %lld\n",
+                static_cast<long long>(options.dieAt), static_cast<long long>(options.stallAt), held ? 1 : 0,
+                static_cast<long long>(calls), died ? 1 : 0, raised ? 1 : 0, slowestMs, slowestBoundMs,
+                overBound ? overBoundWhat.c_str() : "-", ghost ? 1 : 0, relinkPolls,
+                settingsKept ? "kept" : settingsDiffer.c_str(), toolsWhole ? "whole" : mixed.c_str(),
+                unloaded ? 1 : 0, monitorSaw ? 1 : 0, unmet.empty() ? "-" : unmet.front().c_str(),
+                static_cast<long long>(postFrom), static_cast<long long>(postTo),
+                static_cast<long long>(jogFrom), static_cast<long long>(jogTo),
+                static_cast<long long>(resumeFrom), static_cast<long long>(resumeTo));
+    std::fflush(stdout);
+    return held ? 0 : 1;
+}
+
+}  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(SessionApp);
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: fault_session --simctl PATH --work DIR [--die-at K | --stall-at K MS]\n");
+        return 2;
+    }
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "fault_session: no display for the toolkit\n");
+        return 2;
+    }
+    // The plug-in's toolkit log (the jog record) stays out of the output.
+    wxLog::EnableLogging(false);
+    int status = 2;
+    {
+        // The host calls the plug-in from its event loop; a yield inside
+        // the plug-in then handles pending events, the answerer's too.
+        wxEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        FaultSession session(options);
+        status = session.Run();
+    }
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return status;
+}

@@ -1,0 +1,51 @@
+// The simulated controller of one fault run, seen from the host's side: its
+// two processes started and restarted through simctl in the run's folder,
+// and its control link, which reads the machine, orders faults and counts
+// the calls that reached the server. Nothing here is an API call.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "controller/cnc_abi.h"
+#include "sim_client.h"
+
+struct MachineView {
+    bool read = false;
+    int state = 0;
+    int exec = 0;
+    std::array<double, 6> machine = {};
+    bool homed = false;
+    int drives = 0;
+};
+
+class SimController {
+public:
+    SimController(std::string program, std::string folder) : simctl(std::move(program)), dir(std::move(folder)) {}
+
+    const std::string& Dir() const { return dir; }
+    // Starts both processes and opens the control link.
+    bool Start();
+    void Stop();
+    // Waits until the server has ended (whatever the console does); false
+    // after `seconds`.
+    bool WaitServerGone(double seconds);
+    // Waits until both processes have ended; false after `seconds`.
+    bool WaitBothGone(double seconds);
+
+    // API calls the running server has answered; -1 when it does not answer.
+    int64_t Calls();
+    MachineView View();
+    bool Order(const std::string& command);
+    // The server's record of one tool, read as a call of its own.
+    bool Tool(int32_t number, CncToolRecord& record);
+
+private:
+    int64_t Pid(const char* program) const;
+
+    std::string simctl;
+    std::string dir;
+    SimClient control{2000};
+    int64_t serverPid = 0;
+};
