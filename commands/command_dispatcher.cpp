@@ -2,6 +2,7 @@
 #include <string>
 
 #include "commands/command_codes.h"
+#include "commands/stop_delivery.h"
 #include "commands/fixed_decimal.h"
 #include "plugin/korvex.h"
 #include "plugin/safe_number.h"
@@ -148,8 +149,10 @@ void RunPushCommand(Korvex& korvex, const CncApi& cnc, int32_t code, double valu
     case CodeStart: StartOrResume(korvex, cnc); break;
     case CodePause: cnc.CncPauseJob(); break;
     case CodeStop:
-        cnc.CncPauseJob();
-        cnc.CncReset();
+        DeliverStop(cnc, [&] {
+            cnc.CncPauseJob();
+            cnc.CncReset();
+        });
         break;
     case CodeRewind: cnc.CncRewindJob(); break;
     case CodePushTools: korvex.SyncTools(); break;

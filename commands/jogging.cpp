@@ -4,6 +4,7 @@
 
 #include <wx/log.h>
 
+#include "commands/stop_delivery.h"
 #include "plugin/korvex.h"
 
 namespace {
@@ -102,14 +103,16 @@ void Korvex::JogAxis(int32_t axis, int32_t direction, bool press)
         way = chosen;
     jogWay[axis] = JogWay::None;
     jogVelocity[axis] = 0.0;
-    if (way == JogWay::Command) {
-        cnc->CncStopJog(axis);
-    } else if (AnyMoving(jogVelocity)) {
-        cnc->CncSetTrackingVelocity(AsAxisValues(jogVelocity), kAllAxes);
+    DeliverStop(*cnc, [&] {
+        if (way == JogWay::Command)
+            cnc->CncStopJog(axis);
+        else if (AnyMoving(jogVelocity))
+            cnc->CncSetTrackingVelocity(AsAxisValues(jogVelocity), kAllAxes);
+        else
+            cnc->CncStopTracking();
+    });
+    if (way == JogWay::Tracking && AnyMoving(jogVelocity))
         LogRemainingVelocities(jogVelocity);
-    } else {
-        cnc->CncStopTracking();
-    }
 }
 
 void Korvex::ForgetJogs()

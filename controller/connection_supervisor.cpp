@@ -4,8 +4,6 @@ namespace {
 // Polls that pass with the controller running before the first attempt, so
 // that its server has come up when the link is asked for.
 constexpr int32_t kConnectDelayPolls = 4;
-// CncConnectServer's answer for a link that is up.
-constexpr int32_t kServerLinked = 6;
 constexpr double kLinkDropped = 1.0;
 constexpr double kLinkOpened = 2.0;
 }  // namespace

@@ -1,0 +1,17 @@
+// Stops that reach the controller even over a link its library has closed.
+#pragma once
+
+#include "controller/cnc_api.h"
+
+// A call that times out makes the controller's library close its link without
+// a word, and every command after it is lost while the controller runs on:
+// a jog it never hears stopped goes on until someone stops the controller.
+// So the link is checked after a stop, and when it has been closed it is
+// opened again and the stop sent once more.
+template <typename Stop>
+void DeliverStop(const CncApi& cnc, Stop stop)
+{
+    stop();
+    if (cnc.CncIsServerConnected() == 0 && cnc.CncConnectServer("") == kServerLinked)
+        stop();
+}
