@@ -99,6 +99,9 @@ public:
     double safeZ = kNoHeight;
     int32_t lastState = 24;
     int32_t stateCategory = 0;
+    // Counts the states recorded, so that a run of the state monitor can tell
+    // that a poll nested in one of its host requests has recorded a newer one.
+    uint32_t stateRecords = 0;
 
     // --- Machine commands: jogging and the safety move.
     bool stepJog = false;
