@@ -110,7 +110,9 @@ public:
     // How each held axis was started, so its release stops that same motion.
     enum class JogWay : uint8_t { None, Tracking, Command };
     JogWay jogWay[6] = {};
-    // While the safety move runs, nested starts and jog presses are held back.
+    // While the safety move runs, nested commands that would move the machine
+    // or change its coordinates are held back: starts, jog presses, homing,
+    // axis settings, the tool push, the MDI line and the post's job loads.
     bool safetyMoveRunning = false;
 
     // --- Tool table synchronisation.
