@@ -47,11 +47,10 @@ protected:
     void Inside(std::function<bool(const RecordedRequest&)> when, std::function<void()> nested)
     {
         auto done = std::make_shared<bool>(false);
-        host.onRequest = [this, done, when, nested](const RecordedRequest& request) {
+        host.onRequest = [done, when, nested](const RecordedRequest& request) {
             if (*done || !when(request))
                 return;
             *done = true;
-            host.onRequest = nullptr;
             nested();
         };
     }
