@@ -4,6 +4,7 @@
 #include "commands/command_codes.h"
 #include "commands/stop_delivery.h"
 #include "commands/fixed_decimal.h"
+#include "commands/safety_move_hold.h"
 #include "plugin/korvex.h"
 #include "plugin/safe_number.h"
 
@@ -194,6 +195,8 @@ void Korvex::OnCommand(int32_t code, double value)
         Jog(*this, code, axis, value);
         return;
     }
+    if (safetyMoveRunning && HeldDuringSafetyMove(code))
+        return;
     const CncApi* cnc = Cnc();
     if (!cnc)
         return;

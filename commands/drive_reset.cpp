@@ -62,6 +62,10 @@ void Korvex::ResetAndEnable()
     if (!cnc)
         return;
     ShowMessage(wxEmptyString);
+    // Clearing the text is a host request; a poll inside it may have
+    // released the library.
+    if (!(cnc = Cnc()))
+        return;
     const int32_t state = cnc->CncGetState();
     if (cnc->CncGetEMStopActive() != 0)
         return;

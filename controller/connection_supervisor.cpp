@@ -20,6 +20,10 @@ void Korvex::CheckConnection()
         connected = false;
         if (KTPluginBase* host = Host())
             host->Notify(NotifyConnection, kLinkDropped);
+        // A poll nested in that notification may have seen the controller
+        // back and opened a new link; that link is the current one.
+        if (connected)
+            return;
         if (const CncApi* cnc = Cnc())
             cnc->CncDisConnectServer();
         // Held axes belonged to the controller that has gone.

@@ -45,9 +45,16 @@ void Korvex::UpdateState()
     if (state == lastState)
         return;
     lastState = state;
+    // The messages below are host requests, and the host may poll inside
+    // them. A poll that records a newer state applies that state itself, and
+    // this run then leaves everything to it.
+    const uint32_t record = ++stateRecords;
 
-    if (ShowsStateText(state))
+    if (ShowsStateText(state)) {
         ShowMessage(FromControllerText(cnc->CncGetStateText(state), kStateTextLimit));
+        if (record != stateRecords)
+            return;
+    }
 
     const int32_t category = CategoryOfState(state);
     if (IsToolChangeStop(state)) {
@@ -62,6 +69,8 @@ void Korvex::UpdateState()
             else if (number >= 0 && number < kCncToolCount)
                 name = FromControllerText(toolCache[number].description, kToolDescriptionSize);
             ShowMessage(wxString::Format(wxS("Load tool %i: %s"), number, name));
+            if (record != stateRecords)
+                return;
         }
     }
 
@@ -69,14 +78,19 @@ void Korvex::UpdateState()
         return;
     stateCategory = category;
 
-    KTPluginBase* host = Host();
     for (int32_t index = 0; index < controlCount; ++index) {
         ControlSlot& slot = controls[index];
         const bool enable = category <= slot.kind;
         if (enable == slot.enabled)
             continue;
         slot.enabled = enable;
-        if (host)
+        // Through the plug-in base current now: the host may quit or replace
+        // it inside the notification before.
+        if (KTPluginBase* host = Host())
             host->Notify(enable ? NotifyEnable : NotifyDisable, index);
+        // A poll nested in that notification that applied another category
+        // has gone through every control itself.
+        if (stateCategory != category)
+            return;
     }
 }

@@ -29,7 +29,8 @@ void LoadJob(const CncApi& cnc, const char* path)
 // job in place of the one it holds.
 bool Korvex::OnPostBegin(intptr_t, bool flag)
 {
-    if (flag || !enabled)
+    // The job the safety move is resuming stays loaded.
+    if (flag || !enabled || safetyMoveRunning)
         return false;
     const CncApi* cnc = Cnc();
     if (!cnc || cnc->CncIsServerConnected() == 0)
@@ -46,7 +47,9 @@ void Korvex::OnPostEnd(const char16_t* fileName, bool flag)
     const CncApi* cnc = Cnc();
     if (!cnc || cnc->CncIsServerConnected() == 0)
         return;
-    if (cnc->CncGetState() != kJobLoadableState) {
+    // While the safety move resumes the job it holds, the controller is as
+    // busy as in any state but the loadable one.
+    if (safetyMoveRunning || cnc->CncGetState() != kJobLoadableState) {
         Ui().MessageBox("Varto CNC is busy. Code not loaded", wxASCII_STR(wxMessageBoxCaptionStr),
                         wxOK | wxCENTRE);
         return;

@@ -12,6 +12,10 @@ constexpr int32_t kMdiCapacity = 1024;
 // takes single lines whenever its library is there.
 void Korvex::RunMdiLine()
 {
+    // A line run while the safety move brings the tool back could move the
+    // machine anywhere.
+    if (safetyMoveRunning)
+        return;
     KTPluginBase* host = Host();
     if (!host)
         return;

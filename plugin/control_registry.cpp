@@ -100,21 +100,25 @@ void Korvex::PushValue(int32_t index, double value)
     if (!host)
         return;
     ControlSlot& slot = controls[index];
-    host->Notify(NotifyValueBase + index, value);
+    // Recorded before the host hears of it: a poll the host runs inside the
+    // notification then pushes only what is newer, and its value is the one
+    // that stays recorded.
     slot.lastValue = value;
+    host->Notify(NotifyValueBase + index, value);
     if (slot.code == CodeHomeAll && value == 0.0)
         ShowMessage(wxS("Not homed."));
 }
 
 void Korvex::SetText(int32_t code, const wxString& text)
 {
-    KTPluginBase* host = Host();
-    if (!host)
-        return;
     const std::u16string units = ToHostText(text);
+    // Each request goes through the plug-in base current at that moment: the
+    // host may quit or replace it inside the one before.
     for (int32_t index = controlIndex.First(code); index >= 0; index = controlIndex.Next(index)) {
-        host->SetString(kStringDataKey, units.c_str());
-        host->Notify(NotifyText, index);
+        if (KTPluginBase* host = Host())
+            host->SetString(kStringDataKey, units.c_str());
+        if (KTPluginBase* host = Host())
+            host->Notify(NotifyText, index);
     }
 }
 

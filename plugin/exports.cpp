@@ -6,6 +6,7 @@
 
 #include "plugin/korvex.h"
 #include "plugin/own_catalogue.h"
+#include "plugin/plugin_lifetime.h"
 
 // The library runs under the host's application object; this class only
 // exists so that wxWidgets has an application factory to call.
@@ -22,23 +23,10 @@ namespace {
 // ktQuit. Declared before korvex so that it runs after korvex has written
 // the settings through that base.
 struct PluginBaseAtUnload {
-    ~PluginBaseAtUnload()
-    {
-        delete pluginBase;
-        pluginBase = nullptr;
-    }
+    ~PluginBaseAtUnload() { DeletePluginBase(); }
 } pluginBaseAtUnload;
 
 Korvex korvex;
-
-void ReplacePluginBase(int32_t hostContext, HostCallback callback, wxAppConsole* app)
-{
-    wxAppConsole::SetInstance(app);
-    // A replaced base is never used again, so it does not outlive its
-    // replacement.
-    delete pluginBase;
-    pluginBase = new KTPluginBase(hostContext, callback);
-}
 }  // namespace
 
 extern "C" {
@@ -60,22 +48,14 @@ int32_t ktOnCommand(PluginCommand* command)
 
 void ktQuit()
 {
-    delete pluginBase;
-    pluginBase = nullptr;
+    DeletePluginBase();
 }
 
 bool DllInit(const wxString& directory, int32_t hostContext, HostCallback callback, wxAppConsole* app)
 {
     ReplacePluginBase(hostContext, callback, app);
     AddOwnCatalogue();
-    apiDirectory = directory;
-    // The host's own initialisation always hears why the library cannot be
-    // bound, whatever the polls before it have reported.
-    korvex.bindFailureReported = false;
-    if (!korvex.LoadApi())
-        return false;
-    korvex.LoadSettings();
-    return true;
+    return BindAndReadSettings(korvex, directory);
 }
 
 int32_t DllOnNotify(int32_t type, double value)

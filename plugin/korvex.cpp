@@ -32,27 +32,28 @@ void Korvex::LoadSettings()
 {
     initialised = true;
     settingsKnown = SettingsAll;
-    KTPluginBase* host = Host();
-    if (!host)
-        return;
-    host->GetDouble(kJogVelKey, jogVel);
-    host->GetDouble(kStepSizeKey, stepSize);
-    host->GetBool(kAutoSyncKey, autoSync);
-    host->GetBool(kAutoMonitorKey, autoMonitor);
+    // The host may quit or replace the plug-in base inside any request, so
+    // each one goes through the base current at that moment.
+    if (KTPluginBase* host = Host())
+        host->GetDouble(kJogVelKey, jogVel);
+    if (KTPluginBase* host = Host())
+        host->GetDouble(kStepSizeKey, stepSize);
+    if (KTPluginBase* host = Host())
+        host->GetBool(kAutoSyncKey, autoSync);
+    if (KTPluginBase* host = Host())
+        host->GetBool(kAutoMonitorKey, autoMonitor);
 }
 
 void Korvex::WriteSettings()
 {
-    KTPluginBase* host = Host();
-    if (!host)
-        return;
-    if (settingsKnown & SettingJogVel)
+    KTPluginBase* host = nullptr;
+    if ((settingsKnown & SettingJogVel) && (host = Host()))
         host->SetDouble(kJogVelKey, jogVel);
-    if (settingsKnown & SettingStepSize)
+    if ((settingsKnown & SettingStepSize) && (host = Host()))
         host->SetDouble(kStepSizeKey, stepSize);
-    if (settingsKnown & SettingAutoSync)
+    if ((settingsKnown & SettingAutoSync) && (host = Host()))
         host->SetDouble(kAutoSyncKey, autoSync ? 1.0 : 0.0);
-    if (settingsKnown & SettingAutoMonitor)
+    if ((settingsKnown & SettingAutoMonitor) && (host = Host()))
         host->SetDouble(kAutoMonitorKey, autoMonitor ? 1.0 : 0.0);
 }
 

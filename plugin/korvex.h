@@ -133,6 +133,9 @@ public:
     double safeZ = kNoHeight;
     int32_t lastState = 24;
     int32_t stateCategory = 0;
+    // Counts the states recorded, so that a run of the state monitor can tell
+    // that a poll nested in one of its host requests has recorded a newer one.
+    uint32_t stateRecords = 0;
 
     // --- Machine commands: jogging and the safety move.
     bool stepJog = false;
@@ -141,7 +144,9 @@ public:
     // How each held axis was started, so its release stops that same motion.
     enum class JogWay : uint8_t { None, Tracking, Command };
     JogWay jogWay[6] = {};
-    // While the safety move runs, nested starts and jog presses are held back.
+    // While the safety move runs, nested commands that would move the machine
+    // or change its coordinates are held back: starts, jog presses, homing,
+    // axis settings, the tool push, the MDI line and the post's job loads.
     bool safetyMoveRunning = false;
     // Set by a stop, pause, reset or rewind pressed while the safety move
     // runs: the sequence then sends nothing more and withholds the resume.

@@ -1,9 +1,15 @@
 // Turns its input into a session of host calls against a controller and a
-// host that both answer from the same input, and checks that the plug-in
-// keeps its promises whatever they say: no controller call while the
-// library is not bound, never more than 100 control slots, no value pushed
-// twice unchanged, and at unload exactly the settings the session knows
-// written with the last values set.
+// host that both answer from the same input. The host calls the plug-in again
+// from inside its own requests and the plug-in's dialogs and waits, at points
+// and with calls the input picks: polls, commands, registrations, draws,
+// posts, the controller going or coming, a ktQuit followed by a new ktInit,
+// a DllInit. Whatever they say, the plug-in keeps its promises: no controller
+// call while the library is not bound, no plug-in base used once it is gone,
+// `connected` only while the library is bound, never more than 100 control
+// slots, no value pushed twice unchanged, once the host stops nesting one
+// poll brings every enabled flag and pushed value in line with the
+// controller, and at unload exactly the settings the session knows are
+// written, with the last values set.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <dlfcn.h>
@@ -16,13 +22,16 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
 #include <hostcore/parts.h>
 
 #include "plugin/korvex.h"
+#include "plugin/plugin_lifetime.h"
 #include "plugin/ui_seam.h"
 #include "stand-ins/controller/fake/fake_controller.h"
 
@@ -37,6 +46,14 @@ namespace {
 FakeController* controller = nullptr;
 FuzzedDataProvider* input = nullptr;
 Korvex* current = nullptr;
+
+// How deep the host has called in again, and whether it still does.
+constexpr int kMaxDepth = 3;
+int depth = 0;
+bool nesting = true;
+// Each ktInit hands the plug-in a context of its own, so a request that comes
+// with an older one came through a base the host has quit.
+int32_t nextContext = 1;
 
 double AnyDouble()
 {
@@ -64,14 +81,73 @@ bool SameBits(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+bool SameValue(double a, double b)
+{
+    return SameBits(a, b) || (std::isnan(a) && std::isnan(b));
+}
+
+// The controller's state categories, as the state monitor applies them.
+int32_t CategoryOfState(int32_t state)
+{
+    if (state < 6)
+        return 1;
+    if (state <= 10)
+        return 5;
+    if (state <= 15)
+        return 4;
+    return 3;
+}
+
+void CheckLink()
+{
+    if (current && current->connected && !current->Cnc())
+        Violation("connected while the library is not bound");
+}
+
+// The registrations made before the state monitor last applied a category
+// are the ones it must have set; later ones stay enabled until the next.
+int32_t observedCategory = 0;
+int32_t registeredBeforeChange = 0;
+void ObserveCategory()
+{
+    if (current && current->stateCategory != observedCategory) {
+        observedCategory = current->stateCategory;
+        registeredBeforeChange = current->controlCount;
+    }
+}
+
+void HostCall();
+void CheckSettled(Korvex& k);
+
+// The host calls in again, a few times, if the input wants it and depth
+// allows.
+void MaybeNest()
+{
+    if (!nesting || depth >= kMaxDepth)
+        return;
+    ++depth;
+    for (int call = 0; call < 3 && input->ConsumeBool(); ++call)
+        HostCall();
+    --depth;
+}
+
 // A host whose answers come from the input.
 struct FuzzingHost {
     std::map<int32_t, double> lastPushed;  // slot -> value last notified
+    std::vector<bool> enabled;             // slot -> as last told
     std::map<std::u16string, double> written;
+    int valuePushes = 0;                   // non-NaN value notifications
 
-    static int32_t Callback(int32_t, HostRequest* request) { return host.Answer(request); }
+    static int32_t Callback(int32_t context, HostRequest* request) { return host.Answer(context, request); }
 
-    int32_t Answer(HostRequest* request)
+    bool Enabled(int32_t slot)
+    {
+        if (enabled.size() <= static_cast<size_t>(slot))
+            enabled.resize(slot + 1, true);  // a registered control starts enabled
+        return enabled[slot];
+    }
+
+    void Record(const HostRequest* request)
     {
         if (request->op == NotifyOp && request->intValue >= NotifyValueBase) {
             const int32_t slot = request->intValue - NotifyValueBase;
@@ -83,9 +159,26 @@ struct FuzzingHost {
             if (value == before)
                 Violation("unchanged value pushed again");
             lastPushed[slot] = value;
+            if (!std::isnan(value))
+                ++valuePushes;
+        }
+        if (request->op == NotifyOp && (request->intValue == NotifyEnable || request->intValue == NotifyDisable)) {
+            const int32_t slot = static_cast<int32_t>(*request->doubleValue);
+            Enabled(slot);
+            enabled[slot] = request->intValue == NotifyEnable;
         }
         if (request->op == SetDoubleOp && request->name)
             written[std::u16string(request->name)] = *request->doubleValue;
+    }
+
+    int32_t Answer(int32_t context, HostRequest* request)
+    {
+        if (!pluginBase || context != pluginBase->hostContext)
+            Violation("request through a plug-in base the host has quit");
+        CheckLink();
+        Record(request);
+        // The host may run anything before it answers.
+        MaybeNest();
 
         const int mode = input->ConsumeIntegralInRange(0, 3);
         if (mode == 0)
@@ -123,30 +216,33 @@ struct FuzzingHost {
 };
 FuzzingHost FuzzingHost::host;
 
+// The process list answers from the input, unless the host has made the
+// controller go or come.
 struct FuzzingProcesses : ProcessWatch {
-    bool IsControllerRunning() override { return input->ConsumeIntegralInRange(0, 7) != 0; }
+    int forced = -1;
+    bool IsControllerRunning() override
+    {
+        if (forced >= 0)
+            return forced != 0;
+        return input->ConsumeIntegralInRange(0, 7) != 0;
+    }
 };
-
-void HostCall(int depth);
+FuzzingProcesses* processes = nullptr;
 
 // Dialog answers and yields come from the input too; a yield may run a
 // nested poll or command, as the host's event loop would.
 struct FuzzingUi : UiSeam {
-    int depth = 0;
     int MessageBox(const wxString&, const wxString&, long) override
     {
-        Nested();
+        CheckLink();
+        MaybeNest();
         return input->ConsumeBool() ? wxOK : wxCANCEL;
     }
     void Sleep(unsigned long) override {}
-    void Yield() override { Nested(); }
-    void Nested()
+    void Yield() override
     {
-        if (depth >= 2 || !input->ConsumeBool())
-            return;
-        ++depth;
-        HostCall(depth);
-        --depth;
+        CheckLink();
+        MaybeNest();
     }
 };
 FuzzingUi ui;
@@ -206,16 +302,48 @@ std::u16string AnyHostText(size_t maxLength)
     return units;
 }
 
-void HostCall(int depth)
+// A control code the plug-in knows: an output or a code of the kind table.
+int32_t AnyKnownCode()
 {
+    const int32_t pick = input->ConsumeIntegralInRange(0, 64 + CodeLastOutput);
+    if (pick <= CodeLastOutput)
+        return pick;
+    return ControlKindTable[pick - CodeLastOutput - 1].code;
+}
+
+// Mostly a known code, sometimes any number at all.
+double AnyRegisteredCode()
+{
+    return input->ConsumeBool() ? AnyDouble() : AnyKnownCode();
+}
+
+int32_t AnyCommandCode()
+{
+    return input->ConsumeBool() ? input->ConsumeIntegralInRange(0, 3100) : AnyKnownCode();
+}
+
+// Polls with the controller present or absent, whatever the process list
+// would have said.
+void PollsWithController(bool running, int polls)
+{
+    const int before = processes->forced;
+    processes->forced = running ? 1 : 0;
+    for (int poll = 0; poll < polls; ++poll)
+        current->Poll();
+    processes->forced = before;
+}
+
+void HostCall()
+{
+    ObserveCategory();
     Korvex& k = *current;
-    switch (input->ConsumeIntegralInRange(0, 11)) {
-    case 0: k.OnNotify(EventRegister, AnyDouble()); break;
+    switch (input->ConsumeIntegralInRange(0, 15)) {
+    case 0: k.OnNotify(EventRegister, AnyRegisteredCode()); break;
     case 1: k.OnNotify(EventEnable, AnyDouble()); break;
     case 2: k.OnNotify(EventPoll, AnyDouble()); break;
     case 3: k.OnNotify(EventMdi, AnyDouble()); break;
     case 4: k.OnNotify(input->ConsumeIntegral<int32_t>(), AnyDouble()); break;
-    case 5: k.OnNotify(EventCommandBase + input->ConsumeIntegralInRange(0, 3100), AnyDouble()); break;
+    case 5: k.OnNotify(EventCommandBase + AnyCommandCode(), AnyDouble()); break;
     case 6: k.DrawDisplay(); break;
     case 7: k.OnPostBegin(input->ConsumeIntegral<intptr_t>(), input->ConsumeBool()); break;
     case 8: {
@@ -241,24 +369,92 @@ void HostCall(int depth)
         break;
     }
     case 10:
+        // Inside a request the controller only moves on to another state;
+        // between calls it may change in every way.
         if (depth == 0)
             ScriptController();
-        break;
-    default:
-        if (depth == 0 && input->ConsumeBool())
-            k.binding.Unload();
         else
-            k.LoadApi();
+            controller->state = input->ConsumeIntegralInRange(-2, 26);
+        break;
+    case 11:
+        // ktQuit, then a new ktInit.
+        DeletePluginBase();
+        ReplacePluginBase(nextContext++, &FuzzingHost::Callback, wxAppConsole::GetInstance());
+        break;
+    case 12:
+        // DllInit.
+        ReplacePluginBase(nextContext++, &FuzzingHost::Callback, wxAppConsole::GetInstance());
+        BindAndReadSettings(k, FAKE_CONTROLLER_DIR);
+        break;
+    case 13: PollsWithController(false, 1); break;
+    case 14: PollsWithController(true, input->ConsumeIntegralInRange(1, 6)); break;
+    default:
+        // A spell in which the host stops nesting, checked as at the end.
+        if (depth == 0)
+            CheckSettled(k);
         break;
     }
     if (k.controlCount > kControlSlotCount)
         Violation("more than 100 control slots");
+    CheckLink();
+    ObserveCategory();
 }
 
 void GuardControllerCalls(const std::string&)
 {
     if (current && !current->Cnc())
         Violation("controller called while the library is not bound");
+}
+
+// Once the host stops nesting and the controller stands still, one poll
+// (after those that reopen the link) shows the host what a host that never
+// nested would see: every control enabled by the state's category, unless
+// registered after its last change, and every value as the controller has it.
+void CheckSettled(Korvex& k)
+{
+    nesting = false;
+    ObserveCategory();
+    processes->forced = 1;
+    controller->connectResult = 6;
+    controller->serverConnected = 1;
+    controller->stateScript.clear();
+    for (int poll = 0; poll < 6; ++poll) {
+        k.Poll();
+        if (k.connected)
+            break;
+    }
+    if (!k.connected)
+        Violation("the link did not reopen with the controller back");
+    ObserveCategory();
+
+    FuzzingHost& host = FuzzingHost::host;
+    if (k.lastState != controller->state)
+        Violation("the state monitor missed the controller's state");
+    const bool applied = k.stateCategory != 0;
+    if (applied && k.stateCategory != CategoryOfState(k.lastState))
+        Violation("the category applied is not that of the last state");
+    for (int32_t slot = 0; slot < k.controlCount; ++slot) {
+        const ControlSlot& control = k.controls[slot];
+        if (host.Enabled(slot) != control.enabled)
+            Violation("the host was last told another enabled flag than the plug-in keeps");
+        const bool wanted = k.stateCategory <= control.kind;
+        if (applied && control.enabled != wanted && (slot < registeredBeforeChange || !control.enabled)) {
+            std::fprintf(stderr, "slot %d code %d kind %d enabled %d, state %d category %d, %d registered before\n",
+                         slot, control.code, control.kind, control.enabled, k.lastState, k.stateCategory,
+                         registeredBeforeChange);
+            Violation("a control is enabled against the state's category");
+        }
+        auto pushed = host.lastPushed.find(slot);
+        const double shown = pushed == host.lastPushed.end() ? kUnknownValue : pushed->second;
+        if (!SameValue(shown, control.lastValue))
+            Violation("the host shows another value than the plug-in last pushed");
+    }
+    host.valuePushes = 0;
+    k.Poll();
+    if (host.valuePushes != 0)
+        Violation("a poll with nothing changed pushed a value");
+    processes->forced = -1;
+    nesting = true;
 }
 
 }  // namespace
@@ -282,27 +478,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider provider(data, size);
     input = &provider;
+    depth = 0;
+    nesting = true;
+    observedCategory = 0;
+    registeredBeforeChange = 0;
     controller->Reset();
     controller->logQueries = false;
     controller->onCall = GuardControllerCalls;
     FuzzingHost::host.lastPushed.clear();
+    FuzzingHost::host.enabled.clear();
     FuzzingHost::host.written.clear();
     Parts::Get().Reset();
     for (int n = 0; n < 3; ++n)
         Parts::Get().GetTools().List().Add(new RoundTool(n * 7, wxS("T"), 1.0 + n));
 
-    KTPluginBase base(1, &FuzzingHost::Callback);
-    pluginBase = &base;
+    ReplacePluginBase(nextContext++, &FuzzingHost::Callback, wxAppConsole::GetInstance());
     apiDirectory = FAKE_CONTROLLER_DIR;
-    FuzzingProcesses processes;
+    FuzzingProcesses watch;
+    processes = &watch;
     {
         auto korvex = std::make_unique<Korvex>();
-        korvex->processes = &processes;
+        korvex->processes = &watch;
         current = korvex.get();
         if (provider.ConsumeBool() && korvex->LoadApi())
             korvex->LoadSettings();
+        // Most hosts register their whole panel first: every code of the
+        // kind table, then outputs while slots remain.
+        ObserveCategory();
+        if (provider.ConsumeBool()) {
+            for (const ControlKindRow* row = ControlKindTable; row->code > 0; ++row)
+                korvex->OnNotify(EventRegister, row->code);
+            for (int32_t code = 0; korvex->controlCount < kControlSlotCount; ++code)
+                korvex->OnNotify(EventRegister, code);
+        }
         while (provider.remaining_bytes())
-            HostCall(0);
+            HostCall();
+        CheckSettled(*korvex);
+        nesting = false;
 
         // Each setting the session knows is written with its last value;
         // the others are not written at all.
@@ -329,7 +541,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 Violation("settings written at unload differ from the last values set");
         }
     }
-    pluginBase = nullptr;
+    DeletePluginBase();
+    processes = nullptr;
     input = nullptr;
     return 0;
 }

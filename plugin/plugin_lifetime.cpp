@@ -1,0 +1,34 @@
+#include "plugin/plugin_lifetime.h"
+
+#include <wx/app.h>
+
+#include "plugin/korvex.h"
+
+void ReplacePluginBase(int32_t hostContext, HostCallback callback, wxAppConsole* app)
+{
+    wxAppConsole::SetInstance(app);
+    // A replaced base is never used again, so it does not outlive its
+    // replacement.
+    KTPluginBase* replaced = pluginBase;
+    pluginBase = new KTPluginBase(hostContext, callback);
+    delete replaced;
+}
+
+void DeletePluginBase()
+{
+    KTPluginBase* quitting = pluginBase;
+    pluginBase = nullptr;
+    delete quitting;
+}
+
+bool BindAndReadSettings(Korvex& korvex, const wxString& directory)
+{
+    apiDirectory = directory;
+    // The host's own initialisation always hears why the library cannot be
+    // bound, whatever the polls before it have reported.
+    korvex.bindFailureReported = false;
+    if (!korvex.LoadApi())
+        return false;
+    korvex.LoadSettings();
+    return true;
+}

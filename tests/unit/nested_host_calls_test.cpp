@@ -1,0 +1,211 @@
+// A host that calls the plug-in again from inside one of the plug-in's own
+// requests: quitting or replacing the plug-in base, polling while the link
+// drops or comes back, or while the controller's state moves on.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+
+#include "plugin/plugin_lifetime.h"
+#include "tests/support/korvex_fixture.h"
+
+namespace {
+using Calls = std::vector<std::string>;
+
+class NestedHostCalls : public KorvexTest {
+protected:
+    // ktQuit, run by the host inside a request: the fixture's base is the one
+    // deleted.
+    void QuitNow()
+    {
+        base.release();
+        DeletePluginBase();
+    }
+
+    // ktInit, run by the host inside a request; the new base answers through
+    // the host's other callback and belongs to the fixture again.
+    void InitNow()
+    {
+        base.release();
+        ReplacePluginBase(host.context, &RecordingHost::OtherCallback, wxAppConsole::GetInstance());
+        base.reset(pluginBase);
+    }
+
+    // A fresh plug-in and plug-in base, as after loading the library.
+    void Restart()
+    {
+        base = std::make_unique<KTPluginBase>(host.context, &RecordingHost::Callback);
+        pluginBase = base.get();
+        korvex = std::make_unique<Korvex>();
+        korvex->processes = &processes;
+        fake.Reset();
+        ClearLogs();
+    }
+
+    // Runs `nested` inside the first request that `when` picks, once.
+    void Inside(std::function<bool(const RecordedRequest&)> when, std::function<void()> nested)
+    {
+        auto done = std::make_shared<bool>(false);
+        host.onRequest = [done, when, nested](const RecordedRequest& request) {
+            if (*done || !when(request))
+                return;
+            *done = true;
+            nested();
+        };
+    }
+
+    static bool Any(const RecordedRequest&) { return true; }
+};
+
+// Every sequence of requests whose first request may quit or replace the base.
+struct RequestSequence {
+    const char* name;
+    std::function<void()> prepare;
+    std::function<void()> run;
+};
+
+}  // namespace
+
+TEST_F(NestedHostCalls, NoPluginBaseIsUsedAfterTheHostQuitsOrReplacesItInsideARequest)
+{
+    const std::vector<RequestSequence> sequences = {
+        {"status text to two controls", [this] { Register({3004, 3004}); },
+         [this] { korvex->ShowMessage(wxS("text")); }},
+        {"enable pass of the state monitor",
+         [this] {
+             Bind();
+             Register({1001, 1002, 1003});
+             fake.state = 8;
+         },
+         [this] { korvex->UpdateState(); }},
+        {"settings read", [] {}, [this] { korvex->LoadSettings(); }},
+        {"settings written", [] {}, [this] { korvex->WriteSettings(); }},
+    };
+    for (const RequestSequence& sequence : sequences) {
+        SCOPED_TRACE(sequence.name);
+        // What a host that does not nest sees.
+        Restart();
+        sequence.prepare();
+        ClearLogs();
+        sequence.run();
+        const std::vector<std::string> plain = host.Lines();
+        ASSERT_GE(plain.size(), 2u);
+
+        // ktQuit in the first request: nothing more reaches the host.
+        Restart();
+        sequence.prepare();
+        ClearLogs();
+        Inside(Any, [this] { QuitNow(); });
+        sequence.run();
+        EXPECT_EQ(nullptr, pluginBase);
+        EXPECT_EQ(std::vector<std::string>{plain.front()}, host.Lines());
+
+        // ktInit in the first request: the rest goes through the new base.
+        Restart();
+        sequence.prepare();
+        ClearLogs();
+        Inside(Any, [this] { InitNow(); });
+        sequence.run();
+        EXPECT_EQ(plain, host.Lines());
+        for (size_t i = 0; i < host.requests.size(); ++i)
+            EXPECT_EQ(i == 0 ? 0 : 1, host.requests[i].callback) << i;
+    }
+    host.onRequest = nullptr;
+}
+
+TEST_F(NestedHostCalls, ResetMakesNoControllerCallAfterAPollInsideItsFirstMessageDropsTheLink)
+{
+    Register({CodeStatusText});
+    Connect();
+    fake.state = 3;
+    ClearLogs();
+    size_t callsAfterDrop = 0;
+    Inside([](const RecordedRequest& r) { return r.op == SetStringOp; },
+           [&] {
+               processes.running = false;
+               korvex->Poll();
+               callsAfterDrop = fake.calls.size();
+           });
+    korvex->OnNotify(EventCommandBase + CodeResetDrives, 1.0);
+
+    EXPECT_EQ(nullptr, korvex->Cnc());
+    ASSERT_GE(callsAfterDrop, 1u);
+    EXPECT_EQ("CncDisConnectServer()", fake.calls[callsAfterDrop - 1]);
+    EXPECT_EQ(Calls(fake.calls.begin(), fake.calls.begin() + callsAfterDrop), fake.calls)
+        << "no call after the library was released";
+}
+
+TEST_F(NestedHostCalls, LinkReopenedInsideTheDropNotificationStaysOpenAndBound)
+{
+    Register({1001});
+    Connect();
+    processes.running = false;
+    Inside([](const RecordedRequest& r) { return r.op == NotifyOp && r.intValue == NotifyConnection; },
+           [&] {
+               processes.running = true;
+               for (int poll = 0; poll < 5; ++poll)
+                   korvex->Poll();
+               ASSERT_TRUE(korvex->connected);
+           });
+    korvex->Poll();
+
+    EXPECT_TRUE(korvex->connected);
+    ASSERT_NE(nullptr, korvex->Cnc());
+    EXPECT_TRUE(fake.CallsStartingWith("CncDisConnectServer").empty());
+    // The plug-in still hears the controller.
+    ClearLogs();
+    fake.allHomed = 0;
+    korvex->Poll();
+    EXPECT_FALSE(fake.CallsStartingWith("CncGetState").empty());
+    EXPECT_EQ(1u, host.Notifications(NotifyValueBase + 0).size()) << "the homed flag's change is shown";
+}
+
+TEST_F(NestedHostCalls, ANewerStateSeenInsideTheMonitorsRequestsKeepsItsControls)
+{
+    struct Case {
+        const char* name;
+        int32_t from, to;  // the outer run sees `to` after `from`
+        int32_t nested;    // the state a poll inside one of its requests sees
+        std::function<bool(const RecordedRequest&)> when;
+        bool jogEnabled, homeEnabled;  // as the nested state wants them
+    };
+    const std::vector<Case> cases = {
+        // The job runs again while its stop is being shown.
+        {"inside the state text", 8, 3, 8, [](const RecordedRequest& r) { return r.op == SetStringOp; }, false,
+         false},
+        // The job stops while the controls are being disabled for it.
+        {"inside the enable pass", 2, 8, 3,
+         [](const RecordedRequest& r) { return r.op == NotifyOp && r.intValue == NotifyDisable; }, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        // Slot 0 the status text, slot 1 a jog button (kind 4), slot 2 homing
+        // (kind 1).
+        Register({CodeStatusText, 1009, 1001});
+        Connect();
+        fake.state = c.from;
+        korvex->Poll();
+        fake.state = c.to;
+        Inside(c.when, [&] {
+            fake.state = c.nested;
+            korvex->Poll();
+        });
+        korvex->Poll();
+        // Once the host stops nesting, a poll leaves it so.
+        korvex->Poll();
+
+        EXPECT_EQ(c.nested, korvex->lastState);
+        EXPECT_EQ(c.jogEnabled, korvex->controls[1].enabled);
+        EXPECT_EQ(c.homeEnabled, korvex->controls[2].enabled);
+        // The host was last told the same.
+        for (int slot : {1, 2}) {
+            bool told = true;
+            for (const RecordedRequest& r : host.requests)
+                if (r.op == NotifyOp && (r.intValue == NotifyEnable || r.intValue == NotifyDisable) && r.value == slot)
+                    told = r.intValue == NotifyEnable;
+            EXPECT_EQ(korvex->controls[slot].enabled, told) << slot;
+        }
+    }
+}
