@@ -80,7 +80,7 @@ TEST_F(NestedHostCalls, NoPluginBaseIsUsedAfterTheHostQuitsOrReplacesItInsideARe
          },
          [this] { korvex->UpdateState(); }},
         {"settings read", [] {}, [this] { korvex->LoadSettings(); }},
-        {"settings written", [] {}, [this] { korvex->WriteSettings(); }},
+        {"settings written", [this] { korvex->settingsKnown = SettingsAll; }, [this] { korvex->WriteSettings(); }},
     };
     for (const RequestSequence& sequence : sequences) {
         SCOPED_TRACE(sequence.name);

@@ -7,7 +7,8 @@
 
 #include <wx/defs.h>
 
-#include "stand-ins/host/core/parts.h"
+#include <hostcore/parts.h>
+
 #include "tests/support/korvex_fixture.h"
 
 namespace {
