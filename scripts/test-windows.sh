@@ -68,7 +68,7 @@ ctest --output-on-failure -j"$wine_jobs" -R '^unit\.'
 ctest --output-on-failure -R '^library\.'
 # The simulated controller's suite: after the library tests, whose process
 # list its server and console would otherwise join.
-ctest --output-on-failure -j"$wine_jobs" -R '^SimulatorTest\.'
+ctest --output-on-failure -j"$wine_jobs" -R '^simulator\.'
 # The bench's sessions last: the plug-in knows its controller by process
 # names alone, so nothing else of the prefix may run one meanwhile.
 ctest --output-on-failure -R '^e2e_'

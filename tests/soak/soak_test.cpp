@@ -51,7 +51,7 @@ void operator delete(void* p, std::size_t) noexcept
 }
 
 namespace {
-using Soak = KorvexTest;
+using Soak = KorvexFixture;
 
 constexpr long kPolls = 1000000;
 constexpr long kPollsPerLinkCycle = 4000;

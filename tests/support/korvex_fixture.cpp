@@ -2,7 +2,7 @@
 
 #include <hostcore/parts.h>
 
-void KorvexTest::SetUp()
+void KorvexFixture::SetUp()
 {
     fake.Reset();
     Parts::Get().Reset();
@@ -14,7 +14,7 @@ void KorvexTest::SetUp()
     SetUi(&ui);
 }
 
-void KorvexTest::TearDown()
+void KorvexFixture::TearDown()
 {
     korvex.reset();
     pluginBase = nullptr;
@@ -23,18 +23,18 @@ void KorvexTest::TearDown()
     Parts::Get().Reset();
 }
 
-void KorvexTest::Bind()
+void KorvexFixture::Bind()
 {
     ASSERT_TRUE(korvex->LoadApi());
 }
 
-void KorvexTest::Register(std::initializer_list<int> codes)
+void KorvexFixture::Register(std::initializer_list<int> codes)
 {
     for (int code : codes)
         ASSERT_EQ(0, korvex->OnNotify(EventRegister, code));
 }
 
-void KorvexTest::Connect()
+void KorvexFixture::Connect()
 {
     processes.running = true;
     for (int poll = 0; poll < 5; ++poll)
@@ -42,7 +42,7 @@ void KorvexTest::Connect()
     ASSERT_TRUE(korvex->connected);
 }
 
-void KorvexTest::ClearLogs()
+void KorvexFixture::ClearLogs()
 {
     host.Clear();
     fake.calls.clear();

@@ -54,7 +54,7 @@ struct ScriptedUi : UiSeam {
     }
 };
 
-class KorvexTest : public ::testing::Test {
+class KorvexFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;

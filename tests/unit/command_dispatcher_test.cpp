@@ -15,11 +15,11 @@
 namespace {
 using Calls = std::vector<std::string>;
 
-class Dispatcher : public KorvexTest {
+class CommandDispatcher : public KorvexFixture {
 protected:
     void SetUp() override
     {
-        KorvexTest::SetUp();
+        KorvexFixture::SetUp();
         Bind();
         fake.logQueries = false;
     }
@@ -34,6 +34,9 @@ protected:
             std::strcpy(record.description, "Unused");
     }
 };
+
+// A fresh plug-in whose controller library is not bound.
+using CommandDispatcherUnbound = KorvexFixture;
 
 struct CommandCase {
     int code;
@@ -71,7 +74,7 @@ void SetIo(FakeController& fake, int point, int value)
 }
 }  // namespace
 
-TEST_F(Dispatcher, EachCodeMakesItsControllerCalls)
+TEST_F(CommandDispatcher, EachCodeMakesItsControllerCalls)
 {
     const CommandCase cases[] = {
         // Direct outputs: the truncated value, whatever it is.
@@ -166,7 +169,7 @@ TEST_F(Dispatcher, EachCodeMakesItsControllerCalls)
     }
 }
 
-TEST_F(Dispatcher, SettingsAndFlagsTakeTheValueAsItIs)
+TEST_F(CommandDispatcher, SettingsAndFlagsTakeTheValueAsItIs)
 {
     struct FlagCase {
         int code;
@@ -203,7 +206,7 @@ TEST_F(Dispatcher, SettingsAndFlagsTakeTheValueAsItIs)
     EXPECT_TRUE(fake.calls.empty()) << "settings are the plug-in's own";
 }
 
-TEST_F(Dispatcher, AValueThatIsNoNumberIsDroppedAsAZeroIs)
+TEST_F(CommandDispatcher, AValueThatIsNoNumberIsDroppedAsAZeroIs)
 {
     const double nan = std::nan("");
     const double inf = std::numeric_limits<double>::infinity();
@@ -239,7 +242,7 @@ TEST_F(Dispatcher, AValueThatIsNoNumberIsDroppedAsAZeroIs)
     }
 }
 
-TEST_F(Dispatcher, StartClearsTheSafeHeightOnlyOutsideTheInterruptedStates)
+TEST_F(CommandDispatcher, StartClearsTheSafeHeightOnlyOutsideTheInterruptedStates)
 {
     struct Case {
         int32_t state;
@@ -268,7 +271,7 @@ TEST_F(Dispatcher, StartClearsTheSafeHeightOnlyOutsideTheInterruptedStates)
     }
 }
 
-TEST_F(Dispatcher, JogPressesOfAMovingAxisAreDroppedAndReleasesPassed)
+TEST_F(CommandDispatcher, JogPressesOfAMovingAxisAreDroppedAndReleasesPassed)
 {
     Command(1009, 1.0);
     fake.calls.clear();
@@ -280,7 +283,7 @@ TEST_F(Dispatcher, JogPressesOfAMovingAxisAreDroppedAndReleasesPassed)
     EXPECT_EQ((Calls{"CncStopTracking()", "CncStopTracking()"}), fake.calls);
 }
 
-TEST_F(Dispatcher, JogCodesMapToTheirAxis)
+TEST_F(CommandDispatcher, JogCodesMapToTheirAxis)
 {
     struct Case {
         int32_t code, axis;
@@ -290,7 +293,7 @@ TEST_F(Dispatcher, JogCodesMapToTheirAxis)
         EXPECT_EQ(c.axis, JogCodeToAxis(c.code)) << c.code;
 }
 
-TEST_F(Dispatcher, LinesKeepThePointInALocaleWithADecimalComma)
+TEST_F(CommandDispatcher, LinesKeepThePointInALocaleWithADecimalComma)
 {
     const DecimalCommaLocale locale;
     ASSERT_TRUE(locale.active);
@@ -312,7 +315,7 @@ TEST_F(Dispatcher, LinesKeepThePointInALocaleWithADecimalComma)
     EXPECT_EQ(".000000", longest.substr(315));
 }
 
-TEST_F(KorvexTest, CommandsDoNothingWhileTheLibraryIsNotBound)
+TEST_F(CommandDispatcherUnbound, CommandsDoNothingWhileTheLibraryIsNotBound)
 {
     const int codes[] = {7, 1000, 1001, 1002, 1004, 1006, 1007, 1008, 1009, 1010, 1034, 1037, 2000, 2007};
     for (int code : codes) {
@@ -325,7 +328,7 @@ TEST_F(KorvexTest, CommandsDoNothingWhileTheLibraryIsNotBound)
         EXPECT_EQ(0.0, velocity);
 }
 
-TEST_F(KorvexTest, SettingsNeedNoController)
+TEST_F(CommandDispatcherUnbound, SettingsNeedNoController)
 {
     korvex->OnNotify(EventCommandBase + 1027, 1.0);
     korvex->OnNotify(EventCommandBase + 1036, 1.0);
@@ -344,7 +347,7 @@ TEST_F(KorvexTest, SettingsNeedNoController)
     EXPECT_TRUE(fake.calls.empty());
 }
 
-TEST_F(KorvexTest, ReleaseAfterTheControllerWentClearsTheHeldAxis)
+TEST_F(CommandDispatcherUnbound, ReleaseAfterTheControllerWentClearsTheHeldAxis)
 {
     Connect();
     korvex->OnNotify(EventCommandBase + 1011, 1.0);

@@ -7,11 +7,11 @@
 #include "tests/support/korvex_fixture.h"
 
 namespace {
-class ConnectionSupervisor : public KorvexTest {
+class ConnectionSupervisor : public KorvexFixture {
 protected:
     void SetUp() override
     {
-        KorvexTest::SetUp();
+        KorvexFixture::SetUp();
         for (int number = 0; number < kCncToolCount; ++number) {
             CncToolRecord& tool = fake.tools[number];
             tool.number = number;

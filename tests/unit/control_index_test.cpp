@@ -28,10 +28,10 @@ std::vector<int32_t> ScannedSlots(const std::vector<int32_t>& codes, int32_t cod
     return slots;
 }
 
-using ControlIndexTest = KorvexTest;
+using ControlRegistryIndex = KorvexFixture;
 }  // namespace
 
-TEST_F(ControlIndexTest, ChainsMatchAScanInSlotOrder)
+TEST_F(ControlRegistryIndex, ChainsMatchAScanInSlotOrder)
 {
     const std::vector<int32_t> codes = MixedCodes();
     for (int32_t code : codes)
@@ -48,7 +48,7 @@ TEST_F(ControlIndexTest, ChainsMatchAScanInSlotOrder)
     }
 }
 
-TEST_F(ControlIndexTest, PushesReachEverySlotOfTheExactCode)
+TEST_F(ControlRegistryIndex, PushesReachEverySlotOfTheExactCode)
 {
     const std::vector<int32_t> codes = MixedCodes();
     for (int32_t code : codes)

@@ -4,10 +4,10 @@
 #include "tests/support/korvex_fixture.h"
 
 namespace {
-using Registry = KorvexTest;
+using ControlRegistry = KorvexFixture;
 }
 
-TEST_F(Registry, HundredSlotsThenRefusal)
+TEST_F(ControlRegistry, HundredSlotsThenRefusal)
 {
     for (int i = 0; i < 100; ++i)
         ASSERT_EQ(0, korvex->OnNotify(EventRegister, 2010));
@@ -17,7 +17,7 @@ TEST_F(Registry, HundredSlotsThenRefusal)
     EXPECT_TRUE(host.requests.empty()) << "registration tells the host nothing";
 }
 
-TEST_F(Registry, KindsComeFromTheTable)
+TEST_F(ControlRegistry, KindsComeFromTheTable)
 {
     struct Case {
         double registered;
@@ -39,7 +39,7 @@ TEST_F(Registry, KindsComeFromTheTable)
     }
 }
 
-TEST_F(Registry, HostileRegistrationValuesSaturate)
+TEST_F(ControlRegistry, HostileRegistrationValuesSaturate)
 {
     Register({});
     korvex->OnNotify(EventRegister, std::nan(""));
@@ -52,7 +52,7 @@ TEST_F(Registry, HostileRegistrationValuesSaturate)
         EXPECT_EQ(6, korvex->controls[i].kind);
 }
 
-TEST_F(Registry, EnableFollowsTheTruncatedValue)
+TEST_F(ControlRegistry, EnableFollowsTheTruncatedValue)
 {
     struct Case {
         double value;
@@ -64,7 +64,7 @@ TEST_F(Registry, EnableFollowsTheTruncatedValue)
     }
 }
 
-TEST_F(Registry, UnknownTypesDoNothing)
+TEST_F(ControlRegistry, UnknownTypesDoNothing)
 {
     Register({3004});
     for (int32_t type : {3, 5, 50, 99, -1, -100})
@@ -73,7 +73,7 @@ TEST_F(Registry, UnknownTypesDoNothing)
     EXPECT_EQ(1, korvex->controlCount);
 }
 
-TEST_F(Registry, SetValueForwardsChangesOnlyToTheExactCode)
+TEST_F(ControlRegistry, SetValueForwardsChangesOnlyToTheExactCode)
 {
     Register({2010, 3004, 12010, 2010});
     korvex->SetValue(2010, 1.5);
@@ -87,7 +87,7 @@ TEST_F(Registry, SetValueForwardsChangesOnlyToTheExactCode)
     EXPECT_EQ(1e17, korvex->controls[2].lastValue);
 }
 
-TEST_F(Registry, FirstPushGoesOutUnlessItIsTheUnknownMarker)
+TEST_F(ControlRegistry, FirstPushGoesOutUnlessItIsTheUnknownMarker)
 {
     Register({2008, 2009});
     korvex->SetValue(2008, 1e17);
@@ -96,7 +96,7 @@ TEST_F(Registry, FirstPushGoesOutUnlessItIsTheUnknownMarker)
     EXPECT_EQ(expected, host.Lines());
 }
 
-TEST_F(Registry, NanIsPushedEveryTime)
+TEST_F(ControlRegistry, NanIsPushedEveryTime)
 {
     Register({2008});
     korvex->SetValue(2008, std::nan(""));
@@ -104,7 +104,7 @@ TEST_F(Registry, NanIsPushedEveryTime)
     EXPECT_EQ(2u, host.requests.size());
 }
 
-TEST_F(Registry, FailedPushStillStoresTheValue)
+TEST_F(ControlRegistry, FailedPushStillStoresTheValue)
 {
     Register({2008});
     host.failAll = true;
@@ -113,7 +113,7 @@ TEST_F(Registry, FailedPushStillStoresTheValue)
     EXPECT_EQ(1u, host.requests.size());
 }
 
-TEST_F(Registry, NotHomedAccompaniesAZeroForHomeAll)
+TEST_F(ControlRegistry, NotHomedAccompaniesAZeroForHomeAll)
 {
     Register({1001, 3004, 3004});
     korvex->SetValue(1001, 1.0);
@@ -130,14 +130,14 @@ TEST_F(Registry, NotHomedAccompaniesAZeroForHomeAll)
     EXPECT_EQ(expected, host.Lines());
 }
 
-TEST_F(Registry, NotHomedNeedsAHomeAllControl)
+TEST_F(ControlRegistry, NotHomedNeedsAHomeAllControl)
 {
     Register({3004});
     korvex->SetValue(1001, 0.0);
     EXPECT_TRUE(host.requests.empty());
 }
 
-TEST_F(Registry, TextsAreSentEveryTimeToEverySlotOfTheCode)
+TEST_F(ControlRegistry, TextsAreSentEveryTimeToEverySlotOfTheCode)
 {
     Register({3003, 3004, 3003});
     korvex->SetText(3003, wxS("G0"));
@@ -150,7 +150,7 @@ TEST_F(Registry, TextsAreSentEveryTimeToEverySlotOfTheCode)
     EXPECT_EQ(expected, host.Lines());
 }
 
-TEST_F(Registry, TextsKeepCharactersBeyondTheBasicPlane)
+TEST_F(ControlRegistry, TextsKeepCharactersBeyondTheBasicPlane)
 {
     Register({3004});
     korvex->ShowMessage(wxString::FromUTF8("\xC3\xA9\xF0\x9F\x94\xA7"));
@@ -158,14 +158,14 @@ TEST_F(Registry, TextsKeepCharactersBeyondTheBasicPlane)
     EXPECT_EQ((std::u16string{0x00E9, 0xD83D, 0xDD27}), host.requests[0].text);
 }
 
-TEST_F(Registry, ShowMessageWithoutAStatusControlSendsNothing)
+TEST_F(ControlRegistry, ShowMessageWithoutAStatusControlSendsNothing)
 {
     Register({3003});
     korvex->ShowMessage(wxS("hello"));
     EXPECT_TRUE(host.requests.empty());
 }
 
-TEST_F(Registry, PushesWithoutAPluginBaseSendNothing)
+TEST_F(ControlRegistry, PushesWithoutAPluginBaseSendNothing)
 {
     Register({2010, 3004});
     pluginBase = nullptr;

@@ -47,11 +47,11 @@ public:
     wxString dir;
 };
 
-class ControllerLibraryFaults : public KorvexTest {
+class ControllerLibraryFaults : public KorvexFixture {
 protected:
     void SetUp() override
     {
-        KorvexTest::SetUp();
+        KorvexFixture::SetUp();
         apiDirectory = folder.dir;
         processes.running = true;
     }

@@ -8,11 +8,11 @@
 namespace {
 using Calls = std::vector<std::string>;
 
-class DriveReset : public KorvexTest {
+class DriveReset : public KorvexFixture {
 protected:
     void SetUp() override
     {
-        KorvexTest::SetUp();
+        KorvexFixture::SetUp();
         Bind();
         Register({CodeStatusText});
         fake.logQueries = false;

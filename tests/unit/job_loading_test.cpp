@@ -15,7 +15,7 @@ const char kBusyText[] = "Varto CNC is busy. Code not loaded";
 using Calls = std::vector<std::string>;
 }  // namespace
 
-class JobLoadingTest : public KorvexTest {
+class JobLoading : public KorvexFixture {
 protected:
     // Enabled, bound and, by the fake's defaults, connected in state 2.
     void Ready()
@@ -29,7 +29,7 @@ protected:
 };
 
 // Every way out before the load: which controller calls each one still makes.
-TEST_F(JobLoadingTest, HooksStopBeforeTheLoadOnEachGuard)
+TEST_F(JobLoading, HooksStopBeforeTheLoadOnEachGuard)
 {
     struct Case {
         const char* name;
@@ -69,7 +69,7 @@ TEST_F(JobLoadingTest, HooksStopBeforeTheLoadOnEachGuard)
     }
 }
 
-TEST_F(JobLoadingTest, PostBeginEmptiesTheJobAndStillAnswersFalse)
+TEST_F(JobLoading, PostBeginEmptiesTheJobAndStillAnswersFalse)
 {
     Ready();
     fake.state = 7;  // the state does not matter before the post
@@ -78,7 +78,7 @@ TEST_F(JobLoadingTest, PostBeginEmptiesTheJobAndStillAnswersFalse)
     EXPECT_TRUE(ui.texts.empty());
 }
 
-TEST_F(JobLoadingTest, PostEndLoadsTheFileAndPushesToolsOnlyWithAutoSync)
+TEST_F(JobLoading, PostEndLoadsTheFileAndPushesToolsOnlyWithAutoSync)
 {
     Ready();
     korvex->autoSync = false;
@@ -98,7 +98,7 @@ TEST_F(JobLoadingTest, PostEndLoadsTheFileAndPushesToolsOnlyWithAutoSync)
     EXPECT_TRUE(ui.texts.empty());
 }
 
-TEST_F(JobLoadingTest, PostEndInAnyOtherStateShowsTheBusyBoxAndLoadsNothing)
+TEST_F(JobLoading, PostEndInAnyOtherStateShowsTheBusyBoxAndLoadsNothing)
 {
     for (int32_t state : {0, 1, 3, 24, -1}) {
         SCOPED_TRACE(state);
@@ -122,7 +122,7 @@ TEST_F(JobLoadingTest, PostEndInAnyOtherStateShowsTheBusyBoxAndLoadsNothing)
     }
 }
 
-TEST_F(JobLoadingTest, FileNameOutsideAsciiReachesTheControllerAsUtf8)
+TEST_F(JobLoading, FileNameOutsideAsciiReachesTheControllerAsUtf8)
 {
     Ready();
     fake.logQueries = false;

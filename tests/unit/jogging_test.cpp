@@ -13,11 +13,11 @@
 namespace {
 using Calls = std::vector<std::string>;
 
-class Jogging : public KorvexTest {
+class Jogging : public KorvexFixture {
 protected:
     void SetUp() override
     {
-        KorvexTest::SetUp();
+        KorvexFixture::SetUp();
         Bind();
         fake.logQueries = false;
     }

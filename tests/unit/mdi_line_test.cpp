@@ -10,11 +10,11 @@ const char16_t kMdiKey[] = u"MDIText";
 using Calls = std::vector<std::string>;
 }  // namespace
 
-class MdiLineTest : public KorvexTest {
+class MdiLine : public KorvexFixture {
 protected:
     void SetUp() override
     {
-        KorvexTest::SetUp();
+        KorvexFixture::SetUp();
         Bind();
         ClearLogs();
     }
@@ -26,7 +26,7 @@ protected:
     }
 };
 
-TEST_F(MdiLineTest, AsksTheHostForItsLineWithTheWholeBuffer)
+TEST_F(MdiLine, AsksTheHostForItsLineWithTheWholeBuffer)
 {
     host.strings[kMdiKey] = u"G0 X1";
     RunMdi();
@@ -35,7 +35,7 @@ TEST_F(MdiLineTest, AsksTheHostForItsLineWithTheWholeBuffer)
 }
 
 // The line goes out as the host holds it, one byte per UTF-16 unit.
-TEST_F(MdiLineTest, SendsTheLineAsAsciiWithOneUnderscorePerUnitOutsideAscii)
+TEST_F(MdiLine, SendsTheLineAsAsciiWithOneUnderscorePerUnitOutsideAscii)
 {
     struct Case {
         std::u16string text;
@@ -56,7 +56,7 @@ TEST_F(MdiLineTest, SendsTheLineAsAsciiWithOneUnderscorePerUnitOutsideAscii)
     }
 }
 
-TEST_F(MdiLineTest, FailedRequestOrEmptyLineSendsNothing)
+TEST_F(MdiLine, FailedRequestOrEmptyLineSendsNothing)
 {
     // No value under the name: the host answers 0.
     RunMdi();
@@ -79,7 +79,7 @@ TEST_F(MdiLineTest, FailedRequestOrEmptyLineSendsNothing)
 }
 
 // Neither the enable switch nor the server link holds the line back.
-TEST_F(MdiLineTest, SendsWhileDisabledAndWithTheServerDown)
+TEST_F(MdiLine, SendsWhileDisabledAndWithTheServerDown)
 {
     korvex->enabled = false;
     fake.serverConnected = 0;
@@ -88,7 +88,7 @@ TEST_F(MdiLineTest, SendsWhileDisabledAndWithTheServerDown)
     EXPECT_EQ((Calls{"CncRunSingleLine(M3 S1000)"}), fake.calls);
 }
 
-TEST_F(MdiLineTest, LineFillingTheWholeBufferIsReadOnlyToItsEnd)
+TEST_F(MdiLine, LineFillingTheWholeBufferIsReadOnlyToItsEnd)
 {
     int32_t capacity = 0;
     host.leaveOutputs = true;
@@ -107,7 +107,7 @@ TEST_F(MdiLineTest, LineFillingTheWholeBufferIsReadOnlyToItsEnd)
     EXPECT_EQ((Calls{"CncRunSingleLine(" + expected + ")"}), fake.calls);
 }
 
-TEST_F(MdiLineTest, LineIsDroppedWhileTheLibraryIsNotBound)
+TEST_F(MdiLine, LineIsDroppedWhileTheLibraryIsNotBound)
 {
     host.strings[kMdiKey] = u"G0 X1";
     korvex->binding.Unload();

@@ -13,7 +13,7 @@
 namespace {
 using Calls = std::vector<std::string>;
 
-class NestedHostCalls : public KorvexTest {
+class NestedHostCalls : public KorvexFixture {
 protected:
     // ktQuit, run by the host inside a request: the fixture's base is the one
     // deleted.

@@ -14,7 +14,7 @@
 namespace {
 using Calls = std::vector<std::string>;
 
-class SafetyMoveHold : public KorvexTest {
+class SafetyMoveHold : public KorvexFixture {
 protected:
     // A fresh plug-in, enabled, bound to a controller whose job stands
     // interrupted away from its pause position.

@@ -10,11 +10,11 @@
 namespace {
 using Calls = std::vector<std::string>;
 
-class SafetyMoveTest : public KorvexTest {
+class SafetyMove : public KorvexFixture {
 protected:
     void SetUp() override
     {
-        KorvexTest::SetUp();
+        KorvexFixture::SetUp();
         Bind();
         fake.logQueries = false;
         fake.state = 12;
@@ -45,7 +45,7 @@ Calls Join(std::initializer_list<Calls> parts)
 }
 }  // namespace
 
-TEST_F(SafetyMoveTest, PlansAndRunsTheReturnByWayOfTheSafeHeight)
+TEST_F(SafetyMove, PlansAndRunsTheReturnByWayOfTheSafeHeight)
 {
     struct Case {
         const char* name;
@@ -102,7 +102,7 @@ TEST_F(SafetyMoveTest, PlansAndRunsTheReturnByWayOfTheSafeHeight)
     }
 }
 
-TEST_F(SafetyMoveTest, ResumesWithoutADialogOrRefusesSilently)
+TEST_F(SafetyMove, ResumesWithoutADialogOrRefusesSilently)
 {
     struct Case {
         const char* name;
@@ -126,7 +126,7 @@ TEST_F(SafetyMoveTest, ResumesWithoutADialogOrRefusesSilently)
     }
 }
 
-TEST_F(SafetyMoveTest, TheStartFollowsTheSafetyMove)
+TEST_F(SafetyMove, TheStartFollowsTheSafetyMove)
 {
     struct Case {
         const char* name;
@@ -155,7 +155,7 @@ TEST_F(SafetyMoveTest, TheStartFollowsTheSafetyMove)
     }
 }
 
-TEST_F(SafetyMoveTest, APollDuringTheDialogRaisesTheLift)
+TEST_F(SafetyMove, APollDuringTheDialogRaisesTheLift)
 {
     Register({CodeMachinePosFirst + 2});
     Connect();
@@ -172,7 +172,7 @@ TEST_F(SafetyMoveTest, APollDuringTheDialogRaisesTheLift)
               fake.CallsStartingWith("CncMoveTo"));
 }
 
-TEST_F(SafetyMoveTest, StartsAndJogPressesDuringTheSequenceAreHeldBack)
+TEST_F(SafetyMove, StartsAndJogPressesDuringTheSequenceAreHeldBack)
 {
     fake.state = 12;
     auto nested = [this] {
@@ -199,7 +199,7 @@ TEST_F(SafetyMoveTest, StartsAndJogPressesDuringTheSequenceAreHeldBack)
     EXPECT_EQ(0.0, korvex->jogVelocity[0]);
 }
 
-TEST_F(SafetyMoveTest, AStopPauseResetOrRewindMeanwhileEndsTheSequence)
+TEST_F(SafetyMove, AStopPauseResetOrRewindMeanwhileEndsTheSequence)
 {
     const Calls lift = {"CncMoveTo(160,230,50,4,5,6;111111;0.2)"};
     const Calls cross = {"CncMoveTo(150,220,50,1,2,3;111111;0.2)"};
@@ -256,7 +256,7 @@ TEST_F(SafetyMoveTest, AStopPauseResetOrRewindMeanwhileEndsTheSequence)
     EXPECT_EQ(Join({lift, kRestoreOutputs, cross, lower, {"CncRunOrResumeJob()"}}), fake.calls);
 }
 
-TEST_F(SafetyMoveTest, ANewControllerSessionEndsTheSequence)
+TEST_F(SafetyMove, ANewControllerSessionEndsTheSequence)
 {
     struct Case {
         const char* name;
@@ -288,7 +288,7 @@ TEST_F(SafetyMoveTest, ANewControllerSessionEndsTheSequence)
     }
 }
 
-TEST_F(SafetyMoveTest, ALinkDroppedMeanwhileEndsTheSequence)
+TEST_F(SafetyMove, ALinkDroppedMeanwhileEndsTheSequence)
 {
     struct Case {
         const char* name;

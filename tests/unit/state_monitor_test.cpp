@@ -11,11 +11,11 @@ namespace {
 // slot 0 is the status text.
 const std::initializer_list<int> kOneOfEachKind = {3004, 1001, 1008, 1002, 1003, 7, 2008};
 
-class StateMonitor : public KorvexTest {
+class StateMonitor : public KorvexFixture {
 protected:
     void SetUp() override
     {
-        KorvexTest::SetUp();
+        KorvexFixture::SetUp();
         for (int state = 0; state < 32; ++state)
             fake.stateText[state] = "State " + std::to_string(state);
         Bind();

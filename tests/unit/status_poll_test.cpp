@@ -9,7 +9,7 @@
 #include "tests/support/korvex_fixture.h"
 
 namespace {
-class StatusPoll : public KorvexTest {
+class StatusPoll : public KorvexFixture {
 protected:
     std::string Push(int code, double value)
     {

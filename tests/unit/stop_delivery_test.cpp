@@ -9,11 +9,11 @@
 namespace {
 using Calls = std::vector<std::string>;
 
-class StopDelivery : public KorvexTest {
+class StopDelivery : public KorvexFixture {
 protected:
     void SetUp() override
     {
-        KorvexTest::SetUp();
+        KorvexFixture::SetUp();
         Bind();
         fake.logQueries = false;
     }

@@ -7,11 +7,11 @@
 #include "tests/support/korvex_fixture.h"
 
 namespace {
-class ToolMonitor : public KorvexTest {
+class ToolMonitor : public KorvexFixture {
 protected:
     void SetUp() override
     {
-        KorvexTest::SetUp();
+        KorvexFixture::SetUp();
         Bind();
     }
 

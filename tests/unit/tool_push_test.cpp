@@ -12,11 +12,11 @@
 namespace {
 using Calls = std::vector<std::string>;
 
-class ToolPush : public KorvexTest {
+class ToolPush : public KorvexFixture {
 protected:
     void SetUp() override
     {
-        KorvexTest::SetUp();
+        KorvexFixture::SetUp();
         Bind();
         fake.logQueries = false;
         MarkUnused();
@@ -39,6 +39,9 @@ protected:
         return fake.calls;
     }
 };
+
+// A fresh plug-in whose controller library is not bound.
+using ToolPushUnbound = KorvexFixture;
 
 std::string Unused(int number)
 {
@@ -139,7 +142,7 @@ TEST(ToolToRecord, NamesArriveAsTheirFirst79UnitsInAscii)
     }
 }
 
-TEST_F(KorvexTest, ToolPushDoesNothingWhileTheLibraryIsNotBound)
+TEST_F(ToolPushUnbound, ToolPushDoesNothingWhileTheLibraryIsNotBound)
 {
     Parts::Get().GetTools().List().Add(new RoundTool(3, wxS("Drill"), 2.5));
     korvex->SyncTools();

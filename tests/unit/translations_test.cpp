@@ -9,11 +9,11 @@
 #include "tests/support/korvex_fixture.h"
 
 namespace {
-class Translated : public KorvexTest {
+class Translations : public KorvexFixture {
 protected:
     void SetUp() override
     {
-        KorvexTest::SetUp();
+        KorvexFixture::SetUp();
         wxFileTranslationsLoader::AddCatalogLookupPathPrefix(PLUGIN_CATALOG_DIR);
         auto* translations = new wxTranslations;
         wxTranslations::Set(translations);
@@ -26,7 +26,7 @@ protected:
     void TearDown() override
     {
         wxTranslations::Set(nullptr);
-        KorvexTest::TearDown();
+        KorvexFixture::TearDown();
     }
 
     // The texts the status control received through the host's string store.
@@ -42,7 +42,7 @@ protected:
 };
 }  // namespace
 
-TEST_F(Translated, DriveMessagesReachTheStatusControl)
+TEST_F(Translations, DriveMessagesReachTheStatusControl)
 {
     struct Case {
         int32_t after, allHomed;
@@ -65,7 +65,7 @@ TEST_F(Translated, DriveMessagesReachTheStatusControl)
     }
 }
 
-TEST_F(Translated, TheSafetyMoveAsksInTheUsersLanguage)
+TEST_F(Translations, TheSafetyMoveAsksInTheUsersLanguage)
 {
     fake.originOffset = {100, 200, -30, 0, 0, 0};
     fake.toolZOffset = 10;

@@ -39,7 +39,7 @@ const ProcessCase kCases[] = {
     {"ServerOnly", {"CncServer.exe"}, false},
 };
 
-class ControllerProcessesInWine : public ::testing::Test {
+class SupervisorProcesses : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -79,11 +79,11 @@ protected:
     std::vector<uint32_t> started;
 };
 
-class SupervisorProcesses : public ControllerProcessesInWine, public ::testing::WithParamInterface<ProcessCase> {};
+class SupervisorProcessesByName : public SupervisorProcesses, public ::testing::WithParamInterface<ProcessCase> {};
 
 }  // namespace
 
-TEST_P(SupervisorProcesses, LinkOpensOnTheFifthPollOnlyWithBothProcessesAndDropsWhenOneEnds)
+TEST_P(SupervisorProcessesByName, LinkOpensOnTheFifthPollOnlyWithBothProcessesAndDropsWhenOneEnds)
 {
     for (const char* program : GetParam().programs)
         ASSERT_NO_FATAL_FAILURE(Start(program));
@@ -110,13 +110,13 @@ TEST_P(SupervisorProcesses, LinkOpensOnTheFifthPollOnlyWithBothProcessesAndDrops
     EXPECT_EQ(std::vector<std::string>{"CncDisConnectServer()"}, fake.CallsStartingWith("CncDisConnectServer"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Wine, SupervisorProcesses, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Wine, SupervisorProcessesByName, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ProcessCase>& test) { return test.param.label; });
 
 // 259 is also what the exit code of a running process reads. A server that
 // ended with it, while a handle on it keeps its id and that code readable,
 // has still gone.
-TEST_F(ControllerProcessesInWine, ServerThatEndedWithTheRunningExitCodeDropsTheLink)
+TEST_F(SupervisorProcesses, ServerThatEndedWithTheRunningExitCodeDropsTheLink)
 {
     ASSERT_NO_FATAL_FAILURE(Start("cnc.exe"));
     ASSERT_NO_FATAL_FAILURE(Start("CncServer.exe"));

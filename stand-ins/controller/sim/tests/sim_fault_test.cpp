@@ -16,7 +16,7 @@ double MillisecondsOf(const std::function<void()>& action)
 
 }  // namespace
 
-TEST_F(SimulatorTest, CountsTheLibrarysCallsAndNothingElse)
+TEST_F(Simulator, CountsTheLibrarysCallsAndNothingElse)
 {
     // The set-up's connect, two resets, the state and two input reads.
     EXPECT_EQ(control.Calls(), 6);
@@ -30,7 +30,7 @@ TEST_F(SimulatorTest, CountsTheLibrarysCallsAndNothingElse)
     EXPECT_EQ(RunSimctl("cmd", dir, "calls"), 0);
 }
 
-TEST_F(SimulatorTest, DiesAtTheOrderedCallBeforeAnsweringIt)
+TEST_F(Simulator, DiesAtTheOrderedCallBeforeAnsweringIt)
 {
     ProcessId server = Pid("CncServer.exe"), console = Pid("cnc.exe");
     ASSERT_EQ(RunSimctl("cmd", dir, "die-at-call 3"), 0);
@@ -55,7 +55,7 @@ TEST_F(SimulatorTest, DiesAtTheOrderedCallBeforeAnsweringIt)
     EXPECT_EQ(cnc.CncGetState(), 3) << "a fresh controller, drives off";
 }
 
-TEST_F(SimulatorTest, AStalledCallIsAnsweredLateWhileTheMachineRunsOn)
+TEST_F(Simulator, AStalledCallIsAnsweredLateWhileTheMachineRunsOn)
 {
     ASSERT_TRUE(control.StallAtCall(2, 250));
     double first = MillisecondsOf([&] { EXPECT_EQ(cnc.CncGetState(), 2); });
@@ -82,7 +82,7 @@ TEST_F(SimulatorTest, AStalledCallIsAnsweredLateWhileTheMachineRunsOn)
     EXPECT_EQ(cnc.CncGetMachinePosition().x, 5.0) << "the step ran to its end during the stall";
 }
 
-TEST_F(SimulatorTest, FaultOrdersCanBeTakenBackAndMalformedOnesAreRefused)
+TEST_F(Simulator, FaultOrdersCanBeTakenBackAndMalformedOnesAreRefused)
 {
     ASSERT_TRUE(control.DieAtCall(1));
     ASSERT_TRUE(control.StallAtCall(1, 2000));

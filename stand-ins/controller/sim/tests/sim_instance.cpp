@@ -8,7 +8,7 @@
 #include "sim_processes.h"
 #include "stand-ins/host/native_library.h"
 
-void SimulatorTest::SetUp()
+void Simulator::SetUp()
 {
     dir = MakeInstanceFolder();
     ASSERT_FALSE(dir.empty());
@@ -27,7 +27,7 @@ void SimulatorTest::SetUp()
     ASSERT_EQ(cnc.CncGetInput(2), 1);
 }
 
-void SimulatorTest::OpenLibrary()
+void Simulator::OpenLibrary()
 {
     std::string error;
     library = native_library::Open(dir + "/cncapi.dll", error);
@@ -39,7 +39,7 @@ void SimulatorTest::OpenLibrary()
 #undef SIM_API_BIND
 }
 
-void SimulatorTest::CloseLibrary()
+void Simulator::CloseLibrary()
 {
     if (library)
         native_library::Close(library);
@@ -47,7 +47,7 @@ void SimulatorTest::CloseLibrary()
     cnc = SimApi();
 }
 
-void SimulatorTest::TearDown()
+void Simulator::TearDown()
 {
     CloseLibrary();
     control.Close();
@@ -57,9 +57,9 @@ void SimulatorTest::TearDown()
     }
 }
 
-int SimulatorTest::Simctl(const std::string& action) { return RunSimctl(action, dir); }
+int Simulator::Simctl(const std::string& action) { return RunSimctl(action, dir); }
 
-std::string SimulatorTest::Control(const std::string& command)
+std::string Simulator::Control(const std::string& command)
 {
     std::string reply;
     bool ok = control.Call(command, reply);
@@ -68,7 +68,7 @@ std::string SimulatorTest::Control(const std::string& command)
     return reply.empty() ? "ok" : "ok " + reply;
 }
 
-ProcessId SimulatorTest::Pid(const std::string& program)
+ProcessId Simulator::Pid(const std::string& program)
 {
     std::istringstream text(ReadFile(dir + "/" + program + ".pid"));
     ProcessId pid = 0;
@@ -76,7 +76,7 @@ ProcessId SimulatorTest::Pid(const std::string& program)
     return pid;
 }
 
-bool SimulatorTest::WaitFor(const std::function<bool()>& condition, double seconds)
+bool Simulator::WaitFor(const std::function<bool()>& condition, double seconds)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!condition()) {
@@ -87,7 +87,7 @@ bool SimulatorTest::WaitFor(const std::function<bool()>& condition, double secon
     return true;
 }
 
-bool SimulatorTest::WaitForState(int32_t state, double seconds)
+bool Simulator::WaitForState(int32_t state, double seconds)
 {
     return WaitFor([&] { return cnc.CncGetState() == state; }, seconds);
 }

@@ -19,7 +19,7 @@ struct SimApi {
 #undef SIM_API_FIELD
 };
 
-class SimulatorTest : public ::testing::Test {
+class Simulator : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;

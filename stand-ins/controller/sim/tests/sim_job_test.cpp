@@ -20,7 +20,7 @@ int32_t Load(const SimApi& cnc, const std::string& path, int32_t* lines = nullpt
 
 }  // namespace
 
-TEST_F(SimulatorTest, AJobRunsToItsEndWithTheLinesAdvancing)
+TEST_F(Simulator, AJobRunsToItsEndWithTheLinesAdvancing)
 {
     const std::string job = dir + "/job.nc";
     WriteFile(job,
@@ -58,7 +58,7 @@ TEST_F(SimulatorTest, AJobRunsToItsEndWithTheLinesAdvancing)
     EXPECT_EQ(cnc.CncGetIOStatus(3)->value, 0);
 }
 
-TEST_F(SimulatorTest, PauseRecordsThePositionAndOutputsAndTheJobResumesFromThere)
+TEST_F(Simulator, PauseRecordsThePositionAndOutputsAndTheJobResumesFromThere)
 {
     const std::string job = dir + "/long.nc";
     WriteFile(job, "M3 S500\nM8\nG1 X20 F600\n");
@@ -86,7 +86,7 @@ TEST_F(SimulatorTest, PauseRecordsThePositionAndOutputsAndTheJobResumesFromThere
     EXPECT_EQ(cnc.CncGetMachinePosition().x, 20.0);
 }
 
-TEST_F(SimulatorTest, AToolChangeStopsWithTheToolToLoadAndResumes)
+TEST_F(Simulator, AToolChangeStopsWithTheToolToLoadAndResumes)
 {
     const std::string job = dir + "/tools.nc";
     WriteFile(job, "G0 X1\nT5 M6\nG0 X2\n");
@@ -101,7 +101,7 @@ TEST_F(SimulatorTest, AToolChangeStopsWithTheToolToLoadAndResumes)
     EXPECT_EQ(cnc.CncGetMachinePosition().x, 2.0);
 }
 
-TEST_F(SimulatorTest, BadInputEndsInAJobErrorWithATextUntilReset)
+TEST_F(Simulator, BadInputEndsInAJobErrorWithATextUntilReset)
 {
     WriteFile(dir + "/bad.nc", "G0 X1\nG0 Q5\n");
     const struct {

@@ -15,7 +15,7 @@ double MillisecondsOf(const std::function<void()>& action)
 
 }  // namespace
 
-TEST_F(SimulatorTest, RunsAsTwoProcessesWithTheControllersNamesUntilStopped)
+TEST_F(Simulator, RunsAsTwoProcessesWithTheControllersNamesUntilStopped)
 {
     ProcessId server = Pid("CncServer.exe"), console = Pid("cnc.exe");
     EXPECT_EQ(ProgramName(server), "CncServer.exe");
@@ -33,7 +33,7 @@ TEST_F(SimulatorTest, RunsAsTwoProcessesWithTheControllersNamesUntilStopped)
     EXPECT_NE(cnc.CncConnectServer(""), 6);
 }
 
-TEST_F(SimulatorTest, AKilledServerIsSeenAtOnceAndNoCallHangsOrFails)
+TEST_F(Simulator, AKilledServerIsSeenAtOnceAndNoCallHangsOrFails)
 {
     ASSERT_TRUE(WaitFor([&] { return ReadFile(dir + "/cnc.exe.log").find("connected") != std::string::npos; }));
     double x[6] = {1, 0, 0, 0, 0, 0};
@@ -62,7 +62,7 @@ TEST_F(SimulatorTest, AKilledServerIsSeenAtOnceAndNoCallHangsOrFails)
     EXPECT_TRUE(WaitFor([&] { return Gone(Pid("cnc.exe")); })) << "the console ends with its server";
 }
 
-TEST_F(SimulatorTest, AServerThatStopsAnsweringCostsOneTimeLimit)
+TEST_F(Simulator, AServerThatStopsAnsweringCostsOneTimeLimit)
 {
     ProcessId server = Pid("CncServer.exe");
     ASSERT_TRUE(Freeze(server));
@@ -74,7 +74,7 @@ TEST_F(SimulatorTest, AServerThatStopsAnsweringCostsOneTimeLimit)
     EXPECT_EQ(cnc.CncGetState(), 2);
 }
 
-TEST_F(SimulatorTest, PointsAndJointsItLacksGetNoRecordOrAZeroedOne)
+TEST_F(Simulator, PointsAndJointsItLacksGetNoRecordOrAZeroedOne)
 {
     EXPECT_EQ(cnc.CncGetIOStatus(-1), nullptr);
     EXPECT_EQ(cnc.CncGetIOStatus(52), nullptr);
@@ -90,7 +90,7 @@ TEST_F(SimulatorTest, PointsAndJointsItLacksGetNoRecordOrAZeroedOne)
     EXPECT_EQ(cnc.CncGetState(), 2);
 }
 
-TEST_F(SimulatorTest, TheToolTableKeepsWhatIsWrittenAndTheControlScriptsEdits)
+TEST_F(Simulator, TheToolTableKeepsWhatIsWrittenAndTheControlScriptsEdits)
 {
     CncToolRecord record = {};
     record.number = 7;
@@ -116,7 +116,7 @@ TEST_F(SimulatorTest, TheToolTableKeepsWhatIsWrittenAndTheControlScriptsEdits)
     EXPECT_EQ(cnc.CncGetActualToolZOffset(), 40.0);
 }
 
-TEST_F(SimulatorTest, TheEmergencyStopHoldsEverythingUntilReleasedAndReset)
+TEST_F(Simulator, TheEmergencyStopHoldsEverythingUntilReleasedAndReset)
 {
     cnc.CncRunSingleLine("M3");
     ASSERT_EQ(Control("estop on"), "ok");

@@ -23,7 +23,7 @@ struct JogCase {
 
 }  // namespace
 
-TEST_F(SimulatorTest, EachWayOfJoggingMovesTheAxisUntilItIsStopped)
+TEST_F(Simulator, EachWayOfJoggingMovesTheAxisUntilItIsStopped)
 {
     const JogCase cases[] = {
         {"velocity tracking", 0, +1.0, 16,
@@ -55,7 +55,7 @@ TEST_F(SimulatorTest, EachWayOfJoggingMovesTheAxisUntilItIsStopped)
     }
 }
 
-TEST_F(SimulatorTest, StepJogMovesExactlyOneStepAndIgnoresTheHeldAxisAfterwards)
+TEST_F(Simulator, StepJogMovesExactlyOneStepAndIgnoresTheHeldAxisAfterwards)
 {
     double amounts[6] = {0, 0, 2.5, 0, 0, 0};
     cnc.CncStartJog(amounts, 1.0, 0);
@@ -73,7 +73,7 @@ TEST_F(SimulatorTest, StepJogMovesExactlyOneStepAndIgnoresTheHeldAxisAfterwards)
     cnc.CncStopJog(0);
 }
 
-TEST_F(SimulatorTest, MoveFromPausedRunsAsMovingAndEndsPausedOrInAFaultWhenTold)
+TEST_F(Simulator, MoveFromPausedRunsAsMovingAndEndsPausedOrInAFaultWhenTold)
 {
     struct {
         const char* name;
@@ -109,7 +109,7 @@ TEST_F(SimulatorTest, MoveFromPausedRunsAsMovingAndEndsPausedOrInAFaultWhenTold)
     }
 }
 
-TEST_F(SimulatorTest, SingleLinesMoveSetPositionsHomeAndSwitchTheSpindle)
+TEST_F(Simulator, SingleLinesMoveSetPositionsHomeAndSwitchTheSpindle)
 {
     cnc.CncRunSingleLine("G0 X4 Y-2");
     EXPECT_EQ(cnc.CncGetState(), 9);
