@@ -242,7 +242,12 @@ struct FuzzingUi : UiSeam {
     {
         CheckLink();
         MaybeNest();
+        // The wait has no time limit, so the controller ends its move in the
+        // end: when the input says so, and always once it has run out.
+        if (controller->state == kMoving && (!input->remaining_bytes() || input->ConsumeBool()))
+            controller->state = input->ConsumeBool() ? 12 : input->ConsumeIntegralInRange(-2, 26);
     }
+    static constexpr int32_t kMoving = 19;
 };
 FuzzingUi ui;
 
