@@ -7,8 +7,8 @@
 void ReplacePluginBase(int32_t hostContext, HostCallback callback, wxAppConsole* app)
 {
     wxAppConsole::SetInstance(app);
-    // A replaced base is never used again, so it does not outlive its
-    // replacement.
+    // The replaced base goes once its replacement is current; nothing
+    // reaches it after that.
     KTPluginBase* replaced = pluginBase;
     pluginBase = new KTPluginBase(hostContext, callback);
     delete replaced;

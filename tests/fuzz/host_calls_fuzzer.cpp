@@ -8,8 +8,9 @@
 // `connected` only while the library is bound, never more than 100 control
 // slots, no value pushed twice unchanged, once the host stops nesting one
 // poll brings every enabled flag and pushed value in line with the
-// controller, and at unload exactly the settings the session knows are
-// written, with the last values set.
+// controller, nothing but the safety move itself moves the machine while it
+// runs, and at unload exactly the settings the session knows are written,
+// with the last values set.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <dlfcn.h>
@@ -243,7 +244,12 @@ struct FuzzingUi : UiSeam {
     {
         CheckLink();
         MaybeNest();
+        // The wait has no time limit, so the controller ends its move in the
+        // end: when the input says so, and always once it has run out.
+        if (controller->state == kMoving && (!input->remaining_bytes() || input->ConsumeBool()))
+            controller->state = input->ConsumeBool() ? 12 : input->ConsumeIntegralInRange(-2, 26);
     }
+    static constexpr int32_t kMoving = 19;
 };
 FuzzingUi ui;
 
@@ -337,7 +343,7 @@ void HostCall()
 {
     ObserveCategory();
     Korvex& k = *current;
-    switch (input->ConsumeIntegralInRange(0, 15)) {
+    switch (input->ConsumeIntegralInRange(0, 16)) {
     case 0: k.OnNotify(EventRegister, AnyRegisteredCode()); break;
     case 1: k.OnNotify(EventEnable, AnyDouble()); break;
     case 2: k.OnNotify(EventPoll, AnyDouble()); break;
@@ -387,6 +393,17 @@ void HostCall()
         BindAndReadSettings(k, FAKE_CONTROLLER_DIR);
         break;
     case 13: PollsWithController(false, 1); break;
+    case 15: {
+        // The job stands interrupted away from where it stopped, so that a
+        // start runs the safety move.
+        FakeController& c = *controller;
+        c.state = input->ConsumeIntegralInRange(11, 15);
+        c.pause.toolChange = 0;
+        c.pause.resumeAllowed = 1;
+        c.pause.pausePosition.x = c.machine.x + 1.0;
+        k.OnNotify(EventCommandBase + CodeStart, 1.0);
+        break;
+    }
     case 14: PollsWithController(true, input->ConsumeIntegralInRange(1, 6)); break;
     default:
         // A spell in which the host stops nesting, checked as at the end.
@@ -400,10 +417,33 @@ void HostCall()
     ObserveCategory();
 }
 
-void GuardControllerCalls(const std::string&)
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// What may not reach the controller while the safety move brings the tool
+// back: anything else that moves the machine, changes its coordinates or
+// replaces its job or tools. Outputs, spindle, feed and stops pass.
+bool MovesDuringSafetyMove(const std::string& call)
+{
+    static const char* const held[] = {"CncLoadJob(", "CncUpdateToolData(", "CncLoadToolTable(", "CncStartJog(",
+                                       "CncStartVelocityTracking(", "CncRunOrResumeJob("};
+    for (const char* prefix : held)
+        if (StartsWith(call, prefix))
+            return true;
+    if (!StartsWith(call, "CncRunSingleLine("))
+        return false;
+    return !(call == "CncRunSingleLine(M3)" || call == "CncRunSingleLine(M5)" ||
+             StartsWith(call, "CncRunSingleLine(F ") || StartsWith(call, "CncRunSingleLine(S "));
+}
+
+void GuardControllerCalls(const std::string& call)
 {
     if (current && !current->Cnc())
         Violation("controller called while the library is not bound");
+    if (current && current->safetyMoveRunning && MovesDuringSafetyMove(call))
+        Violation("a nested command moved the machine during the safety move");
 }
 
 // Once the host stops nesting and the controller stands still, one poll
