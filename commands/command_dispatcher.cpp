@@ -5,6 +5,7 @@
 #include "commands/stop_delivery.h"
 #include "commands/fixed_decimal.h"
 #include "commands/safety_move_hold.h"
+#include "controller/cnc_vocabulary.h"
 #include "plugin/korvex.h"
 #include "plugin/safe_number.h"
 
@@ -12,12 +13,6 @@ namespace {
 // Axis letters in the order of every axis code range.
 const char kAxisLetters[] = "XYZABC";
 const char kHomeLetters[] = "xyzabc";
-
-// The states in which a job stands interrupted and resumes by a safety move.
-bool IsInterrupted(int32_t state)
-{
-    return state >= 11 && state <= 15;
-}
 
 void RunLine(const CncApi& cnc, const std::string& line)
 {
@@ -28,7 +23,7 @@ void RunLine(const CncApi& cnc, const std::string& line)
 // notification, whatever the control's value says.
 void ToggleSpindle(const CncApi& cnc)
 {
-    const CncIoStatus* spindle = cnc.CncGetIOStatus(3);
+    const CncIoStatus* spindle = cnc.CncGetIOStatus(CncIo::Spindle);
     if (spindle)
         RunLine(cnc, spindle->value != 0 ? "M5" : "M3");
 }
@@ -39,7 +34,7 @@ void StartOrResume(Korvex& korvex, const CncApi& cnc)
     // wherever the machine happens to be.
     if (korvex.safetyMoveRunning)
         return;
-    if (!IsInterrupted(cnc.CncGetState())) {
+    if (!CncState::IsInterrupted(cnc.CncGetState())) {
         korvex.safeZ = kNoHeight;
         cnc.CncRunOrResumeJob();
         return;
@@ -119,8 +114,8 @@ bool ApplySetting(Korvex& korvex, int32_t code, double value)
 bool RunValueCommand(const CncApi& cnc, int32_t code, double value)
 {
     switch (code) {
-    case CodeToggleOutput5: ToggleOutput(cnc, 5); return false;
-    case CodeToggleOutput4: ToggleOutput(cnc, 4); return false;
+    case CodeToggleOutput5: ToggleOutput(cnc, CncIo::Output5); return false;
+    case CodeToggleOutput4: ToggleOutput(cnc, CncIo::Output4); return false;
     case CodeSpindle: ToggleSpindle(cnc); return false;
     case CodeBlockDelete: cnc.CncEnableBlockDelete(TruncateToInt32(value)); return true;
     case CodeSingleStep: cnc.CncSingleStepMode(TruncateToInt32(value)); return true;

@@ -5,15 +5,13 @@
 #include <wx/log.h>
 
 #include "commands/stop_delivery.h"
+#include "controller/cnc_vocabulary.h"
 #include "plugin/korvex.h"
 
 namespace {
 using JogWay = Korvex::JogWay;
 
-// Every axis takes part in the tracking velocities.
-const CncAxisFlags kAllAxes = {{1, 1, 1, 1, 1, 1}};
-
-bool AnyMoving(const double (&velocity)[6])
+bool AnyMoving(const double (&velocity)[kCncAxisCount])
 {
     for (double entry : velocity) {
         if (entry != 0.0)
@@ -25,7 +23,7 @@ bool AnyMoving(const double (&velocity)[6])
 // The way the held axes jog, None while no axis is held. The two ways never
 // share the one velocity array, since a step jog would read the tracking
 // velocities as steps and tracking would run the step values as velocities.
-JogWay HeldWay(const JogWay (&ways)[6])
+JogWay HeldWay(const JogWay (&ways)[kCncAxisCount])
 {
     for (JogWay held : ways) {
         if (held != JogWay::None)
@@ -41,12 +39,12 @@ double SpeedFraction(double speed)
     return std::min(std::fabs(speed), 1.0);
 }
 
-CncAxisValues AsAxisValues(const double (&velocity)[6])
+CncAxisValues AsAxisValues(const double (&velocity)[kCncAxisCount])
 {
     return {velocity[0], velocity[1], velocity[2], velocity[3], velocity[4], velocity[5]};
 }
 
-void LogRemainingVelocities(const double (&velocity)[6])
+void LogRemainingVelocities(const double (&velocity)[kCncAxisCount])
 {
     if (wxLog::IsLevelEnabled(wxLOG_Message, wxLOG_COMPONENT))
         wxLogger(wxLOG_Message, __FILE__, __LINE__, "Korvex::JogAxis", wxLOG_COMPONENT)
@@ -56,7 +54,7 @@ void LogRemainingVelocities(const double (&velocity)[6])
 
 void Korvex::JogAxis(int32_t axis, int32_t direction, bool press)
 {
-    if (axis < 0 || axis > 5)
+    if (axis < 0 || axis >= kCncAxisCount)
         return;
     const CncApi* cnc = Cnc();
     if (!cnc) {
@@ -84,7 +82,7 @@ void Korvex::JogAxis(int32_t axis, int32_t direction, bool press)
             jogVelocity[axis] = direction * SpeedFraction(speed) * cnc->CncGetJointConfig(axis)->maxVelocity;
             if (!wasMoving)
                 cnc->CncStartVelocityTracking();
-            cnc->CncSetTrackingVelocity(AsAxisValues(jogVelocity), kAllAxes);
+            cnc->CncSetTrackingVelocity(AsAxisValues(jogVelocity), kCncAllAxes);
         } else {
             jogVelocity[axis] = direction * std::fabs(stepSize);
             cnc->CncStartJog(jogVelocity, SpeedFraction(speed), stepJog ? 0 : 1);
@@ -107,7 +105,7 @@ void Korvex::JogAxis(int32_t axis, int32_t direction, bool press)
         if (way == JogWay::Command)
             cnc->CncStopJog(axis);
         else if (AnyMoving(jogVelocity))
-            cnc->CncSetTrackingVelocity(AsAxisValues(jogVelocity), kAllAxes);
+            cnc->CncSetTrackingVelocity(AsAxisValues(jogVelocity), kCncAllAxes);
         else
             cnc->CncStopTracking();
     });
@@ -125,7 +123,7 @@ void Korvex::StopJogsAtUnload()
 {
     if (const CncApi* cnc = Cnc()) {
         bool tracking = false;
-        for (int32_t axis = 0; axis < 6; ++axis) {
+        for (int32_t axis = 0; axis < kCncAxisCount; ++axis) {
             if (jogWay[axis] == JogWay::Command)
                 cnc->CncStopJog(axis);
             tracking = tracking || jogWay[axis] == JogWay::Tracking;

@@ -3,12 +3,11 @@
 #include <wx/defs.h>
 #include <wx/intl.h>
 
+#include "controller/cnc_vocabulary.h"
 #include "plugin/korvex.h"
 #include "plugin/ui_seam.h"
 
 namespace {
-const int32_t kStateMoving = 19;
-const int32_t kStateInterrupted = 12;
 const double kSpeedFactor = 0.2;
 const unsigned long kWaitStepMs = 50;
 
@@ -64,7 +63,7 @@ bool MoveTo(const Korvex& korvex, uint32_t session, const CncAxisValues& target)
     const CncApi* cnc = SameSession(korvex, session);
     if (!cnc)
         return false;
-    CncAxisFlags allAxes = {{1, 1, 1, 1, 1, 1}};
+    CncAxisFlags allAxes = kCncAllAxes;
     cnc->CncMoveTo(target, &allAxes, kSpeedFactor);
     return true;
 }
@@ -82,8 +81,8 @@ bool Korvex::WaitForMove()
         if (!cnc)
             return false;
         const int32_t state = cnc->CncGetState();
-        if (state != kStateMoving)
-            return state == kStateInterrupted;
+        if (state != CncState::Moving)
+            return state == CncState::Paused;
     }
 }
 
@@ -134,9 +133,9 @@ bool Korvex::SafetyMove()
     cnc = SameSession(*this, session);
     if (!cnc)
         return false;
-    cnc->CncSetOutput(5, pause.output5);
-    cnc->CncSetOutput(4, pause.output4);
-    cnc->CncSetOutput(3, pause.output3);
+    cnc->CncSetOutput(CncIo::Output5, pause.output5);
+    cnc->CncSetOutput(CncIo::Output4, pause.output4);
+    cnc->CncSetOutput(CncIo::Spindle, pause.output3);
 
     target.x = back.x;
     target.y = back.y;

@@ -1,3 +1,4 @@
+#include "controller/cnc_vocabulary.h"
 #include "plugin/korvex.h"
 
 namespace {

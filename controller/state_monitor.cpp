@@ -1,5 +1,6 @@
 #include <hostcore/parts.h>
 
+#include "controller/cnc_vocabulary.h"
 #include "plugin/host_text.h"
 #include "plugin/korvex.h"
 
@@ -12,25 +13,21 @@ constexpr size_t kStateTextLimit = 1024;
 // The tool descriptions in the controller's records.
 constexpr size_t kToolDescriptionSize = sizeof(CncToolRecord::description);
 
+// The faults and a running job are told with the controller's own text.
 bool ShowsStateText(int32_t state)
 {
-    return state >= 3 && state <= 6;
-}
-
-bool IsToolChangeStop(int32_t state)
-{
-    return state >= 11 && state <= 15;
+    return CncState::IsFault(state) || state == CncState::JobRunning;
 }
 
 // Coarse classes of the controller's states; a control is enabled while the
-// category is at most its kind.
+// category is at most its kind. An interrupted job may be a tool-change stop.
 int32_t CategoryOfState(int32_t state)
 {
-    if (state < 6)
+    if (state < CncState::JobRunning)
         return 1;
-    if (state <= 10)
+    if (state <= CncState::LastRunning)
         return 5;
-    if (IsToolChangeStop(state))
+    if (CncState::IsInterrupted(state))
         return kToolChangeCategory;
     return 3;
 }
@@ -57,7 +54,7 @@ void Korvex::UpdateState()
     }
 
     const int32_t category = CategoryOfState(state);
-    if (IsToolChangeStop(state)) {
+    if (CncState::IsInterrupted(state)) {
         const bool toolChange = cnc->CncGetPauseStatus()->toolChange != 0;
         if (stateCategory != kToolChangeCategory && toolChange) {
             const int32_t number = cnc->CncGetCurrentToolNumber();

@@ -1,16 +1,14 @@
 #include <cstdint>
 
+#include "controller/cnc_vocabulary.h"
 #include "plugin/korvex.h"
 
 namespace {
-constexpr double CncAxisValues::*kAxes[6] = {&CncAxisValues::x, &CncAxisValues::y, &CncAxisValues::z,
+constexpr double CncAxisValues::*kAxes[kCncAxisCount] = {&CncAxisValues::x, &CncAxisValues::y, &CncAxisValues::z,
                                              &CncAxisValues::a, &CncAxisValues::b, &CncAxisValues::c};
 constexpr int kAxisZ = 2;
 // The marker follows X, Y and Z only.
 constexpr int kMarkerAxes = 3;
-constexpr int kJointCount = 6;
-// The spindle's output, shown on the spindle control as well.
-constexpr int32_t kSpindleOutput = 3;
 
 double Flag(bool on)
 {
@@ -87,14 +85,14 @@ void Korvex::Poll()
             continue;
         const double value = io->value;
         SetValue(point, value);
-        if (point == kSpindleOutput)
+        if (point == CncIo::Spindle)
             SetValue(CodeSpindle, value);
     }
 
     if (!(cnc = Cnc()))
         return;
     const CncAxisValues machine = cnc->CncGetMachinePosition();
-    for (int axis = 0; axis < 6; ++axis) {
+    for (int axis = 0; axis < kCncAxisCount; ++axis) {
         const double value = machine.*kAxes[axis];
         SetValue(CodeMachinePosFirst + axis, value);
         if (axis == kAxisZ && value > safeZ)
@@ -104,7 +102,7 @@ void Korvex::Poll()
     if (!(cnc = Cnc()))
         return;
     const CncAxisValues work = cnc->CncGetWorkPosition();
-    for (int axis = 0; axis < 6; ++axis)
+    for (int axis = 0; axis < kCncAxisCount; ++axis)
         SetValue(CodeWorkPosFirst + axis, work.*kAxes[axis]);
 
     for (const ValueRead& value : kValueReads) {
@@ -122,7 +120,7 @@ void Korvex::Poll()
         }
     }
 
-    for (int32_t joint = 0; joint < kJointCount; ++joint) {
+    for (int32_t joint = 0; joint < kCncAxisCount; ++joint) {
         if (!(cnc = Cnc()))
             return;
         SetValue(CodeHomeAxisFirst + joint, cnc->CncGetJointStatus(joint)->homed);

@@ -4,14 +4,12 @@
 #include <wx/defs.h>
 #include <wx/msgdlg.h>
 
+#include "controller/cnc_vocabulary.h"
 #include "plugin/host_text.h"
 #include "plugin/korvex.h"
 #include "plugin/ui_seam.h"
 
 namespace {
-// The controller's one state in which a job can be loaded.
-constexpr int32_t kJobLoadableState = 2;
-
 // The load reports through these; nothing of them is used.
 struct LoadJobOutputs {
     int32_t out1 = 0, out2 = 0, out3 = 0, out4 = 0;
@@ -48,8 +46,8 @@ void Korvex::OnPostEnd(const char16_t* fileName, bool flag)
     if (!cnc || cnc->CncIsServerConnected() == 0)
         return;
     // While the safety move resumes the job it holds, the controller is as
-    // busy as in any state but the loadable one.
-    if (safetyMoveRunning || cnc->CncGetState() != kJobLoadableState) {
+    // busy as in any state but the ready one.
+    if (safetyMoveRunning || cnc->CncGetState() != CncState::Ready) {
         Ui().MessageBox("Varto CNC is busy. Code not loaded", wxASCII_STR(wxMessageBoxCaptionStr),
                         wxOK | wxCENTRE);
         return;

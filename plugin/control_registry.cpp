@@ -65,7 +65,7 @@ const char16_t kStringDataKey[] = u"stringData";
 int32_t Korvex::OnNotify(int32_t type, double value)
 {
     if (type >= EventCommandBase) {
-        OnCommand((type - EventCommandBase) % 10000, value);
+        OnCommand((type - EventCommandBase) % kControlCodeSpan, value);
         return 0;
     }
     switch (type) {
@@ -79,7 +79,7 @@ int32_t Korvex::OnNotify(int32_t type, double value)
         slot.enabled = true;
         slot.lastValue = kUnknownValue;
         slot.code = TruncateToInt32(value);
-        slot.kind = KindOfCode(slot.code % 10000);
+        slot.kind = KindOfCode(slot.code % kControlCodeSpan);
         controlIndex.Add(slot.code, controlCount - 1);
         return 0;
     }

@@ -9,6 +9,7 @@
 #include <wx/string.h>
 
 #include "controller/cnc_api.h"
+#include "controller/cnc_vocabulary.h"
 #include "controller/process_list.h"
 #include "controller/raw_codes_text.h"
 #include "plugin/control_registry.h"
@@ -131,7 +132,7 @@ public:
     double workPos[3] = {kUnknownValue, kUnknownValue, kUnknownValue};
     int32_t lastLine = -1;
     double safeZ = kNoHeight;
-    int32_t lastState = 24;
+    int32_t lastState = CncState::AssumedAtStart;
     int32_t stateCategory = 0;
     // Counts the states recorded, so that a run of the state monitor can tell
     // that a poll nested in one of its host requests has recorded a newer one.
@@ -140,10 +141,10 @@ public:
     // --- Machine commands: jogging and the safety move.
     bool stepJog = false;
     bool fullJogSpeed = false;
-    double jogVelocity[6] = {};
+    double jogVelocity[kCncAxisCount] = {};
     // How each held axis was started, so its release stops that same motion.
     enum class JogWay : uint8_t { None, Tracking, Command };
-    JogWay jogWay[6] = {};
+    JogWay jogWay[kCncAxisCount] = {};
     // While the safety move runs, nested commands that would move the machine
     // or change its coordinates are held back: starts, jog presses, homing,
     // axis settings, the tool push, the MDI line and the post's job loads.

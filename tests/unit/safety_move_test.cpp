@@ -93,7 +93,7 @@ TEST_F(SafetyMoveTest, PlansAndRunsTheReturnByWayOfTheSafeHeight)
         ASSERT_EQ(1u, ui.texts.size()) << c.name;
         EXPECT_EQ(c.text, ui.texts[0].ToStdString()) << c.name;
         EXPECT_EQ("Safety move", ui.captions[0]) << c.name;
-        EXPECT_EQ(1044, ui.styles[0]) << c.name;
+        EXPECT_EQ(wxOK | wxCANCEL | wxICON_QUESTION, ui.styles[0]) << c.name;
         EXPECT_EQ(c.calls, fake.calls) << c.name;
         EXPECT_EQ(c.safeZAfter, korvex->safeZ) << c.name;
         EXPECT_EQ(6, ui.sleeps) << c.name << ": each wait reads the state every 50 ms while it is 19";
