@@ -32,10 +32,10 @@ void StartOrResume(Korvex& korvex, const CncApi& cnc)
 {
     // A start pressed while the safety move waits would run the job from
     // wherever the machine happens to be.
-    if (korvex.safetyMoveRunning)
+    if (korvex.safetyMove.running)
         return;
     if (!CncState::IsInterrupted(cnc.CncGetState())) {
-        korvex.safeZ = kNoHeight;
+        korvex.safetyMove.safeZ = kNoHeight;
         cnc.CncRunOrResumeJob();
         return;
     }
@@ -54,7 +54,7 @@ void Jog(Korvex& korvex, int32_t code, int32_t axis, double value)
         korvex.JogAxis(axis, direction, false);
         return;
     }
-    if (korvex.jogVelocity[axis] != 0.0 || korvex.safetyMoveRunning)
+    if (korvex.jog.jogVelocity[axis] != 0.0 || korvex.safetyMove.running)
         return;
     korvex.JogAxis(axis, direction, true);
 }
@@ -76,33 +76,33 @@ bool HaltsSafetyMove(int32_t code)
 // The plug-in's own settings: they need no controller, so a machinist can
 // set them before it runs, and the four persisted ones are kept for the next
 // session once a command has set them.
-bool ApplySetting(Korvex& korvex, int32_t code, double value)
+bool ApplySetting(SettingsState& settings, JogState& jog, int32_t code, double value)
 {
     const bool on = value != 0.0;
     const bool number = on && std::isfinite(value);
     switch (code) {
-    case CodeStepJog: korvex.stepJog = on; return true;
-    case CodeFullJogSpeed: korvex.fullJogSpeed = on; return true;
+    case CodeStepJog: jog.stepJog = on; return true;
+    case CodeFullJogSpeed: jog.fullJogSpeed = on; return true;
     case CodeAutoSync:
-        korvex.autoSync = on;
-        korvex.settingsKnown |= SettingAutoSync;
+        settings.autoSync = on;
+        settings.known |= SettingAutoSync;
         return true;
     case CodeAutoMonitor:
-        korvex.autoMonitor = on;
-        korvex.settingsKnown |= SettingAutoMonitor;
+        settings.autoMonitor = on;
+        settings.known |= SettingAutoMonitor;
         return true;
     // Step size and jog speed take a press only: a zero never stores, and
     // neither does a value that is no number, which would be kept for good.
     case CodeStepSize:
         if (number) {
-            korvex.stepSize = value;
-            korvex.settingsKnown |= SettingStepSize;
+            settings.stepSize = value;
+            settings.known |= SettingStepSize;
         }
         return true;
     case CodeJogVel:
         if (number) {
-            korvex.jogVel = value / 100.0;
-            korvex.settingsKnown |= SettingJogVel;
+            settings.jogVel = value / 100.0;
+            settings.known |= SettingJogVel;
         }
         return true;
     default: return false;
@@ -181,7 +181,7 @@ void ToggleOutput(const CncApi& cnc, int32_t channel)
 
 void Korvex::OnCommand(int32_t code, double value)
 {
-    if (ApplySetting(*this, code, value))
+    if (ApplySetting(settings, jog, code, value))
         return;
     // Jogging asks for the controller itself: a release must clear a held
     // axis even after the controller has gone.
@@ -190,7 +190,7 @@ void Korvex::OnCommand(int32_t code, double value)
         Jog(*this, code, axis, value);
         return;
     }
-    if (safetyMoveRunning && HeldDuringSafetyMove(code))
+    if (safetyMove.running && HeldDuringSafetyMove(code))
         return;
     const CncApi* cnc = Cnc();
     if (!cnc)
@@ -204,6 +204,6 @@ void Korvex::OnCommand(int32_t code, double value)
     if (IsNumberCode(code) && !std::isfinite(value))
         return;
     if (HaltsSafetyMove(code))
-        HaltSafetyMove();
+        safetyMove.Halt();
     RunPushCommand(*this, *cnc, code, value);
 }

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <wx/intl.h>
 
 #include "controller/cnc_vocabulary.h"
@@ -40,19 +42,20 @@ bool DrivesEnabled(const CncApi& cnc)
     return cnc.CncGetInput(CncIo::Drives) == 1;
 }
 
-void EnableDrives(Korvex& korvex, const CncApi& cnc)
+// Brings the drives up; the status text to show then, none when they were
+// up already.
+std::optional<wxString> EnableDrives(const CncApi& cnc)
 {
     if (DrivesEnabled(cnc)) {
         cnc.CncSetOutput(CncIo::Drives, 0);
-        return;
+        return std::nullopt;
     }
     cnc.CncReset();
     if (!DrivesEnabled(cnc))
-        korvex.ShowMessage(wxGetTranslation("Drives NOT enabled."));
-    else if (cnc.CncGetAllAxesHomed() != 0)
-        korvex.ShowMessage(wxGetTranslation("Drives enabled."));
-    else
-        korvex.ShowMessage(wxGetTranslation("Drives enabled.") + " " + wxGetTranslation("Not homed."));
+        return wxGetTranslation("Drives NOT enabled.");
+    if (cnc.CncGetAllAxesHomed() != 0)
+        return wxGetTranslation("Drives enabled.");
+    return wxGetTranslation("Drives enabled.") + " " + wxGetTranslation("Not homed.");
 }
 }  // namespace
 
@@ -69,6 +72,7 @@ void Korvex::ResetAndEnable()
     const int32_t state = cnc->CncGetState();
     if (cnc->CncGetEMStopActive() != 0)
         return;
+    std::optional<wxString> message;
     switch (StepForState(state)) {
     case ResetStep::Nothing:
         return;
@@ -78,10 +82,12 @@ void Korvex::ResetAndEnable()
     case ResetStep::ResetThenEnable:
         cnc->CncReset();
         cnc->CncSetOutput(CncIo::Drives, 0);
-        EnableDrives(*this, *cnc);
-        return;
+        message = EnableDrives(*cnc);
+        break;
     case ResetStep::Enable:
-        EnableDrives(*this, *cnc);
-        return;
+        message = EnableDrives(*cnc);
+        break;
     }
+    if (message)
+        ShowMessage(*message);
 }

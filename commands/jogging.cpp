@@ -9,8 +9,6 @@
 #include "plugin/korvex.h"
 
 namespace {
-using JogWay = Korvex::JogWay;
-
 bool AnyMoving(const double (&velocity)[kCncAxisCount])
 {
     for (double entry : velocity) {
@@ -61,31 +59,31 @@ void Korvex::JogAxis(int32_t axis, int32_t direction, bool press)
         // The controller that ran a held axis has gone with its library;
         // the release only forgets the axis, so that its next press counts.
         if (!press) {
-            jogWay[axis] = JogWay::None;
-            jogVelocity[axis] = 0.0;
+            jog.jogWay[axis] = JogWay::None;
+            jog.jogVelocity[axis] = 0.0;
         }
         return;
     }
-    const JogWay chosen = cnc->CncStartVelocityTracking && !stepJog ? JogWay::Tracking : JogWay::Command;
+    const JogWay chosen = cnc->CncStartVelocityTracking && !jog.stepJog ? JogWay::Tracking : JogWay::Command;
 
     if (press) {
-        const JogWay held = HeldWay(jogWay);
+        const JogWay held = HeldWay(jog.jogWay);
         if (held != JogWay::None && held != chosen)
             return;
-        const double speed = fullJogSpeed ? 1.0 : jogVel;
+        const double speed = jog.fullJogSpeed ? 1.0 : settings.jogVel;
         // A setting that is no number at all moves nothing.
-        if (!std::isfinite(speed) || (chosen == JogWay::Command && !std::isfinite(stepSize)))
+        if (!std::isfinite(speed) || (chosen == JogWay::Command && !std::isfinite(settings.stepSize)))
             return;
-        const bool wasMoving = AnyMoving(jogVelocity);
-        jogWay[axis] = chosen;
+        const bool wasMoving = AnyMoving(jog.jogVelocity);
+        jog.jogWay[axis] = chosen;
         if (chosen == JogWay::Tracking) {
-            jogVelocity[axis] = direction * SpeedFraction(speed) * cnc->CncGetJointConfig(axis)->maxVelocity;
+            jog.jogVelocity[axis] = direction * SpeedFraction(speed) * cnc->CncGetJointConfig(axis)->maxVelocity;
             if (!wasMoving)
                 cnc->CncStartVelocityTracking();
-            cnc->CncSetTrackingVelocity(AsAxisValues(jogVelocity), kCncAllAxes);
+            cnc->CncSetTrackingVelocity(AsAxisValues(jog.jogVelocity), kCncAllAxes);
         } else {
-            jogVelocity[axis] = direction * std::fabs(stepSize);
-            cnc->CncStartJog(jogVelocity, SpeedFraction(speed), stepJog ? 0 : 1);
+            jog.jogVelocity[axis] = direction * std::fabs(settings.stepSize);
+            cnc->CncStartJog(jog.jogVelocity, SpeedFraction(speed), jog.stepJog ? 0 : 1);
         }
         return;
     }
@@ -94,26 +92,26 @@ void Korvex::JogAxis(int32_t axis, int32_t direction, bool press)
     // was switched while the axis was held. An axis that holds nothing is
     // released the way the held axes jog, so that no step value is ever
     // sent as a velocity; the way chosen now counts only when none is held.
-    JogWay way = jogWay[axis];
+    JogWay way = jog.jogWay[axis];
     if (way == JogWay::None)
-        way = HeldWay(jogWay);
+        way = HeldWay(jog.jogWay);
     if (way == JogWay::None)
         way = chosen;
-    jogWay[axis] = JogWay::None;
-    jogVelocity[axis] = 0.0;
+    jog.jogWay[axis] = JogWay::None;
+    jog.jogVelocity[axis] = 0.0;
     DeliverStop(*cnc, [&] {
         if (way == JogWay::Command)
             cnc->CncStopJog(axis);
-        else if (AnyMoving(jogVelocity))
-            cnc->CncSetTrackingVelocity(AsAxisValues(jogVelocity), kCncAllAxes);
+        else if (AnyMoving(jog.jogVelocity))
+            cnc->CncSetTrackingVelocity(AsAxisValues(jog.jogVelocity), kCncAllAxes);
         else
             cnc->CncStopTracking();
     });
-    if (way == JogWay::Tracking && AnyMoving(jogVelocity))
-        LogRemainingVelocities(jogVelocity);
+    if (way == JogWay::Tracking && AnyMoving(jog.jogVelocity))
+        LogRemainingVelocities(jog.jogVelocity);
 }
 
-void Korvex::ForgetJogs()
+void JogState::Forget()
 {
     std::fill(std::begin(jogVelocity), std::end(jogVelocity), 0.0);
     std::fill(std::begin(jogWay), std::end(jogWay), JogWay::None);
@@ -124,12 +122,12 @@ void Korvex::StopJogsAtUnload()
     if (const CncApi* cnc = Cnc()) {
         bool tracking = false;
         for (int32_t axis = 0; axis < kCncAxisCount; ++axis) {
-            if (jogWay[axis] == JogWay::Command)
+            if (jog.jogWay[axis] == JogWay::Command)
                 cnc->CncStopJog(axis);
-            tracking = tracking || jogWay[axis] == JogWay::Tracking;
+            tracking = tracking || jog.jogWay[axis] == JogWay::Tracking;
         }
         if (tracking)
             cnc->CncStopTracking();
     }
-    ForgetJogs();
+    jog.Forget();
 }

@@ -39,24 +39,24 @@ void Korvex::UpdateState()
     if (!cnc)
         return;
     const int32_t state = cnc->CncGetState();
-    if (state == lastState)
+    if (state == link.lastState)
         return;
-    lastState = state;
+    link.lastState = state;
     // The messages below are host requests, and the host may poll inside
     // them. A poll that records a newer state applies that state itself, and
     // this run then leaves everything to it.
-    const uint32_t record = ++stateRecords;
+    const uint32_t record = ++link.stateRecords;
 
     if (ShowsStateText(state)) {
         ShowMessage(FromControllerText(cnc->CncGetStateText(state), kStateTextLimit));
-        if (record != stateRecords)
+        if (record != link.stateRecords)
             return;
     }
 
     const int32_t category = CategoryOfState(state);
     if (CncState::IsInterrupted(state)) {
         const bool toolChange = cnc->CncGetPauseStatus()->toolChange != 0;
-        if (stateCategory != kToolChangeCategory && toolChange) {
+        if (link.stateCategory != kToolChangeCategory && toolChange) {
             const int32_t number = cnc->CncGetCurrentToolNumber();
             // The host's own tool names it best; the controller's record is
             // the fallback, and past the table there is no name at all.
@@ -64,19 +64,19 @@ void Korvex::UpdateState()
             if (ToolBase* tool = Parts::Get().GetTools().GetTool(number))
                 name = tool->name;
             else if (number >= 0 && number < kCncToolCount)
-                name = FromControllerText(toolCache[number].description, kToolDescriptionSize);
+                name = FromControllerText(toolSync.toolCache[number].description, kToolDescriptionSize);
             ShowMessage(wxString::Format(wxS("Load tool %i: %s"), number, name));
-            if (record != stateRecords)
+            if (record != link.stateRecords)
                 return;
         }
     }
 
-    if (category == stateCategory)
+    if (category == link.stateCategory)
         return;
-    stateCategory = category;
+    link.stateCategory = category;
 
-    for (int32_t index = 0; index < controlCount; ++index) {
-        ControlSlot& slot = controls[index];
+    for (int32_t index = 0; index < registry.controlCount; ++index) {
+        ControlSlot& slot = registry.controls[index];
         const bool enable = category <= slot.kind;
         if (enable == slot.enabled)
             continue;
@@ -87,7 +87,7 @@ void Korvex::UpdateState()
             host->Notify(enable ? NotifyEnable : NotifyDisable, index);
         // A poll nested in that notification that applied another category
         // has gone through every control itself.
-        if (stateCategory != category)
+        if (link.stateCategory != category)
             return;
     }
 }

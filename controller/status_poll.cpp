@@ -42,16 +42,16 @@ void Korvex::Poll()
 {
     // A poll that the host runs inside the notification of a new link leaves
     // the link to the supervisor that is still opening it.
-    if (linkOpening)
+    if (link.opening)
         return;
     CheckConnection();
-    if (!connected)
+    if (!link.connected)
         return;
 
-    SetValue(CodeJogVel, jogVel * 100.0);
-    SetValue(CodeStepSize, stepSize);
-    SetValue(CodeAutoSync, Flag(autoSync));
-    SetValue(CodeAutoMonitor, Flag(autoMonitor));
+    SetValue(CodeJogVel, settings.jogVel * 100.0);
+    SetValue(CodeStepSize, settings.stepSize);
+    SetValue(CodeAutoSync, Flag(settings.autoSync));
+    SetValue(CodeAutoMonitor, Flag(settings.autoMonitor));
     UpdateState();
 
     // Every push is a call into the host, which may run a poll of its own in
@@ -66,14 +66,14 @@ void Korvex::Poll()
     char buffer[kCodesBufferSize];
     buffer[0] = '\0';
     cnc->CncGetCurrentGcodesText(buffer);
-    bool codesChanged = rawCodes.Take(RawCodesText::G, buffer);
+    bool codesChanged = link.rawCodes.Take(RawCodesText::G, buffer);
     cnc->CncGetCurrentMcodesText(buffer);
-    codesChanged = rawCodes.Take(RawCodesText::M, buffer) || codesChanged;
+    codesChanged = link.rawCodes.Take(RawCodesText::M, buffer) || codesChanged;
     if (codesChanged) {
-        const wxString text = rawCodes.Text();
-        if (text != codesText) {
-            codesText = text;
-            SetText(CodeCodesText, codesText);
+        const wxString text = link.rawCodes.Text();
+        if (text != link.codesText) {
+            link.codesText = text;
+            SetText(CodeCodesText, link.codesText);
         }
     }
 
@@ -95,8 +95,8 @@ void Korvex::Poll()
     for (int axis = 0; axis < kCncAxisCount; ++axis) {
         const double value = machine.*kAxes[axis];
         SetValue(CodeMachinePosFirst + axis, value);
-        if (axis == kAxisZ && value > safeZ)
-            safeZ = value;
+        if (axis == kAxisZ && value > safetyMove.safeZ)
+            safetyMove.safeZ = value;
     }
 
     if (!(cnc = Cnc()))
@@ -114,8 +114,8 @@ void Korvex::Poll()
     bool markerMoved = false;
     for (int axis = 0; axis < kMarkerAxes; ++axis) {
         const double value = work.*kAxes[axis];
-        if (value != workPos[axis]) {
-            workPos[axis] = value;
+        if (value != link.workPos[axis]) {
+            link.workPos[axis] = value;
             markerMoved = true;
         }
     }
@@ -136,12 +136,12 @@ void Korvex::Poll()
     int32_t line = CountedFromZero(cnc->CncGetCurExecLine());
     if (line < 0)
         line = CountedFromZero(cnc->CncGetCurInterpreterLine());
-    if (line != lastLine) {
-        lastLine = line;
+    if (line != link.lastLine) {
+        link.lastLine = line;
         if (KTPluginBase* host = Host())
             host->Notify(NotifyLine, line);
     }
 
-    if (autoMonitor)
+    if (settings.autoMonitor)
         MonitorTools();
 }

@@ -28,7 +28,7 @@ void LoadJob(const CncApi& cnc, const char* path)
 bool Korvex::OnPostBegin(intptr_t, bool flag)
 {
     // The job the safety move is resuming stays loaded.
-    if (flag || !enabled || safetyMoveRunning)
+    if (flag || !registry.enabled || safetyMove.running)
         return false;
     const CncApi* cnc = Cnc();
     if (!cnc || cnc->CncIsServerConnected() == 0)
@@ -40,20 +40,20 @@ bool Korvex::OnPostBegin(intptr_t, bool flag)
 void Korvex::OnPostEnd(const char16_t* fileName, bool flag)
 {
     // A missing name is taken as the empty one rather than read through.
-    if (flag || !enabled || !fileName || fileName[0] == 0)
+    if (flag || !registry.enabled || !fileName || fileName[0] == 0)
         return;
     const CncApi* cnc = Cnc();
     if (!cnc || cnc->CncIsServerConnected() == 0)
         return;
     // While the safety move resumes the job it holds, the controller is as
     // busy as in any state but the ready one.
-    if (safetyMoveRunning || cnc->CncGetState() != CncState::Ready) {
+    if (safetyMove.running || cnc->CncGetState() != CncState::Ready) {
         Ui().MessageBox("Varto CNC is busy. Code not loaded", wxASCII_STR(wxMessageBoxCaptionStr),
                         wxOK | wxCENTRE);
         return;
     }
     const std::string path = ToUtf8(std::u16string(fileName));
     LoadJob(*cnc, path.c_str());
-    if (autoSync)
+    if (settings.autoSync)
         SyncTools();
 }

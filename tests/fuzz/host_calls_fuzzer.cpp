@@ -498,7 +498,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     processes = &watch;
     {
         auto korvex = std::make_unique<Korvex>();
-        korvex->processes = &watch;
+        korvex->link.processes = &watch;
         current = korvex.get();
         if (provider.ConsumeBool() && korvex->LoadApi())
             korvex->LoadSettings();
@@ -508,7 +508,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (provider.ConsumeBool()) {
             for (const ControlKindRow* row = ControlKindTable; row->code > 0; ++row)
                 korvex->OnNotify(EventRegister, row->code);
-            for (int32_t code = 0; korvex->controlCount < kControlSlotCount; ++code)
+            for (int32_t code = 0; korvex->registry.controlCount < kControlSlotCount; ++code)
                 korvex->OnNotify(EventRegister, code);
         }
         while (provider.remaining_bytes())
@@ -523,12 +523,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             uint8_t bit;
             double value;
         } expected[] = {
-            {u"jogVel", SettingJogVel, korvex->jogVel},
-            {u"stepSize", SettingStepSize, korvex->stepSize},
-            {u"autoSync", SettingAutoSync, korvex->autoSync ? 1.0 : 0.0},
-            {u"autoMonitor", SettingAutoMonitor, korvex->autoMonitor ? 1.0 : 0.0},
+            {u"jogVel", SettingJogVel, korvex->settings.jogVel},
+            {u"stepSize", SettingStepSize, korvex->settings.stepSize},
+            {u"autoSync", SettingAutoSync, korvex->settings.autoSync ? 1.0 : 0.0},
+            {u"autoMonitor", SettingAutoMonitor, korvex->settings.autoMonitor ? 1.0 : 0.0},
         };
-        const uint8_t known = korvex->settingsKnown;
+        const uint8_t known = korvex->settings.known;
         current = nullptr;
         controller->onCall = nullptr;
         FuzzingHost::host.written.clear();

@@ -81,7 +81,7 @@ TEST_F(MdiLineTest, FailedRequestOrEmptyLineSendsNothing)
 // Neither the enable switch nor the server link holds the line back.
 TEST_F(MdiLineTest, SendsWhileDisabledAndWithTheServerDown)
 {
-    korvex->enabled = false;
+    korvex->registry.enabled = false;
     fake.serverConnected = 0;
     host.strings[kMdiKey] = u"M3 S1000";
     RunMdi();
@@ -110,7 +110,7 @@ TEST_F(MdiLineTest, LineFillingTheWholeBufferIsReadOnlyToItsEnd)
 TEST_F(MdiLineTest, LineIsDroppedWhileTheLibraryIsNotBound)
 {
     host.strings[kMdiKey] = u"G0 X1";
-    korvex->binding.Unload();
+    korvex->link.binding.Unload();
     RunMdi();
     EXPECT_TRUE(fake.calls.empty());
 
@@ -119,7 +119,7 @@ TEST_F(MdiLineTest, LineIsDroppedWhileTheLibraryIsNotBound)
     ClearLogs();
     host.onRequest = [this](const RecordedRequest& request) {
         if (request.op == GetStringOp)
-            korvex->binding.Unload();
+            korvex->link.binding.Unload();
     };
     RunMdi();
     EXPECT_TRUE(fake.calls.empty());
