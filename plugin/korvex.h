@@ -103,6 +103,7 @@ struct ToolSyncState {
     alignas(4) CncToolRecord toolCache[kCncToolCount] = {};  // the controller's tool table, by tool number
     int32_t toolMonitorIndex = 0;  // position in the host's tool list that the monitor looked at last
 };
+static_assert(alignof(ToolSyncState) >= alignof(int32_t), "the tool cache's 32-bit words stay aligned");
 
 // The resume safety move.
 struct SafetyMoveState {

@@ -100,7 +100,7 @@ int32_t CategoryOfState(int32_t state)
 
 void CheckLink()
 {
-    if (current && current->connected && !current->Cnc())
+    if (current && current->link.connected && !current->Cnc())
         Violation("connected while the library is not bound");
 }
 
@@ -110,9 +110,9 @@ int32_t observedCategory = 0;
 int32_t registeredBeforeChange = 0;
 void ObserveCategory()
 {
-    if (current && current->stateCategory != observedCategory) {
-        observedCategory = current->stateCategory;
-        registeredBeforeChange = current->controlCount;
+    if (current && current->link.stateCategory != observedCategory) {
+        observedCategory = current->link.stateCategory;
+        registeredBeforeChange = current->registry.controlCount;
     }
 }
 
@@ -394,7 +394,7 @@ void HostCall()
             CheckSettled(k);
         break;
     }
-    if (k.controlCount > kControlSlotCount)
+    if (k.registry.controlCount > kControlSlotCount)
         Violation("more than 100 control slots");
     CheckLink();
     ObserveCategory();
@@ -420,27 +420,27 @@ void CheckSettled(Korvex& k)
     controller->stateScript.clear();
     for (int poll = 0; poll < 6; ++poll) {
         k.Poll();
-        if (k.connected)
+        if (k.link.connected)
             break;
     }
-    if (!k.connected)
+    if (!k.link.connected)
         Violation("the link did not reopen with the controller back");
     ObserveCategory();
 
     FuzzingHost& host = FuzzingHost::host;
-    if (k.lastState != controller->state)
+    if (k.link.lastState != controller->state)
         Violation("the state monitor missed the controller's state");
-    const bool applied = k.stateCategory != 0;
-    if (applied && k.stateCategory != CategoryOfState(k.lastState))
+    const bool applied = k.link.stateCategory != 0;
+    if (applied && k.link.stateCategory != CategoryOfState(k.link.lastState))
         Violation("the category applied is not that of the last state");
-    for (int32_t slot = 0; slot < k.controlCount; ++slot) {
-        const ControlSlot& control = k.controls[slot];
+    for (int32_t slot = 0; slot < k.registry.controlCount; ++slot) {
+        const ControlSlot& control = k.registry.controls[slot];
         if (host.Enabled(slot) != control.enabled)
             Violation("the host was last told another enabled flag than the plug-in keeps");
-        const bool wanted = k.stateCategory <= control.kind;
+        const bool wanted = k.link.stateCategory <= control.kind;
         if (applied && control.enabled != wanted && (slot < registeredBeforeChange || !control.enabled)) {
             std::fprintf(stderr, "slot %d code %d kind %d enabled %d, state %d category %d, %d registered before\n",
-                         slot, control.code, control.kind, control.enabled, k.lastState, k.stateCategory,
+                         slot, control.code, control.kind, control.enabled, k.link.lastState, k.link.stateCategory,
                          registeredBeforeChange);
             Violation("a control is enabled against the state's category");
         }
