@@ -95,13 +95,13 @@ public:
         pluginBase = base.get();
         apiDirectory = FAKE_CONTROLLER_DIR;
         korvex = std::make_unique<Korvex>();
-        korvex->processes = &running;
+        korvex->link.processes = &running;
         const std::vector<int> codes = PanelCodes();
         for (size_t i = 0; i < controls && i < codes.size(); ++i)
             korvex->OnNotify(EventRegister, codes[i]);
         for (int poll = 0; poll < 8; ++poll)
             korvex->Poll();
-        if (!korvex->connected) {
+        if (!korvex->link.connected) {
             std::fprintf(stderr, "the plug-in did not link\n");
             std::exit(1);
         }

@@ -5,6 +5,7 @@
 #include "commands/stop_delivery.h"
 #include "commands/fixed_decimal.h"
 #include "commands/safety_move_hold.h"
+#include "controller/cnc_vocabulary.h"
 #include "plugin/korvex.h"
 #include "plugin/safe_number.h"
 
@@ -12,12 +13,6 @@ namespace {
 // Axis letters in the order of every axis code range.
 const char kAxisLetters[] = "XYZABC";
 const char kHomeLetters[] = "xyzabc";
-
-// The states in which a job stands interrupted and resumes by a safety move.
-bool IsInterrupted(int32_t state)
-{
-    return state >= 11 && state <= 15;
-}
 
 void RunLine(const CncApi& cnc, const std::string& line)
 {
@@ -28,7 +23,7 @@ void RunLine(const CncApi& cnc, const std::string& line)
 // notification, whatever the control's value says.
 void ToggleSpindle(const CncApi& cnc)
 {
-    const CncIoStatus* spindle = cnc.CncGetIOStatus(3);
+    const CncIoStatus* spindle = cnc.CncGetIOStatus(CncIo::Spindle);
     if (spindle)
         RunLine(cnc, spindle->value != 0 ? "M5" : "M3");
 }
@@ -37,10 +32,10 @@ void StartOrResume(Korvex& korvex, const CncApi& cnc)
 {
     // A start pressed while the safety move waits would run the job from
     // wherever the machine happens to be.
-    if (korvex.safetyMoveRunning)
+    if (korvex.safetyMove.running)
         return;
-    if (!IsInterrupted(cnc.CncGetState())) {
-        korvex.safeZ = kNoHeight;
+    if (!CncState::IsInterrupted(cnc.CncGetState())) {
+        korvex.safetyMove.safeZ = kNoHeight;
         cnc.CncRunOrResumeJob();
         return;
     }
@@ -59,7 +54,7 @@ void Jog(Korvex& korvex, int32_t code, int32_t axis, double value)
         korvex.JogAxis(axis, direction, false);
         return;
     }
-    if (korvex.jogVelocity[axis] != 0.0 || korvex.safetyMoveRunning)
+    if (korvex.jog.jogVelocity[axis] != 0.0 || korvex.safetyMove.running)
         return;
     korvex.JogAxis(axis, direction, true);
 }
@@ -81,33 +76,33 @@ bool HaltsSafetyMove(int32_t code)
 // The plug-in's own settings: they need no controller, so a machinist can
 // set them before it runs, and the four persisted ones are kept for the next
 // session once a command has set them.
-bool ApplySetting(Korvex& korvex, int32_t code, double value)
+bool ApplySetting(SettingsState& settings, JogState& jog, int32_t code, double value)
 {
     const bool on = value != 0.0;
     const bool number = on && std::isfinite(value);
     switch (code) {
-    case CodeStepJog: korvex.stepJog = on; return true;
-    case CodeFullJogSpeed: korvex.fullJogSpeed = on; return true;
+    case CodeStepJog: jog.stepJog = on; return true;
+    case CodeFullJogSpeed: jog.fullJogSpeed = on; return true;
     case CodeAutoSync:
-        korvex.autoSync = on;
-        korvex.settingsKnown |= SettingAutoSync;
+        settings.autoSync = on;
+        settings.known |= SettingAutoSync;
         return true;
     case CodeAutoMonitor:
-        korvex.autoMonitor = on;
-        korvex.settingsKnown |= SettingAutoMonitor;
+        settings.autoMonitor = on;
+        settings.known |= SettingAutoMonitor;
         return true;
     // Step size and jog speed take a press only: a zero never stores, and
     // neither does a value that is no number, which would be kept for good.
     case CodeStepSize:
         if (number) {
-            korvex.stepSize = value;
-            korvex.settingsKnown |= SettingStepSize;
+            settings.stepSize = value;
+            settings.known |= SettingStepSize;
         }
         return true;
     case CodeJogVel:
         if (number) {
-            korvex.jogVel = value / 100.0;
-            korvex.settingsKnown |= SettingJogVel;
+            settings.jogVel = value / 100.0;
+            settings.known |= SettingJogVel;
         }
         return true;
     default: return false;
@@ -119,8 +114,8 @@ bool ApplySetting(Korvex& korvex, int32_t code, double value)
 bool RunValueCommand(const CncApi& cnc, int32_t code, double value)
 {
     switch (code) {
-    case CodeToggleOutput5: ToggleOutput(cnc, 5); return false;
-    case CodeToggleOutput4: ToggleOutput(cnc, 4); return false;
+    case CodeToggleOutput5: ToggleOutput(cnc, CncIo::Output5); return false;
+    case CodeToggleOutput4: ToggleOutput(cnc, CncIo::Output4); return false;
     case CodeSpindle: ToggleSpindle(cnc); return false;
     case CodeBlockDelete: cnc.CncEnableBlockDelete(TruncateToInt32(value)); return true;
     case CodeSingleStep: cnc.CncSingleStepMode(TruncateToInt32(value)); return true;
@@ -186,7 +181,7 @@ void ToggleOutput(const CncApi& cnc, int32_t channel)
 
 void Korvex::OnCommand(int32_t code, double value)
 {
-    if (ApplySetting(*this, code, value))
+    if (ApplySetting(settings, jog, code, value))
         return;
     // Jogging asks for the controller itself: a release must clear a held
     // axis even after the controller has gone.
@@ -195,7 +190,7 @@ void Korvex::OnCommand(int32_t code, double value)
         Jog(*this, code, axis, value);
         return;
     }
-    if (safetyMoveRunning && HeldDuringSafetyMove(code))
+    if (safetyMove.running && HeldDuringSafetyMove(code))
         return;
     const CncApi* cnc = Cnc();
     if (!cnc)
@@ -209,6 +204,6 @@ void Korvex::OnCommand(int32_t code, double value)
     if (IsNumberCode(code) && !std::isfinite(value))
         return;
     if (HaltsSafetyMove(code))
-        HaltSafetyMove();
+        safetyMove.Halt();
     RunPushCommand(*this, *cnc, code, value);
 }

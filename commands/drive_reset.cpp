@@ -1,58 +1,61 @@
+#include <optional>
+
 #include <wx/intl.h>
 
+#include "controller/cnc_vocabulary.h"
 #include "plugin/korvex.h"
 
 namespace {
 enum class ResetStep { Nothing, Abort, ResetThenEnable, Enable };
 
+struct StateStep {
+    int32_t first, last;
+    ResetStep step;
+};
+
 // What the reset button does in each controller state: abort what runs,
 // leave the states where nothing can be enabled, and otherwise bring the
-// drives up, after a reset where the controller needs one first.
+// drives up, after a reset where the controller needs one first. The states
+// 0, 1, 20 and 21 matter to this table alone. Every state without a row,
+// negative numbers too, takes the enable sequence.
+const StateStep kStepByState[] = {
+    {0, 1, ResetStep::Nothing},
+    {CncState::FirstFault, CncState::LastFault, ResetStep::ResetThenEnable},
+    {CncState::JobRunning, CncState::LastRunning, ResetStep::Abort},
+    {CncState::FirstInterrupted, CncState::Paused, ResetStep::ResetThenEnable},
+    {CncState::Tracking, CncState::Tracking, ResetStep::ResetThenEnable},
+    {CncState::Moving, 20, ResetStep::Abort},
+    {21, 21, ResetStep::ResetThenEnable},
+};
+
 ResetStep StepForState(int32_t state)
 {
-    switch (state) {
-    case 0:
-    case 1:
-        return ResetStep::Nothing;
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 19:
-    case 20:
-        return ResetStep::Abort;
-    case 3:
-    case 4:
-    case 5:
-    case 11:
-    case 12:
-    case 16:
-    case 21:
-        return ResetStep::ResetThenEnable;
-    default:
-        return ResetStep::Enable;
+    for (const StateStep& row : kStepByState) {
+        if (state >= row.first && state <= row.last)
+            return row.step;
     }
+    return ResetStep::Enable;
 }
 
 bool DrivesEnabled(const CncApi& cnc)
 {
-    return cnc.CncGetInput(2) == 1;
+    return cnc.CncGetInput(CncIo::Drives) == 1;
 }
 
-void EnableDrives(Korvex& korvex, const CncApi& cnc)
+// Brings the drives up; the status text to show then, none when they were
+// up already.
+std::optional<wxString> EnableDrives(const CncApi& cnc)
 {
     if (DrivesEnabled(cnc)) {
-        cnc.CncSetOutput(2, 0);
-        return;
+        cnc.CncSetOutput(CncIo::Drives, 0);
+        return std::nullopt;
     }
     cnc.CncReset();
     if (!DrivesEnabled(cnc))
-        korvex.ShowMessage(wxGetTranslation("Drives NOT enabled."));
-    else if (cnc.CncGetAllAxesHomed() != 0)
-        korvex.ShowMessage(wxGetTranslation("Drives enabled."));
-    else
-        korvex.ShowMessage(wxGetTranslation("Drives enabled.") + " " + wxGetTranslation("Not homed."));
+        return wxGetTranslation("Drives NOT enabled.");
+    if (cnc.CncGetAllAxesHomed() != 0)
+        return wxGetTranslation("Drives enabled.");
+    return wxGetTranslation("Drives enabled.") + " " + wxGetTranslation("Not homed.");
 }
 }  // namespace
 
@@ -69,6 +72,7 @@ void Korvex::ResetAndEnable()
     const int32_t state = cnc->CncGetState();
     if (cnc->CncGetEMStopActive() != 0)
         return;
+    std::optional<wxString> message;
     switch (StepForState(state)) {
     case ResetStep::Nothing:
         return;
@@ -77,11 +81,13 @@ void Korvex::ResetAndEnable()
         return;
     case ResetStep::ResetThenEnable:
         cnc->CncReset();
-        cnc->CncSetOutput(2, 0);
-        EnableDrives(*this, *cnc);
-        return;
+        cnc->CncSetOutput(CncIo::Drives, 0);
+        message = EnableDrives(*cnc);
+        break;
     case ResetStep::Enable:
-        EnableDrives(*this, *cnc);
-        return;
+        message = EnableDrives(*cnc);
+        break;
     }
+    if (message)
+        ShowMessage(*message);
 }

@@ -5,15 +5,11 @@
 #include <wx/log.h>
 
 #include "commands/stop_delivery.h"
+#include "controller/cnc_vocabulary.h"
 #include "plugin/korvex.h"
 
 namespace {
-using JogWay = Korvex::JogWay;
-
-// Every axis takes part in the tracking velocities.
-const CncAxisFlags kAllAxes = {{1, 1, 1, 1, 1, 1}};
-
-bool AnyMoving(const double (&velocity)[6])
+bool AnyMoving(const double (&velocity)[kCncAxisCount])
 {
     for (double entry : velocity) {
         if (entry != 0.0)
@@ -25,7 +21,7 @@ bool AnyMoving(const double (&velocity)[6])
 // The way the held axes jog, None while no axis is held. The two ways never
 // share the one velocity array, since a step jog would read the tracking
 // velocities as steps and tracking would run the step values as velocities.
-JogWay HeldWay(const JogWay (&ways)[6])
+JogWay HeldWay(const JogWay (&ways)[kCncAxisCount])
 {
     for (JogWay held : ways) {
         if (held != JogWay::None)
@@ -41,12 +37,12 @@ double SpeedFraction(double speed)
     return std::min(std::fabs(speed), 1.0);
 }
 
-CncAxisValues AsAxisValues(const double (&velocity)[6])
+CncAxisValues AsAxisValues(const double (&velocity)[kCncAxisCount])
 {
     return {velocity[0], velocity[1], velocity[2], velocity[3], velocity[4], velocity[5]};
 }
 
-void LogRemainingVelocities(const double (&velocity)[6])
+void LogRemainingVelocities(const double (&velocity)[kCncAxisCount])
 {
     if (wxLog::IsLevelEnabled(wxLOG_Message, wxLOG_COMPONENT))
         wxLogger(wxLOG_Message, __FILE__, __LINE__, "Korvex::JogAxis", wxLOG_COMPONENT)
@@ -56,38 +52,38 @@ void LogRemainingVelocities(const double (&velocity)[6])
 
 void Korvex::JogAxis(int32_t axis, int32_t direction, bool press)
 {
-    if (axis < 0 || axis > 5)
+    if (axis < 0 || axis >= kCncAxisCount)
         return;
     const CncApi* cnc = Cnc();
     if (!cnc) {
         // The controller that ran a held axis has gone with its library;
         // the release only forgets the axis, so that its next press counts.
         if (!press) {
-            jogWay[axis] = JogWay::None;
-            jogVelocity[axis] = 0.0;
+            jog.jogWay[axis] = JogWay::None;
+            jog.jogVelocity[axis] = 0.0;
         }
         return;
     }
-    const JogWay chosen = cnc->CncStartVelocityTracking && !stepJog ? JogWay::Tracking : JogWay::Command;
+    const JogWay chosen = cnc->CncStartVelocityTracking && !jog.stepJog ? JogWay::Tracking : JogWay::Command;
 
     if (press) {
-        const JogWay held = HeldWay(jogWay);
+        const JogWay held = HeldWay(jog.jogWay);
         if (held != JogWay::None && held != chosen)
             return;
-        const double speed = fullJogSpeed ? 1.0 : jogVel;
+        const double speed = jog.fullJogSpeed ? 1.0 : settings.jogVel;
         // A setting that is no number at all moves nothing.
-        if (!std::isfinite(speed) || (chosen == JogWay::Command && !std::isfinite(stepSize)))
+        if (!std::isfinite(speed) || (chosen == JogWay::Command && !std::isfinite(settings.stepSize)))
             return;
-        const bool wasMoving = AnyMoving(jogVelocity);
-        jogWay[axis] = chosen;
+        const bool wasMoving = AnyMoving(jog.jogVelocity);
+        jog.jogWay[axis] = chosen;
         if (chosen == JogWay::Tracking) {
-            jogVelocity[axis] = direction * SpeedFraction(speed) * cnc->CncGetJointConfig(axis)->maxVelocity;
+            jog.jogVelocity[axis] = direction * SpeedFraction(speed) * cnc->CncGetJointConfig(axis)->maxVelocity;
             if (!wasMoving)
                 cnc->CncStartVelocityTracking();
-            cnc->CncSetTrackingVelocity(AsAxisValues(jogVelocity), kAllAxes);
+            cnc->CncSetTrackingVelocity(AsAxisValues(jog.jogVelocity), kCncAllAxes);
         } else {
-            jogVelocity[axis] = direction * std::fabs(stepSize);
-            cnc->CncStartJog(jogVelocity, SpeedFraction(speed), stepJog ? 0 : 1);
+            jog.jogVelocity[axis] = direction * std::fabs(settings.stepSize);
+            cnc->CncStartJog(jog.jogVelocity, SpeedFraction(speed), jog.stepJog ? 0 : 1);
         }
         return;
     }
@@ -96,26 +92,26 @@ void Korvex::JogAxis(int32_t axis, int32_t direction, bool press)
     // was switched while the axis was held. An axis that holds nothing is
     // released the way the held axes jog, so that no step value is ever
     // sent as a velocity; the way chosen now counts only when none is held.
-    JogWay way = jogWay[axis];
+    JogWay way = jog.jogWay[axis];
     if (way == JogWay::None)
-        way = HeldWay(jogWay);
+        way = HeldWay(jog.jogWay);
     if (way == JogWay::None)
         way = chosen;
-    jogWay[axis] = JogWay::None;
-    jogVelocity[axis] = 0.0;
+    jog.jogWay[axis] = JogWay::None;
+    jog.jogVelocity[axis] = 0.0;
     DeliverStop(*cnc, [&] {
         if (way == JogWay::Command)
             cnc->CncStopJog(axis);
-        else if (AnyMoving(jogVelocity))
-            cnc->CncSetTrackingVelocity(AsAxisValues(jogVelocity), kAllAxes);
+        else if (AnyMoving(jog.jogVelocity))
+            cnc->CncSetTrackingVelocity(AsAxisValues(jog.jogVelocity), kCncAllAxes);
         else
             cnc->CncStopTracking();
     });
-    if (way == JogWay::Tracking && AnyMoving(jogVelocity))
-        LogRemainingVelocities(jogVelocity);
+    if (way == JogWay::Tracking && AnyMoving(jog.jogVelocity))
+        LogRemainingVelocities(jog.jogVelocity);
 }
 
-void Korvex::ForgetJogs()
+void JogState::Forget()
 {
     std::fill(std::begin(jogVelocity), std::end(jogVelocity), 0.0);
     std::fill(std::begin(jogWay), std::end(jogWay), JogWay::None);
@@ -125,13 +121,13 @@ void Korvex::StopJogsAtUnload()
 {
     if (const CncApi* cnc = Cnc()) {
         bool tracking = false;
-        for (int32_t axis = 0; axis < 6; ++axis) {
-            if (jogWay[axis] == JogWay::Command)
+        for (int32_t axis = 0; axis < kCncAxisCount; ++axis) {
+            if (jog.jogWay[axis] == JogWay::Command)
                 cnc->CncStopJog(axis);
-            tracking = tracking || jogWay[axis] == JogWay::Tracking;
+            tracking = tracking || jog.jogWay[axis] == JogWay::Tracking;
         }
         if (tracking)
             cnc->CncStopTracking();
     }
-    ForgetJogs();
+    jog.Forget();
 }

@@ -3,12 +3,11 @@
 #include <wx/defs.h>
 #include <wx/intl.h>
 
+#include "controller/cnc_vocabulary.h"
 #include "plugin/korvex.h"
 #include "plugin/ui_seam.h"
 
 namespace {
-const int32_t kStateMoving = 19;
-const int32_t kStateInterrupted = 12;
 const double kSpeedFactor = 0.2;
 const unsigned long kWaitStepMs = 50;
 
@@ -16,7 +15,7 @@ const unsigned long kWaitStepMs = 50;
 // in scope, so that the commands the host sends while it waits can tell.
 class RunningMark {
 public:
-    explicit RunningMark(Korvex& owner) : korvex(owner) { Mark(true); }
+    explicit RunningMark(SafetyMoveState& marked) : move(marked) { Mark(true); }
     ~RunningMark() { Mark(false); }
     RunningMark(const RunningMark&) = delete;
     RunningMark& operator=(const RunningMark&) = delete;
@@ -24,10 +23,10 @@ public:
 private:
     void Mark(bool running)
     {
-        korvex.safetyMoveRunning = running;
-        korvex.safetyMoveHalted = false;
+        move.running = running;
+        move.halted = false;
     }
-    Korvex& korvex;
+    SafetyMoveState& move;
 };
 
 // The controller for the sequence's next call after control came back from
@@ -37,7 +36,7 @@ private:
 // and outputs copied from the old one do not describe.
 const CncApi* SameSession(const Korvex& korvex, uint32_t session)
 {
-    if (korvex.safetyMoveHalted || korvex.binding.Generation() != session)
+    if (korvex.safetyMove.halted || korvex.link.binding.Generation() != session)
         return nullptr;
     return korvex.Cnc();
 }
@@ -64,28 +63,30 @@ bool MoveTo(const Korvex& korvex, uint32_t session, const CncAxisValues& target)
     const CncApi* cnc = SameSession(korvex, session);
     if (!cnc)
         return false;
-    CncAxisFlags allAxes = {{1, 1, 1, 1, 1, 1}};
+    CncAxisFlags allAxes = kCncAllAxes;
     cnc->CncMoveTo(target, &allAxes, kSpeedFactor);
     return true;
 }
-}  // namespace
 
-bool Korvex::WaitForMove()
+// Waits while the controller moves; true when the move ended at rest in the
+// interrupted job, where the sequence goes on from.
+bool WaitForMove(const Korvex& korvex)
 {
-    const uint32_t session = binding.Generation();
+    const uint32_t session = korvex.link.binding.Generation();
     for (;;) {
         Ui().Sleep(kWaitStepMs);
         Ui().Yield();
         // What ran during the yield may have halted the sequence or dropped
         // the link; the wait then ends at once, whatever the state.
-        const CncApi* cnc = SameSession(*this, session);
+        const CncApi* cnc = SameSession(korvex, session);
         if (!cnc)
             return false;
         const int32_t state = cnc->CncGetState();
-        if (state != kStateMoving)
-            return state == kStateInterrupted;
+        if (state != CncState::Moving)
+            return state == CncState::Paused;
     }
 }
+}  // namespace
 
 bool Korvex::SafetyMove()
 {
@@ -105,14 +106,15 @@ bool Korvex::SafetyMove()
     if (SamePosition(current, back))
         return true;
 
-    const uint32_t session = binding.Generation();
-    RunningMark running(*this);
-    if (current.z > safeZ)
-        safeZ = current.z;
-    if (back.z > safeZ)
-        safeZ = back.z;
+    const uint32_t session = link.binding.Generation();
+    RunningMark running(safetyMove);
+    if (current.z > safetyMove.safeZ)
+        safetyMove.safeZ = current.z;
+    if (back.z > safetyMove.safeZ)
+        safetyMove.safeZ = back.z;
     const bool xyDiffers = current.x != back.x || current.y != back.y;
-    const wxString plan = MovePlan(xyDiffers, safeZ - zOffset, back.x - origin.x, back.y - origin.y, back.z - zOffset);
+    const wxString plan =
+        MovePlan(xyDiffers, safetyMove.safeZ - zOffset, back.x - origin.x, back.y - origin.y, back.z - zOffset);
     if (Ui().MessageBox(plan, wxGetTranslation("Safety move"), wxOK | wxCANCEL | wxICON_QUESTION) != wxOK)
         return false;
     // The dialog let the host run: a stop, a dropped link or a new session
@@ -124,33 +126,27 @@ bool Korvex::SafetyMove()
     // value now, not the one shown.
     CncAxisValues target = current;
     if (xyDiffers) {
-        target.z = safeZ;
+        target.z = safetyMove.safeZ;
         if (!MoveTo(*this, session, target))
             return false;
     }
-    if (!WaitForMove())
+    if (!WaitForMove(*this))
         return false;
 
     cnc = SameSession(*this, session);
     if (!cnc)
         return false;
-    cnc->CncSetOutput(5, pause.output5);
-    cnc->CncSetOutput(4, pause.output4);
-    cnc->CncSetOutput(3, pause.output3);
+    cnc->CncSetOutput(CncIo::Output5, pause.output5);
+    cnc->CncSetOutput(CncIo::Output4, pause.output4);
+    cnc->CncSetOutput(CncIo::Spindle, pause.output3);
 
     target.x = back.x;
     target.y = back.y;
     target.a = back.a;
     target.b = back.b;
     target.c = back.c;
-    if (!MoveTo(*this, session, target) || !WaitForMove())
+    if (!MoveTo(*this, session, target) || !WaitForMove(*this))
         return false;
     target.z = back.z;
-    return MoveTo(*this, session, target) && WaitForMove();
-}
-
-void Korvex::HaltSafetyMove()
-{
-    if (safetyMoveRunning)
-        safetyMoveHalted = true;
+    return MoveTo(*this, session, target) && WaitForMove(*this);
 }

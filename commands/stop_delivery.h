@@ -2,6 +2,7 @@
 #pragma once
 
 #include "controller/cnc_api.h"
+#include "controller/cnc_vocabulary.h"
 
 // A call that times out makes the controller's library close its link without
 // a word, and every command after it is lost while the controller runs on:

@@ -9,9 +9,6 @@
 
 #include "controller/cnc_abi.h"
 
-// CncConnectServer's answer for a link that is up.
-constexpr int32_t kServerLinked = 6;
-
 struct CncApi {
 #define CNC_API_FIELD(name) name##Fn name = nullptr;
     CNC_API_ENTRY_POINTS(CNC_API_FIELD)

@@ -1,3 +1,4 @@
+#include "controller/cnc_vocabulary.h"
 #include "plugin/korvex.h"
 
 namespace {
@@ -10,31 +11,31 @@ constexpr double kLinkOpened = 2.0;
 
 void Korvex::CheckConnection()
 {
-    if (!processes->IsControllerRunning()) {
-        connectDelay = 0;
-        bindFailureReported = false;
-        if (!connected)
+    if (!link.processes->IsControllerRunning()) {
+        link.connectDelay = 0;
+        link.bindFailureReported = false;
+        if (!link.connected)
             return;
         // The host hears of the drop while `connected` is already false, so
         // anything it runs in answer sees the link closed.
-        connected = false;
+        link.connected = false;
         if (KTPluginBase* host = Host())
             host->Notify(NotifyConnection, kLinkDropped);
         // A poll nested in that notification may have seen the controller
         // back and opened a new link; that link is the current one.
-        if (connected)
+        if (link.connected)
             return;
         if (const CncApi* cnc = Cnc())
             cnc->CncDisConnectServer();
         // Held axes belonged to the controller that has gone.
-        ForgetJogs();
-        binding.Unload();
+        jog.Forget();
+        link.binding.Unload();
         return;
     }
-    if (connected)
+    if (link.connected)
         return;
-    if (connectDelay < kConnectDelayPolls) {
-        ++connectDelay;
+    if (link.connectDelay < kConnectDelayPolls) {
+        ++link.connectDelay;
         return;
     }
 
@@ -43,14 +44,14 @@ void Korvex::CheckConnection()
     const CncApi* cnc = Cnc();
     if (cnc->CncConnectServer("") != kServerLinked || cnc->CncIsServerConnected() == 0)
         return;
-    connected = true;
-    linkOpening = true;
+    link.connected = true;
+    link.opening = true;
     if (KTPluginBase* host = Host())
         host->Notify(NotifyConnection, kLinkOpened);
     // Asked again: the notification handed control to the host.
     if ((cnc = Cnc())) {
         for (int32_t number = 0; number < kCncToolCount; ++number)
-            toolCache[number] = cnc->CncGetToolData(number);
+            toolSync.toolCache[number] = cnc->CncGetToolData(number);
     }
-    linkOpening = false;
+    link.opening = false;
 }

@@ -1,5 +1,6 @@
 #include <hostcore/parts.h>
 
+#include "controller/cnc_vocabulary.h"
 #include "plugin/host_text.h"
 #include "plugin/korvex.h"
 
@@ -12,25 +13,21 @@ constexpr size_t kStateTextLimit = 1024;
 // The tool descriptions in the controller's records.
 constexpr size_t kToolDescriptionSize = sizeof(CncToolRecord::description);
 
+// The faults and a running job are told with the controller's own text.
 bool ShowsStateText(int32_t state)
 {
-    return state >= 3 && state <= 6;
-}
-
-bool IsToolChangeStop(int32_t state)
-{
-    return state >= 11 && state <= 15;
+    return CncState::IsFault(state) || state == CncState::JobRunning;
 }
 
 // Coarse classes of the controller's states; a control is enabled while the
-// category is at most its kind.
+// category is at most its kind. An interrupted job may be a tool-change stop.
 int32_t CategoryOfState(int32_t state)
 {
-    if (state < 6)
+    if (state < CncState::JobRunning)
         return 1;
-    if (state <= 10)
+    if (state <= CncState::LastRunning)
         return 5;
-    if (IsToolChangeStop(state))
+    if (CncState::IsInterrupted(state))
         return kToolChangeCategory;
     return 3;
 }
@@ -42,24 +39,24 @@ void Korvex::UpdateState()
     if (!cnc)
         return;
     const int32_t state = cnc->CncGetState();
-    if (state == lastState)
+    if (state == link.lastState)
         return;
-    lastState = state;
+    link.lastState = state;
     // The messages below are host requests, and the host may poll inside
     // them. A poll that records a newer state applies that state itself, and
     // this run then leaves everything to it.
-    const uint32_t record = ++stateRecords;
+    const uint32_t record = ++link.stateRecords;
 
     if (ShowsStateText(state)) {
         ShowMessage(FromControllerText(cnc->CncGetStateText(state), kStateTextLimit));
-        if (record != stateRecords)
+        if (record != link.stateRecords)
             return;
     }
 
     const int32_t category = CategoryOfState(state);
-    if (IsToolChangeStop(state)) {
+    if (CncState::IsInterrupted(state)) {
         const bool toolChange = cnc->CncGetPauseStatus()->toolChange != 0;
-        if (stateCategory != kToolChangeCategory && toolChange) {
+        if (link.stateCategory != kToolChangeCategory && toolChange) {
             const int32_t number = cnc->CncGetCurrentToolNumber();
             // The host's own tool names it best; the controller's record is
             // the fallback, and past the table there is no name at all.
@@ -67,19 +64,19 @@ void Korvex::UpdateState()
             if (ToolBase* tool = Parts::Get().GetTools().GetTool(number))
                 name = tool->name;
             else if (number >= 0 && number < kCncToolCount)
-                name = FromControllerText(toolCache[number].description, kToolDescriptionSize);
+                name = FromControllerText(toolSync.toolCache[number].description, kToolDescriptionSize);
             ShowMessage(wxString::Format(wxS("Load tool %i: %s"), number, name));
-            if (record != stateRecords)
+            if (record != link.stateRecords)
                 return;
         }
     }
 
-    if (category == stateCategory)
+    if (category == link.stateCategory)
         return;
-    stateCategory = category;
+    link.stateCategory = category;
 
-    for (int32_t index = 0; index < controlCount; ++index) {
-        ControlSlot& slot = controls[index];
+    for (int32_t index = 0; index < registry.controlCount; ++index) {
+        ControlSlot& slot = registry.controls[index];
         const bool enable = category <= slot.kind;
         if (enable == slot.enabled)
             continue;
@@ -90,7 +87,7 @@ void Korvex::UpdateState()
             host->Notify(enable ? NotifyEnable : NotifyDisable, index);
         // A poll nested in that notification that applied another category
         // has gone through every control itself.
-        if (stateCategory != category)
+        if (link.stateCategory != category)
             return;
     }
 }

@@ -1,16 +1,14 @@
 #include <cstdint>
 
+#include "controller/cnc_vocabulary.h"
 #include "plugin/korvex.h"
 
 namespace {
-constexpr double CncAxisValues::*kAxes[6] = {&CncAxisValues::x, &CncAxisValues::y, &CncAxisValues::z,
+constexpr double CncAxisValues::*kAxes[kCncAxisCount] = {&CncAxisValues::x, &CncAxisValues::y, &CncAxisValues::z,
                                              &CncAxisValues::a, &CncAxisValues::b, &CncAxisValues::c};
 constexpr int kAxisZ = 2;
 // The marker follows X, Y and Z only.
 constexpr int kMarkerAxes = 3;
-constexpr int kJointCount = 6;
-// The spindle's output, shown on the spindle control as well.
-constexpr int32_t kSpindleOutput = 3;
 
 double Flag(bool on)
 {
@@ -44,16 +42,16 @@ void Korvex::Poll()
 {
     // A poll that the host runs inside the notification of a new link leaves
     // the link to the supervisor that is still opening it.
-    if (linkOpening)
+    if (link.opening)
         return;
     CheckConnection();
-    if (!connected)
+    if (!link.connected)
         return;
 
-    SetValue(CodeJogVel, jogVel * 100.0);
-    SetValue(CodeStepSize, stepSize);
-    SetValue(CodeAutoSync, Flag(autoSync));
-    SetValue(CodeAutoMonitor, Flag(autoMonitor));
+    SetValue(CodeJogVel, settings.jogVel * 100.0);
+    SetValue(CodeStepSize, settings.stepSize);
+    SetValue(CodeAutoSync, Flag(settings.autoSync));
+    SetValue(CodeAutoMonitor, Flag(settings.autoMonitor));
     UpdateState();
 
     // Every push is a call into the host, which may run a poll of its own in
@@ -68,14 +66,14 @@ void Korvex::Poll()
     char buffer[kCodesBufferSize];
     buffer[0] = '\0';
     cnc->CncGetCurrentGcodesText(buffer);
-    bool codesChanged = rawCodes.Take(RawCodesText::G, buffer);
+    bool codesChanged = link.rawCodes.Take(RawCodesText::G, buffer);
     cnc->CncGetCurrentMcodesText(buffer);
-    codesChanged = rawCodes.Take(RawCodesText::M, buffer) || codesChanged;
+    codesChanged = link.rawCodes.Take(RawCodesText::M, buffer) || codesChanged;
     if (codesChanged) {
-        const wxString text = rawCodes.Text();
-        if (text != codesText) {
-            codesText = text;
-            SetText(CodeCodesText, codesText);
+        const wxString text = link.rawCodes.Text();
+        if (text != link.codesText) {
+            link.codesText = text;
+            SetText(CodeCodesText, link.codesText);
         }
     }
 
@@ -87,24 +85,24 @@ void Korvex::Poll()
             continue;
         const double value = io->value;
         SetValue(point, value);
-        if (point == kSpindleOutput)
+        if (point == CncIo::Spindle)
             SetValue(CodeSpindle, value);
     }
 
     if (!(cnc = Cnc()))
         return;
     const CncAxisValues machine = cnc->CncGetMachinePosition();
-    for (int axis = 0; axis < 6; ++axis) {
+    for (int axis = 0; axis < kCncAxisCount; ++axis) {
         const double value = machine.*kAxes[axis];
         SetValue(CodeMachinePosFirst + axis, value);
-        if (axis == kAxisZ && value > safeZ)
-            safeZ = value;
+        if (axis == kAxisZ && value > safetyMove.safeZ)
+            safetyMove.safeZ = value;
     }
 
     if (!(cnc = Cnc()))
         return;
     const CncAxisValues work = cnc->CncGetWorkPosition();
-    for (int axis = 0; axis < 6; ++axis)
+    for (int axis = 0; axis < kCncAxisCount; ++axis)
         SetValue(CodeWorkPosFirst + axis, work.*kAxes[axis]);
 
     for (const ValueRead& value : kValueReads) {
@@ -116,13 +114,13 @@ void Korvex::Poll()
     bool markerMoved = false;
     for (int axis = 0; axis < kMarkerAxes; ++axis) {
         const double value = work.*kAxes[axis];
-        if (value != workPos[axis]) {
-            workPos[axis] = value;
+        if (value != link.workPos[axis]) {
+            link.workPos[axis] = value;
             markerMoved = true;
         }
     }
 
-    for (int32_t joint = 0; joint < kJointCount; ++joint) {
+    for (int32_t joint = 0; joint < kCncAxisCount; ++joint) {
         if (!(cnc = Cnc()))
             return;
         SetValue(CodeHomeAxisFirst + joint, cnc->CncGetJointStatus(joint)->homed);
@@ -138,12 +136,12 @@ void Korvex::Poll()
     int32_t line = CountedFromZero(cnc->CncGetCurExecLine());
     if (line < 0)
         line = CountedFromZero(cnc->CncGetCurInterpreterLine());
-    if (line != lastLine) {
-        lastLine = line;
+    if (line != link.lastLine) {
+        link.lastLine = line;
         if (KTPluginBase* host = Host())
             host->Notify(NotifyLine, line);
     }
 
-    if (autoMonitor)
+    if (settings.autoMonitor)
         MonitorTools();
 }

@@ -4,14 +4,12 @@
 #include <wx/defs.h>
 #include <wx/msgdlg.h>
 
+#include "controller/cnc_vocabulary.h"
 #include "plugin/host_text.h"
 #include "plugin/korvex.h"
 #include "plugin/ui_seam.h"
 
 namespace {
-// The controller's one state in which a job can be loaded.
-constexpr int32_t kJobLoadableState = 2;
-
 // The load reports through these; nothing of them is used.
 struct LoadJobOutputs {
     int32_t out1 = 0, out2 = 0, out3 = 0, out4 = 0;
@@ -30,7 +28,7 @@ void LoadJob(const CncApi& cnc, const char* path)
 bool Korvex::OnPostBegin(intptr_t, bool flag)
 {
     // The job the safety move is resuming stays loaded.
-    if (flag || !enabled || safetyMoveRunning)
+    if (flag || !registry.enabled || safetyMove.running)
         return false;
     const CncApi* cnc = Cnc();
     if (!cnc || cnc->CncIsServerConnected() == 0)
@@ -42,20 +40,20 @@ bool Korvex::OnPostBegin(intptr_t, bool flag)
 void Korvex::OnPostEnd(const char16_t* fileName, bool flag)
 {
     // A missing name is taken as the empty one rather than read through.
-    if (flag || !enabled || !fileName || fileName[0] == 0)
+    if (flag || !registry.enabled || !fileName || fileName[0] == 0)
         return;
     const CncApi* cnc = Cnc();
     if (!cnc || cnc->CncIsServerConnected() == 0)
         return;
     // While the safety move resumes the job it holds, the controller is as
-    // busy as in any state but the loadable one.
-    if (safetyMoveRunning || cnc->CncGetState() != kJobLoadableState) {
+    // busy as in any state but the ready one.
+    if (safetyMove.running || cnc->CncGetState() != CncState::Ready) {
         Ui().MessageBox("Varto CNC is busy. Code not loaded", wxASCII_STR(wxMessageBoxCaptionStr),
                         wxOK | wxCENTRE);
         return;
     }
     const std::string path = ToUtf8(std::u16string(fileName));
     LoadJob(*cnc, path.c_str());
-    if (autoSync)
+    if (settings.autoSync)
         SyncTools();
 }

@@ -14,7 +14,7 @@ void Korvex::RunMdiLine()
 {
     // A line run while the safety move brings the tool back could move the
     // machine anywhere.
-    if (safetyMoveRunning)
+    if (safetyMove.running)
         return;
     KTPluginBase* host = Host();
     if (!host)

@@ -65,22 +65,22 @@ const char16_t kStringDataKey[] = u"stringData";
 int32_t Korvex::OnNotify(int32_t type, double value)
 {
     if (type >= EventCommandBase) {
-        OnCommand((type - EventCommandBase) % 10000, value);
+        OnCommand((type - EventCommandBase) % kControlCodeSpan, value);
         return 0;
     }
     switch (type) {
     case EventEnable:
-        enabled = TruncateToInt32(value) != 0;
+        registry.enabled = TruncateToInt32(value) != 0;
         return 0;
     case EventRegister: {
-        if (controlCount >= kControlSlotCount)
+        if (registry.controlCount >= kControlSlotCount)
             return -1;
-        ControlSlot& slot = controls[controlCount++];
+        ControlSlot& slot = registry.controls[registry.controlCount++];
         slot.enabled = true;
         slot.lastValue = kUnknownValue;
         slot.code = TruncateToInt32(value);
-        slot.kind = KindOfCode(slot.code % 10000);
-        controlIndex.Add(slot.code, controlCount - 1);
+        slot.kind = KindOfCode(slot.code % kControlCodeSpan);
+        registry.controlIndex.Add(slot.code, registry.controlCount - 1);
         return 0;
     }
     case EventPoll:
@@ -99,7 +99,7 @@ void Korvex::PushValue(int32_t index, double value)
     KTPluginBase* host = Host();
     if (!host)
         return;
-    ControlSlot& slot = controls[index];
+    ControlSlot& slot = registry.controls[index];
     // Recorded before the host hears of it: a poll the host runs inside the
     // notification then pushes only what is newer, and its value is the one
     // that stays recorded.
@@ -114,7 +114,7 @@ void Korvex::SetText(int32_t code, const wxString& text)
     const std::u16string units = ToHostText(text);
     // Each request goes through the plug-in base current at that moment: the
     // host may quit or replace it inside the one before.
-    for (int32_t index = controlIndex.First(code); index >= 0; index = controlIndex.Next(index)) {
+    for (int32_t index = registry.controlIndex.First(code); index >= 0; index = registry.controlIndex.Next(index)) {
         if (KTPluginBase* host = Host())
             host->SetString(kStringDataKey, units.c_str());
         if (KTPluginBase* host = Host())

@@ -63,6 +63,11 @@ private:
 // 64 rows in ascending code order, closed by the row {-1, 0}.
 extern const ControlKindRow ControlKindTable[65];
 
+// Commands and kinds go by the code modulo this span: a control that the host
+// registers as 10000 + 1001 acts and is enabled as 1001 is, while the poll's
+// value pushes match the exact code only.
+constexpr int32_t kControlCodeSpan = 10000;
+
 // The enabling class of a code without a row in the table.
 constexpr int32_t kDefaultKind = 6;
 int32_t KindOfCode(int32_t key);

@@ -30,39 +30,39 @@ Korvex::~Korvex()
 
 void Korvex::LoadSettings()
 {
-    initialised = true;
-    settingsKnown = SettingsAll;
+    settings.initialised = true;
+    settings.known = SettingsAll;
     // The host may quit or replace the plug-in base inside any request, so
     // each one goes through the base current at that moment.
     if (KTPluginBase* host = Host())
-        host->GetDouble(kJogVelKey, jogVel);
+        host->GetDouble(kJogVelKey, settings.jogVel);
     if (KTPluginBase* host = Host())
-        host->GetDouble(kStepSizeKey, stepSize);
+        host->GetDouble(kStepSizeKey, settings.stepSize);
     if (KTPluginBase* host = Host())
-        host->GetBool(kAutoSyncKey, autoSync);
+        host->GetBool(kAutoSyncKey, settings.autoSync);
     if (KTPluginBase* host = Host())
-        host->GetBool(kAutoMonitorKey, autoMonitor);
+        host->GetBool(kAutoMonitorKey, settings.autoMonitor);
 }
 
 void Korvex::WriteSettings()
 {
     KTPluginBase* host = nullptr;
-    if ((settingsKnown & SettingJogVel) && (host = Host()))
-        host->SetDouble(kJogVelKey, jogVel);
-    if ((settingsKnown & SettingStepSize) && (host = Host()))
-        host->SetDouble(kStepSizeKey, stepSize);
-    if ((settingsKnown & SettingAutoSync) && (host = Host()))
-        host->SetDouble(kAutoSyncKey, autoSync ? 1.0 : 0.0);
-    if ((settingsKnown & SettingAutoMonitor) && (host = Host()))
-        host->SetDouble(kAutoMonitorKey, autoMonitor ? 1.0 : 0.0);
+    if ((settings.known & SettingJogVel) && (host = Host()))
+        host->SetDouble(kJogVelKey, settings.jogVel);
+    if ((settings.known & SettingStepSize) && (host = Host()))
+        host->SetDouble(kStepSizeKey, settings.stepSize);
+    if ((settings.known & SettingAutoSync) && (host = Host()))
+        host->SetDouble(kAutoSyncKey, settings.autoSync ? 1.0 : 0.0);
+    if ((settings.known & SettingAutoMonitor) && (host = Host()))
+        host->SetDouble(kAutoMonitorKey, settings.autoMonitor ? 1.0 : 0.0);
 }
 
 bool Korvex::LoadApi()
 {
     std::optional<wxLogNull> quiet;
-    if (bindFailureReported)
+    if (link.bindFailureReported)
         quiet.emplace();
-    const bool bound = binding.LoadApi(apiDirectory);
-    bindFailureReported = !bound;
+    const bool bound = link.binding.LoadApi(apiDirectory);
+    link.bindFailureReported = !bound;
     return bound;
 }

@@ -1,7 +1,7 @@
 // The bridge between the CAM host and the controller: one object for the
-// whole loaded library, holding the control registry, the settings, the
-// controller binding and every piece of link, jog and tool state. Its
-// operations are implemented by subsystem, each in its own folder.
+// whole loaded library, its state in one group per subsystem (settings,
+// registry, link, jog, tool sync, safety move). Its operations are
+// implemented by subsystem, each in its own folder.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <wx/string.h>
 
 #include "controller/cnc_api.h"
+#include "controller/cnc_vocabulary.h"
 #include "controller/process_list.h"
 #include "controller/raw_codes_text.h"
 #include "plugin/control_registry.h"
@@ -16,7 +17,7 @@
 
 class KTPluginBase;
 
-// The persisted settings, one bit each in Korvex::settingsKnown.
+// The persisted settings, one bit each in SettingsState::known.
 enum SettingBit : uint8_t {
     SettingJogVel = 1 << 0,
     SettingStepSize = 1 << 1,
@@ -29,6 +30,99 @@ enum SettingBit : uint8_t {
 extern KTPluginBase* pluginBase;
 // The directory that holds cncapi.dll, as DllInit received it.
 extern wxString apiDirectory;
+
+// The four persisted settings and what this session knows of them.
+struct SettingsState {
+    double jogVel = 0.25;      // jog speed as a fraction of full speed
+    double stepSize = 1.0;     // length of one jog step
+    bool autoSync = false;     // push the host's tools to the controller after each post
+    bool autoMonitor = false;  // read tool edits back from the controller on each poll
+    // The settings this session knows (SettingBit): read from the host's
+    // store by a successful DllInit, or set by a command. Only these are
+    // written back at unload, so a session that never had the user's values
+    // (a failed DllInit, a host that only called ktInit) leaves the store as
+    // it was.
+    uint8_t known = 0;
+    bool initialised = false;  // DllInit has read them; the position marker is drawn from then on
+};
+
+// The host's controls as registered with the plug-in, and the host's switch.
+struct RegistryState {
+    bool enabled = false;                          // the host has switched the plug-in on
+    ControlSlot controls[kControlSlotCount] = {};  // the registered controls, in registration order
+    int32_t controlCount = 0;                      // slots of `controls` in use
+    ControlIndex controlIndex;                     // the slots by code, for the poll's pushes
+};
+
+// The controller link: the binding, the supervisor, and what the status
+// poll and the state monitor showed last.
+struct LinkState {
+    CncBinding binding;  // the loaded cncapi.dll and its entry points
+    // A failed bind has been reported by the loader in this episode, which
+    // ends when the controller goes away or a bind succeeds. The attempts
+    // that follow on every poll stay quiet, so that a GUI host shows one
+    // error box and not one per poll.
+    bool bindFailureReported = false;
+    ProcessWatch* processes = &SystemProcesses();  // where the supervisor looks for the controller
+    bool connected = false;                        // the link to the controller's server is up
+    // From the host's notification of a new link until the tool cache has
+    // been filled: what the host runs inside that notification finds the
+    // link still opening and reads no cache that is not whole yet.
+    bool opening = false;
+    int32_t connectDelay = 0;  // polls seen with the controller running and no link yet
+    wxString codesText;        // the G and M codes text last sent to its control
+    RawCodesText rawCodes;     // the controller's codes texts as last read
+    double workPos[3] = {kUnknownValue, kUnknownValue, kUnknownValue};  // work X, Y, Z, where the marker is drawn
+    int32_t lastLine = -1;                         // program line last reported to the host; -1 none
+    int32_t lastState = CncState::AssumedAtStart;  // controller state the state monitor saw last
+    int32_t stateCategory = 0;                     // category last applied to the controls; 0 none yet
+    // Counts the states recorded, so that a run of the state monitor can tell
+    // that a poll nested in one of its host requests has recorded a newer one.
+    uint32_t stateRecords = 0;
+};
+
+// How a held axis was started, so that its release stops that same motion.
+enum class JogWay : uint8_t { None, Tracking, Command };
+
+// The jog: how it moves, and each axis held.
+struct JogState {
+    bool stepJog = false;                    // jog by steps instead of continuously
+    bool fullJogSpeed = false;               // jog at full speed, whatever the jog speed setting
+    double jogVelocity[kCncAxisCount] = {};  // signed jog command of each axis; nonzero while it jogs
+    JogWay jogWay[kCncAxisCount] = {};       // how each held axis was started
+
+    // Forgets every held axis: the controller that ran them is gone.
+    void Forget();
+};
+
+// The tool table synchronisation.
+struct ToolSyncState {
+    // The records are byte-packed; aligned to four bytes, their 32-bit words
+    // (which the tool push and monitor compare) stay aligned wherever the
+    // group lies in the object.
+    alignas(4) CncToolRecord toolCache[kCncToolCount] = {};  // the controller's tool table, by tool number
+    int32_t toolMonitorIndex = 0;  // position in the host's tool list that the monitor looked at last
+};
+static_assert(alignof(ToolSyncState) >= alignof(int32_t), "the tool cache's 32-bit words stay aligned");
+
+// The resume safety move.
+struct SafetyMoveState {
+    double safeZ = kNoHeight;  // highest machine Z seen since the job started: the lift's height
+    // While the safety move runs, nested commands that would move the machine
+    // or change its coordinates are held back: starts, jog presses, homing,
+    // axis settings, the tool push, the MDI line and the post's job loads.
+    bool running = false;
+    // Set by a stop, pause, reset or rewind pressed while the safety move
+    // runs: the sequence then sends nothing more and withholds the resume.
+    bool halted = false;
+
+    // Ends a running safety move at its next step: no output, move or resume.
+    void Halt()
+    {
+        if (running)
+            halted = true;
+    }
+};
 
 class Korvex {
 public:
@@ -47,8 +141,9 @@ public:
     // them are unchanged, so the test for a change must cost next to nothing.
     void SetValue(int32_t code, double value)
     {
-        for (int32_t index = controlIndex.First(code); index >= 0; index = controlIndex.Next(index)) {
-            if (!(value == controls[index].lastValue))
+        for (int32_t index = registry.controlIndex.First(code); index >= 0;
+             index = registry.controlIndex.Next(index)) {
+            if (!(value == registry.controls[index].lastValue))
                 PushValue(index, value);
         }
     }
@@ -59,7 +154,7 @@ public:
     // call: null while the library is not bound. LoadApi leaves a failed
     // bind to the loader's own report, once per episode.
     bool LoadApi();
-    const CncApi* Cnc() const { return binding.Bound(); }
+    const CncApi* Cnc() const { return link.binding.Bound(); }
 
     // Controller link.
     void CheckConnection();
@@ -70,14 +165,9 @@ public:
     void OnCommand(int32_t code, double value);
     // Starts or stops the jog of one axis (0..5 for X..C), direction +1 or -1.
     void JogAxis(int32_t axis, int32_t direction, bool press);
-    // Forgets every held axis: the controller that ran them is gone.
-    void ForgetJogs();
     // Stops each held axis the way it was started, then forgets them.
     void StopJogsAtUnload();
     bool SafetyMove();
-    bool WaitForMove();
-    // Ends a running safety move at its next step: no output, move or resume.
-    void HaltSafetyMove();
     void ResetAndEnable();
 
     // Tool table synchronisation.
@@ -92,68 +182,12 @@ public:
     // Display overlay.
     void DrawDisplay();
 
-    // --- Shell: registry, settings, lifetime.
-    bool enabled = false;
-    ControlSlot controls[kControlSlotCount] = {};
-    int32_t controlCount = 0;
-    ControlIndex controlIndex;
-    bool initialised = false;
-    double jogVel = 0.25;
-    double stepSize = 1.0;
-    bool autoSync = false;
-    bool autoMonitor = false;
-    // The settings this session knows: read from the host's store by a
-    // successful DllInit, or set by a command. Only these are written back
-    // at unload, so a session that never had the user's values (a failed
-    // DllInit, a host that only called ktInit) leaves the store as it was.
-    uint8_t settingsKnown = 0;
-
-    // --- Controller link: binding, supervisor, poll, state monitor.
-    CncBinding binding;
-    // A failed bind has been reported by the loader in this episode, which
-    // ends when the controller goes away or a bind succeeds. The attempts
-    // that follow on every poll stay quiet, so that a GUI host shows one
-    // error box and not one per poll.
-    bool bindFailureReported = false;
-    ProcessWatch* processes = &SystemProcesses();
-    bool connected = false;
-    // From the host's notification of a new link until the tool cache has
-    // been filled: what the host runs inside that notification finds the
-    // link still opening and reads no cache that is not whole yet.
-    bool linkOpening = false;
-    int32_t connectDelay = 0;
-    // The records are byte-packed; aligned to four bytes, their 32-bit words
-    // (which the tool push and monitor compare) stay aligned whatever field
-    // comes before the array.
-    alignas(4) CncToolRecord toolCache[kCncToolCount] = {};
-    wxString codesText;
-    RawCodesText rawCodes;
-    double workPos[3] = {kUnknownValue, kUnknownValue, kUnknownValue};
-    int32_t lastLine = -1;
-    double safeZ = kNoHeight;
-    int32_t lastState = 24;
-    int32_t stateCategory = 0;
-    // Counts the states recorded, so that a run of the state monitor can tell
-    // that a poll nested in one of its host requests has recorded a newer one.
-    uint32_t stateRecords = 0;
-
-    // --- Machine commands: jogging and the safety move.
-    bool stepJog = false;
-    bool fullJogSpeed = false;
-    double jogVelocity[6] = {};
-    // How each held axis was started, so its release stops that same motion.
-    enum class JogWay : uint8_t { None, Tracking, Command };
-    JogWay jogWay[6] = {};
-    // While the safety move runs, nested commands that would move the machine
-    // or change its coordinates are held back: starts, jog presses, homing,
-    // axis settings, the tool push, the MDI line and the post's job loads.
-    bool safetyMoveRunning = false;
-    // Set by a stop, pause, reset or rewind pressed while the safety move
-    // runs: the sequence then sends nothing more and withholds the resume.
-    bool safetyMoveHalted = false;
-
-    // --- Tool table synchronisation.
-    int32_t toolMonitorIndex = 0;
+    SettingsState settings;
+    RegistryState registry;
+    LinkState link;
+    JogState jog;
+    ToolSyncState toolSync;
+    SafetyMoveState safetyMove;
 
 private:
     // Tells the host the new value of one slot; NaN always counts as new.

@@ -26,7 +26,7 @@ bool BindAndReadSettings(Korvex& korvex, const wxString& directory)
     apiDirectory = directory;
     // The host's own initialisation always hears why the library cannot be
     // bound, whatever the polls before it have reported.
-    korvex.bindFailureReported = false;
+    korvex.link.bindFailureReported = false;
     if (!korvex.LoadApi())
         return false;
     korvex.LoadSettings();

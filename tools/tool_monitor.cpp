@@ -18,14 +18,14 @@ void Korvex::MonitorTools()
     const int32_t count = list.Count();
     // One position per poll, walking the list round; a list that shrank
     // starts again from its head.
-    if (static_cast<uint32_t>(toolMonitorIndex + 1) >= static_cast<uint32_t>(count))
-        toolMonitorIndex = 0;
+    if (static_cast<uint32_t>(toolSync.toolMonitorIndex + 1) >= static_cast<uint32_t>(count))
+        toolSync.toolMonitorIndex = 0;
     else
-        ++toolMonitorIndex;
+        ++toolSync.toolMonitorIndex;
     if (count == 0)
         return;
 
-    RoundTool* tool = AsRoundTool(list[toolMonitorIndex]);
+    RoundTool* tool = AsRoundTool(list[toolSync.toolMonitorIndex]);
     if (!tool || !IsSyncedToolNumber(tool->number))
         return;
     const int32_t number = tool->number;
@@ -34,7 +34,7 @@ void Korvex::MonitorTools()
         return;
 
     const CncToolRecord fresh = cnc->CncGetToolData(number);
-    CncToolRecord& known = toolCache[number];
+    CncToolRecord& known = toolSync.toolCache[number];
     if (std::memcmp(&fresh, &known, sizeof fresh) == 0)
         return;
 

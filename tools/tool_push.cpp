@@ -41,7 +41,7 @@ void Korvex::SyncTools()
 {
     // Compared against a cache still being filled, every tool would look
     // changed and the unused numbers would go back to the controller zeroed.
-    if (linkOpening)
+    if (link.opening)
         return;
     const CncApi* cnc = Cnc();
     if (!cnc)
@@ -51,7 +51,7 @@ void Korvex::SyncTools()
     for (int32_t number = kFirstSyncedTool; number <= kLastSyncedTool; ++number) {
         if (HostUsesNumber(tools.List(), number))
             continue;
-        CncToolRecord& cached = toolCache[number];
+        CncToolRecord& cached = toolSync.toolCache[number];
         if (std::memcmp(cached.description, kUnused, sizeof kUnused) == 0)
             continue;
         std::memcpy(cached.description, kUnused, sizeof kUnused);
@@ -65,7 +65,7 @@ void Korvex::SyncTools()
             continue;
         CncToolRecord record;
         ToolToRecord(record, *tool);
-        CncToolRecord& cached = toolCache[tool->number];
+        CncToolRecord& cached = toolSync.toolCache[tool->number];
         if (std::memcmp(&record, &cached, sizeof record) == 0)
             continue;
         cnc->CncUpdateToolData(&record, tool->number);

@@ -101,7 +101,7 @@ int32_t CategoryOfState(int32_t state)
 
 void CheckLink()
 {
-    if (current && current->connected && !current->Cnc())
+    if (current && current->link.connected && !current->Cnc())
         Violation("connected while the library is not bound");
 }
 
@@ -111,9 +111,9 @@ int32_t observedCategory = 0;
 int32_t registeredBeforeChange = 0;
 void ObserveCategory()
 {
-    if (current && current->stateCategory != observedCategory) {
-        observedCategory = current->stateCategory;
-        registeredBeforeChange = current->controlCount;
+    if (current && current->link.stateCategory != observedCategory) {
+        observedCategory = current->link.stateCategory;
+        registeredBeforeChange = current->registry.controlCount;
     }
 }
 
@@ -411,7 +411,7 @@ void HostCall()
             CheckSettled(k);
         break;
     }
-    if (k.controlCount > kControlSlotCount)
+    if (k.registry.controlCount > kControlSlotCount)
         Violation("more than 100 control slots");
     CheckLink();
     ObserveCategory();
@@ -460,27 +460,27 @@ void CheckSettled(Korvex& k)
     controller->stateScript.clear();
     for (int poll = 0; poll < 6; ++poll) {
         k.Poll();
-        if (k.connected)
+        if (k.link.connected)
             break;
     }
-    if (!k.connected)
+    if (!k.link.connected)
         Violation("the link did not reopen with the controller back");
     ObserveCategory();
 
     FuzzingHost& host = FuzzingHost::host;
-    if (k.lastState != controller->state)
+    if (k.link.lastState != controller->state)
         Violation("the state monitor missed the controller's state");
-    const bool applied = k.stateCategory != 0;
-    if (applied && k.stateCategory != CategoryOfState(k.lastState))
+    const bool applied = k.link.stateCategory != 0;
+    if (applied && k.link.stateCategory != CategoryOfState(k.link.lastState))
         Violation("the category applied is not that of the last state");
-    for (int32_t slot = 0; slot < k.controlCount; ++slot) {
-        const ControlSlot& control = k.controls[slot];
+    for (int32_t slot = 0; slot < k.registry.controlCount; ++slot) {
+        const ControlSlot& control = k.registry.controls[slot];
         if (host.Enabled(slot) != control.enabled)
             Violation("the host was last told another enabled flag than the plug-in keeps");
-        const bool wanted = k.stateCategory <= control.kind;
+        const bool wanted = k.link.stateCategory <= control.kind;
         if (applied && control.enabled != wanted && (slot < registeredBeforeChange || !control.enabled)) {
             std::fprintf(stderr, "slot %d code %d kind %d enabled %d, state %d category %d, %d registered before\n",
-                         slot, control.code, control.kind, control.enabled, k.lastState, k.stateCategory,
+                         slot, control.code, control.kind, control.enabled, k.link.lastState, k.link.stateCategory,
                          registeredBeforeChange);
             Violation("a control is enabled against the state's category");
         }
@@ -538,7 +538,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     processes = &watch;
     {
         auto korvex = std::make_unique<Korvex>();
-        korvex->processes = &watch;
+        korvex->link.processes = &watch;
         current = korvex.get();
         if (provider.ConsumeBool() && korvex->LoadApi())
             korvex->LoadSettings();
@@ -548,7 +548,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (provider.ConsumeBool()) {
             for (const ControlKindRow* row = ControlKindTable; row->code > 0; ++row)
                 korvex->OnNotify(EventRegister, row->code);
-            for (int32_t code = 0; korvex->controlCount < kControlSlotCount; ++code)
+            for (int32_t code = 0; korvex->registry.controlCount < kControlSlotCount; ++code)
                 korvex->OnNotify(EventRegister, code);
         }
         while (provider.remaining_bytes())
@@ -563,12 +563,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             uint8_t bit;
             double value;
         } expected[] = {
-            {u"jogVel", SettingJogVel, korvex->jogVel},
-            {u"stepSize", SettingStepSize, korvex->stepSize},
-            {u"autoSync", SettingAutoSync, korvex->autoSync ? 1.0 : 0.0},
-            {u"autoMonitor", SettingAutoMonitor, korvex->autoMonitor ? 1.0 : 0.0},
+            {u"jogVel", SettingJogVel, korvex->settings.jogVel},
+            {u"stepSize", SettingStepSize, korvex->settings.stepSize},
+            {u"autoSync", SettingAutoSync, korvex->settings.autoSync ? 1.0 : 0.0},
+            {u"autoMonitor", SettingAutoMonitor, korvex->settings.autoMonitor ? 1.0 : 0.0},
         };
-        const uint8_t known = korvex->settingsKnown;
+        const uint8_t known = korvex->settings.known;
         current = nullptr;
         controller->onCall = nullptr;
         FuzzingHost::host.written.clear();

@@ -10,7 +10,7 @@ void KorvexFixture::SetUp()
     pluginBase = base.get();
     apiDirectory = wxString::FromUTF8(FakeControllerDirectory());
     korvex = std::make_unique<Korvex>();
-    korvex->processes = &processes;
+    korvex->link.processes = &processes;
     SetUi(&ui);
 }
 
@@ -39,7 +39,7 @@ void KorvexFixture::Connect()
     processes.running = true;
     for (int poll = 0; poll < 5; ++poll)
         korvex->Poll();
-    ASSERT_TRUE(korvex->connected);
+    ASSERT_TRUE(korvex->link.connected);
 }
 
 void KorvexFixture::ClearLogs()

@@ -30,7 +30,7 @@ protected:
     // tools sends only the table load.
     void MarkAllToolsUnused()
     {
-        for (CncToolRecord& record : korvex->toolCache)
+        for (CncToolRecord& record : korvex->toolSync.toolCache)
             std::strcpy(record.description, "Unused");
     }
 };
@@ -173,35 +173,39 @@ TEST_F(CommandDispatcher, SettingsAndFlagsTakeTheValueAsItIs)
 {
     struct FlagCase {
         int code;
-        bool Korvex::*flag;
+        bool* flag;
         double value;
         bool expected;
     } flagCases[] = {
-        {1027, &Korvex::stepJog, 0.5, true},      {1027, &Korvex::stepJog, 0.0, false},
-        {1036, &Korvex::fullJogSpeed, -1.0, true}, {1036, &Korvex::fullJogSpeed, 0.0, false},
-        {1038, &Korvex::autoSync, 1.0, true},      {1038, &Korvex::autoSync, 0.0, false},
-        {1039, &Korvex::autoMonitor, 2.0, true},   {1039, &Korvex::autoMonitor, 0.0, false},
+        {1027, &korvex->jog.stepJog, 0.5, true},
+        {1027, &korvex->jog.stepJog, 0.0, false},
+        {1036, &korvex->jog.fullJogSpeed, -1.0, true},
+        {1036, &korvex->jog.fullJogSpeed, 0.0, false},
+        {1038, &korvex->settings.autoSync, 1.0, true},
+        {1038, &korvex->settings.autoSync, 0.0, false},
+        {1039, &korvex->settings.autoMonitor, 2.0, true},
+        {1039, &korvex->settings.autoMonitor, 0.0, false},
     };
     for (const FlagCase& c : flagCases) {
-        (*korvex).*c.flag = !c.expected;
+        *c.flag = !c.expected;
         Command(c.code, c.value);
-        EXPECT_EQ(c.expected, (*korvex).*c.flag) << "code " << c.code << " value " << c.value;
+        EXPECT_EQ(c.expected, *c.flag) << "code " << c.code << " value " << c.value;
     }
 
     struct NumberCase {
         int code;
-        double Korvex::*setting;
+        double* setting;
         double value;
         double expected;
     } numberCases[] = {
-        {2016, &Korvex::stepSize, 0.1, 0.1},  {2016, &Korvex::stepSize, -3.5, -3.5},
-        {2016, &Korvex::stepSize, 0.0, 7.0},  {2017, &Korvex::jogVel, 50.0, 0.5},
-        {2017, &Korvex::jogVel, -20.0, -0.2}, {2017, &Korvex::jogVel, 0.0, 7.0},
+        {2016, &korvex->settings.stepSize, 0.1, 0.1}, {2016, &korvex->settings.stepSize, -3.5, -3.5},
+        {2016, &korvex->settings.stepSize, 0.0, 7.0}, {2017, &korvex->settings.jogVel, 50.0, 0.5},
+        {2017, &korvex->settings.jogVel, -20.0, -0.2}, {2017, &korvex->settings.jogVel, 0.0, 7.0},
     };
     for (const NumberCase& c : numberCases) {
-        (*korvex).*c.setting = 7.0;
+        *c.setting = 7.0;
         Command(c.code, c.value);
-        EXPECT_DOUBLE_EQ(c.expected, (*korvex).*c.setting) << "code " << c.code << " value " << c.value;
+        EXPECT_DOUBLE_EQ(c.expected, *c.setting) << "code " << c.code << " value " << c.value;
     }
     EXPECT_TRUE(fake.calls.empty()) << "settings are the plug-in's own";
 }
@@ -233,12 +237,12 @@ TEST_F(CommandDispatcher, AValueThatIsNoNumberIsDroppedAsAZeroIs)
     };
     for (const CommandCase& c : cases) {
         fake.calls.clear();
-        korvex->stepSize = 0.5;
-        korvex->jogVel = 0.25;
+        korvex->settings.stepSize = 0.5;
+        korvex->settings.jogVel = 0.25;
         Command(c.code, c.value);
         EXPECT_EQ(c.calls, fake.calls) << "code " << c.code << " value " << c.value;
-        EXPECT_EQ(0.5, korvex->stepSize) << "code " << c.code << " value " << c.value;
-        EXPECT_EQ(0.25, korvex->jogVel) << "code " << c.code << " value " << c.value;
+        EXPECT_EQ(0.5, korvex->settings.stepSize) << "code " << c.code << " value " << c.value;
+        EXPECT_EQ(0.25, korvex->settings.jogVel) << "code " << c.code << " value " << c.value;
     }
 }
 
@@ -264,9 +268,9 @@ TEST_F(CommandDispatcher, StartClearsTheSafeHeightOnlyOutsideTheInterruptedState
         fake.state = c.state;
         fake.pause.toolChange = c.toolChange;
         fake.calls.clear();
-        korvex->safeZ = 42.0;
+        korvex->safetyMove.safeZ = 42.0;
         Command(CodeStart, 1.0);
-        EXPECT_EQ(c.safeZ, korvex->safeZ) << "state " << c.state;
+        EXPECT_EQ(c.safeZ, korvex->safetyMove.safeZ) << "state " << c.state;
         EXPECT_EQ(c.calls, fake.calls) << "state " << c.state;
     }
 }
@@ -324,7 +328,7 @@ TEST_F(CommandDispatcherUnbound, CommandsDoNothingWhileTheLibraryIsNotBound)
     }
     EXPECT_TRUE(fake.calls.empty());
     EXPECT_TRUE(host.requests.empty());
-    for (double velocity : korvex->jogVelocity)
+    for (double velocity : korvex->jog.jogVelocity)
         EXPECT_EQ(0.0, velocity);
 }
 
@@ -338,12 +342,12 @@ TEST_F(CommandDispatcherUnbound, SettingsNeedNoController)
     korvex->OnNotify(EventCommandBase + 2017, 40.0);
     korvex->OnNotify(EventCommandBase + 2016, 0.0);
     korvex->OnNotify(EventCommandBase + 2017, 0.0);
-    EXPECT_TRUE(korvex->stepJog);
-    EXPECT_TRUE(korvex->fullJogSpeed);
-    EXPECT_TRUE(korvex->autoSync);
-    EXPECT_TRUE(korvex->autoMonitor);
-    EXPECT_EQ(0.5, korvex->stepSize);
-    EXPECT_EQ(0.4, korvex->jogVel);
+    EXPECT_TRUE(korvex->jog.stepJog);
+    EXPECT_TRUE(korvex->jog.fullJogSpeed);
+    EXPECT_TRUE(korvex->settings.autoSync);
+    EXPECT_TRUE(korvex->settings.autoMonitor);
+    EXPECT_EQ(0.5, korvex->settings.stepSize);
+    EXPECT_EQ(0.4, korvex->settings.jogVel);
     EXPECT_TRUE(fake.calls.empty());
 }
 
@@ -351,12 +355,12 @@ TEST_F(CommandDispatcherUnbound, ReleaseAfterTheControllerWentClearsTheHeldAxis)
 {
     Connect();
     korvex->OnNotify(EventCommandBase + 1011, 1.0);
-    ASSERT_NE(0.0, korvex->jogVelocity[1]);
+    ASSERT_NE(0.0, korvex->jog.jogVelocity[1]);
     processes.running = false;
     korvex->Poll();
     ASSERT_EQ(nullptr, korvex->Cnc());
     korvex->OnNotify(EventCommandBase + 1011, 0.0);
-    EXPECT_EQ(0.0, korvex->jogVelocity[1]);
+    EXPECT_EQ(0.0, korvex->jog.jogVelocity[1]);
 
     Connect();
     fake.calls.clear();

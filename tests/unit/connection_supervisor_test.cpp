@@ -30,7 +30,7 @@ protected:
     {
         processes.running = true;
         Supervise(5);
-        ASSERT_TRUE(korvex->connected);
+        ASSERT_TRUE(korvex->link.connected);
         ClearLogs();
     }
 
@@ -49,21 +49,21 @@ TEST_F(ConnectionSupervisor, FourPollsPassThenOneAttemptOpensTheLink)
     processes.running = true;
     for (int poll = 1; poll <= 4; ++poll) {
         korvex->CheckConnection();
-        EXPECT_EQ(poll, korvex->connectDelay);
+        EXPECT_EQ(poll, korvex->link.connectDelay);
     }
     EXPECT_TRUE(fake.calls.empty());
     EXPECT_TRUE(host.requests.empty());
-    EXPECT_FALSE(korvex->connected);
+    EXPECT_FALSE(korvex->link.connected);
 
     korvex->CheckConnection();
-    ASSERT_TRUE(korvex->connected);
+    ASSERT_TRUE(korvex->link.connected);
     std::vector<std::string> expected = {"CncConnectServer()", "CncIsServerConnected()"};
     const std::vector<std::string> reads = ToolReads();
     expected.insert(expected.end(), reads.begin(), reads.end());
     EXPECT_EQ(expected, fake.calls);
     EXPECT_EQ(std::vector<std::string>{"Notify(0,2)"}, host.Lines());
     for (int number = 0; number < kCncToolCount; ++number)
-        EXPECT_EQ(0, std::memcmp(&fake.tools[number], &korvex->toolCache[number], sizeof(CncToolRecord)))
+        EXPECT_EQ(0, std::memcmp(&fake.tools[number], &korvex->toolSync.toolCache[number], sizeof(CncToolRecord)))
             << number;
 
     // While both processes run, an open link is not looked at again, even
@@ -73,7 +73,7 @@ TEST_F(ConnectionSupervisor, FourPollsPassThenOneAttemptOpensTheLink)
     Supervise(10);
     EXPECT_TRUE(fake.calls.empty());
     EXPECT_TRUE(host.requests.empty());
-    EXPECT_TRUE(korvex->connected);
+    EXPECT_TRUE(korvex->link.connected);
 }
 
 TEST_F(ConnectionSupervisor, FailedAttemptsRepeatOnEveryPoll)
@@ -90,7 +90,7 @@ TEST_F(ConnectionSupervisor, FailedAttemptsRepeatOnEveryPoll)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.connectResult * 10 + c.serverConnected);
         korvex = std::make_unique<Korvex>();
-        korvex->processes = &processes;
+        korvex->link.processes = &processes;
         fake.connectResult = c.connectResult;
         fake.serverConnected = c.serverConnected;
         processes.running = true;
@@ -99,8 +99,8 @@ TEST_F(ConnectionSupervisor, FailedAttemptsRepeatOnEveryPoll)
             ClearLogs();
             korvex->CheckConnection();
             EXPECT_EQ(c.attempt, fake.calls);
-            EXPECT_FALSE(korvex->connected);
-            EXPECT_EQ(4, korvex->connectDelay);
+            EXPECT_FALSE(korvex->link.connected);
+            EXPECT_EQ(4, korvex->link.connectDelay);
             EXPECT_NE(nullptr, korvex->Cnc()) << "the library stays bound between attempts";
         }
         EXPECT_TRUE(host.requests.empty());
@@ -110,13 +110,13 @@ TEST_F(ConnectionSupervisor, FailedAttemptsRepeatOnEveryPoll)
 TEST_F(ConnectionSupervisor, ControllerAbsentMakesNoAttemptAndRestartsTheCount)
 {
     Supervise(20);
-    EXPECT_EQ(0, korvex->connectDelay);
+    EXPECT_EQ(0, korvex->link.connectDelay);
 
     processes.running = true;
     Supervise(3);
     processes.running = false;
     korvex->CheckConnection();
-    EXPECT_EQ(0, korvex->connectDelay);
+    EXPECT_EQ(0, korvex->link.connectDelay);
     processes.running = true;
     Supervise(4);
     EXPECT_TRUE(fake.calls.empty());
@@ -124,7 +124,7 @@ TEST_F(ConnectionSupervisor, ControllerAbsentMakesNoAttemptAndRestartsTheCount)
     EXPECT_EQ(nullptr, korvex->Cnc());
 
     korvex->CheckConnection();
-    EXPECT_TRUE(korvex->connected);
+    EXPECT_TRUE(korvex->link.connected);
 }
 
 TEST_F(ConnectionSupervisor, ControllerGoneDropsTheLinkOnceAndUnloadsTheLibrary)
@@ -134,7 +134,7 @@ TEST_F(ConnectionSupervisor, ControllerGoneDropsTheLinkOnceAndUnloadsTheLibrary)
     std::vector<bool> connectedWhenTold;
     std::vector<size_t> callsWhenTold;
     host.onRequest = [&](const RecordedRequest&) {
-        connectedWhenTold.push_back(korvex->connected);
+        connectedWhenTold.push_back(korvex->link.connected);
         callsWhenTold.push_back(fake.calls.size());
     };
     Supervise(3);
@@ -144,14 +144,14 @@ TEST_F(ConnectionSupervisor, ControllerGoneDropsTheLinkOnceAndUnloadsTheLibrary)
     EXPECT_EQ(std::vector<size_t>{0}, callsWhenTold) << "the host hears of it before the server is let go";
     EXPECT_EQ(std::vector<std::string>{"CncDisConnectServer()"}, fake.calls);
     EXPECT_EQ(nullptr, korvex->Cnc());
-    EXPECT_EQ(0, korvex->connectDelay);
+    EXPECT_EQ(0, korvex->link.connectDelay);
 
     // The next link binds the library again and takes a fresh copy of the tools.
     host.onRequest = nullptr;
     fake.tools[0].diameter = 42.0;
     OpenLink();
     EXPECT_NE(nullptr, korvex->Cnc());
-    EXPECT_EQ(42.0, double(korvex->toolCache[0].diameter));
+    EXPECT_EQ(42.0, double(korvex->toolSync.toolCache[0].diameter));
 }
 
 // A host may poll again, or press a button, inside the notification that the
@@ -165,7 +165,7 @@ TEST_F(ConnectionSupervisor, HostCallsInsideTheLinkNotificationFindTheLinkStillO
     Tools& tools = Parts::Get().GetTools();
     tools.List().Add(new RoundTool(1, wxS("Flat"), 6.0));
     tools.List().Add(new RoundTool(2, wxS("Ball"), 1.0));
-    korvex->autoMonitor = true;
+    korvex->settings.autoMonitor = true;
     ASSERT_EQ(0, korvex->OnNotify(EventRegister, CodeStatusText));
     fake.state = 12;
     fake.pause.toolChange = 1;
@@ -188,8 +188,8 @@ TEST_F(ConnectionSupervisor, HostCallsInsideTheLinkNotificationFindTheLinkStillO
     Supervise(5);
     host.onRequest = nullptr;
 
-    ASSERT_TRUE(korvex->connected);
-    EXPECT_FALSE(korvex->linkOpening);
+    ASSERT_TRUE(korvex->link.connected);
+    EXPECT_FALSE(korvex->link.opening);
     EXPECT_EQ(callsBefore, callsAfter) << "no controller call inside the notification";
     EXPECT_EQ(requestsBefore, requestsAfter) << "no host request inside the notification";
     std::vector<std::string> expected = {"CncConnectServer()", "CncIsServerConnected()"};

@@ -41,8 +41,9 @@ TEST_F(ControlRegistryIndex, ChainsMatchAScanInSlotOrder)
     for (int32_t absent : {1, -1, 2011, 22010, INT_MAX - 1, INT_MIN + 1})
         asked.push_back(absent);
     for (int32_t code : asked) {
+        const ControlIndex& index = korvex->registry.controlIndex;
         std::vector<int32_t> chain;
-        for (int32_t slot = korvex->controlIndex.First(code); slot >= 0; slot = korvex->controlIndex.Next(slot))
+        for (int32_t slot = index.First(code); slot >= 0; slot = index.Next(slot))
             chain.push_back(slot);
         EXPECT_EQ(ScannedSlots(codes, code), chain) << code;
     }

@@ -12,8 +12,8 @@ TEST_F(ControlRegistry, HundredSlotsThenRefusal)
     for (int i = 0; i < 100; ++i)
         ASSERT_EQ(0, korvex->OnNotify(EventRegister, 2010));
     EXPECT_EQ(-1, korvex->OnNotify(EventRegister, 3004));
-    EXPECT_EQ(100, korvex->controlCount);
-    EXPECT_EQ(2010, korvex->controls[99].code);
+    EXPECT_EQ(100, korvex->registry.controlCount);
+    EXPECT_EQ(2010, korvex->registry.controls[99].code);
     EXPECT_TRUE(host.requests.empty()) << "registration tells the host nothing";
 }
 
@@ -32,10 +32,10 @@ TEST_F(ControlRegistry, KindsComeFromTheTable)
     for (const Case& c : cases)
         ASSERT_EQ(0, korvex->OnNotify(EventRegister, c.registered));
     for (size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(cases[i].code, korvex->controls[i].code) << cases[i].registered;
-        EXPECT_EQ(cases[i].kind, korvex->controls[i].kind) << cases[i].registered;
-        EXPECT_TRUE(korvex->controls[i].enabled);
-        EXPECT_EQ(1e17, korvex->controls[i].lastValue);
+        EXPECT_EQ(cases[i].code, korvex->registry.controls[i].code) << cases[i].registered;
+        EXPECT_EQ(cases[i].kind, korvex->registry.controls[i].kind) << cases[i].registered;
+        EXPECT_TRUE(korvex->registry.controls[i].enabled);
+        EXPECT_EQ(1e17, korvex->registry.controls[i].lastValue);
     }
 }
 
@@ -45,11 +45,11 @@ TEST_F(ControlRegistry, HostileRegistrationValuesSaturate)
     korvex->OnNotify(EventRegister, std::nan(""));
     korvex->OnNotify(EventRegister, 1e300);
     korvex->OnNotify(EventRegister, -1e300);
-    EXPECT_EQ(0, korvex->controls[0].code);
-    EXPECT_EQ(INT32_MAX, korvex->controls[1].code);
-    EXPECT_EQ(INT32_MIN, korvex->controls[2].code);
+    EXPECT_EQ(0, korvex->registry.controls[0].code);
+    EXPECT_EQ(INT32_MAX, korvex->registry.controls[1].code);
+    EXPECT_EQ(INT32_MIN, korvex->registry.controls[2].code);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(6, korvex->controls[i].kind);
+        EXPECT_EQ(6, korvex->registry.controls[i].kind);
 }
 
 TEST_F(ControlRegistry, EnableFollowsTheTruncatedValue)
@@ -60,7 +60,7 @@ TEST_F(ControlRegistry, EnableFollowsTheTruncatedValue)
     } cases[] = {{1.0, true}, {0.5, false}, {-1.5, true}, {std::nan(""), false}, {1e300, true}};
     for (const Case& c : cases) {
         EXPECT_EQ(0, korvex->OnNotify(EventEnable, c.value));
-        EXPECT_EQ(c.enabled, korvex->enabled) << c.value;
+        EXPECT_EQ(c.enabled, korvex->registry.enabled) << c.value;
     }
 }
 
@@ -70,7 +70,7 @@ TEST_F(ControlRegistry, UnknownTypesDoNothing)
     for (int32_t type : {3, 5, 50, 99, -1, -100})
         EXPECT_EQ(0, korvex->OnNotify(type, 1.0)) << type;
     EXPECT_TRUE(host.requests.empty());
-    EXPECT_EQ(1, korvex->controlCount);
+    EXPECT_EQ(1, korvex->registry.controlCount);
 }
 
 TEST_F(ControlRegistry, SetValueForwardsChangesOnlyToTheExactCode)
@@ -83,8 +83,8 @@ TEST_F(ControlRegistry, SetValueForwardsChangesOnlyToTheExactCode)
     const std::vector<std::string> expected = {"Notify(100,1.5)", "Notify(103,1.5)", "Notify(100,2)",
                                                "Notify(103,2)"};
     EXPECT_EQ(expected, host.Lines());
-    EXPECT_EQ(2.0, korvex->controls[3].lastValue);
-    EXPECT_EQ(1e17, korvex->controls[2].lastValue);
+    EXPECT_EQ(2.0, korvex->registry.controls[3].lastValue);
+    EXPECT_EQ(1e17, korvex->registry.controls[2].lastValue);
 }
 
 TEST_F(ControlRegistry, FirstPushGoesOutUnlessItIsTheUnknownMarker)

@@ -90,7 +90,7 @@ TEST_F(ControllerLibraryFaults, FileThatIsNoLibraryNeverLinks)
     EXPECT_FALSE(korvex->LoadApi());
     for (int poll = 0; poll < 8; ++poll)
         korvex->Poll();
-    EXPECT_FALSE(korvex->connected);
+    EXPECT_FALSE(korvex->link.connected);
     EXPECT_EQ(nullptr, korvex->Cnc());
     EXPECT_TRUE(host.requests.empty());
 }
@@ -100,7 +100,7 @@ TEST_F(ControllerLibraryFaults, AnotherBuildBetweenTwoConnections)
     folder.Install(FakeControllerDirectory());
     for (int poll = 0; poll < 5; ++poll)
         korvex->Poll();
-    ASSERT_TRUE(korvex->connected);
+    ASSERT_TRUE(korvex->link.connected);
 
     processes.running = false;
     korvex->Poll();
@@ -111,13 +111,13 @@ TEST_F(ControllerLibraryFaults, AnotherBuildBetweenTwoConnections)
     processes.running = true;
     for (int poll = 0; poll < 8; ++poll)
         korvex->Poll();
-    EXPECT_FALSE(korvex->connected);
+    EXPECT_FALSE(korvex->link.connected);
     EXPECT_EQ(nullptr, korvex->Cnc());
 
     // A complete build again: the next attempt links.
     folder.Install(FakeControllerDirectory());
     korvex->Poll();
-    EXPECT_TRUE(korvex->connected);
+    EXPECT_TRUE(korvex->link.connected);
     EXPECT_EQ(2, LinkNotifications(2.0));
     EXPECT_EQ(1, LinkNotifications(1.0));
 }
@@ -129,13 +129,13 @@ TEST_F(ControllerLibraryFaults, OneLoaderReportPerEpisode)
     for (int fault = 0; fault < 3; ++fault) {
         SCOPED_TRACE(kFaults[fault]);
         korvex = std::make_unique<Korvex>();
-        korvex->processes = &processes;
+        korvex->link.processes = &processes;
         InstallFault(fault);
         CountingLog log;
         processes.running = true;
         Polls(20);
         EXPECT_EQ(1, log.errors);
-        EXPECT_FALSE(korvex->connected);
+        EXPECT_FALSE(korvex->link.connected);
 
         processes.running = false;
         Polls(3);
@@ -156,7 +156,7 @@ TEST_F(ControllerLibraryFaults, ABindThatSucceedsEndsTheEpisode)
 
     folder.Install(FakeControllerDirectory());
     ASSERT_TRUE(korvex->LoadApi());
-    korvex->binding.Unload();
+    korvex->link.binding.Unload();
     folder.Remove();
     Polls(10);
     EXPECT_EQ(2, log.errors);
@@ -164,7 +164,7 @@ TEST_F(ControllerLibraryFaults, ABindThatSucceedsEndsTheEpisode)
     // After a link that opened and dropped, the first failure reports again.
     folder.Install(FakeControllerDirectory());
     korvex->Poll();
-    ASSERT_TRUE(korvex->connected);
+    ASSERT_TRUE(korvex->link.connected);
     processes.running = false;
     korvex->Poll();
     folder.Remove();

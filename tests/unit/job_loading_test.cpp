@@ -21,7 +21,7 @@ protected:
     void Ready()
     {
         Bind();
-        korvex->enabled = true;
+        korvex->registry.enabled = true;
         ClearLogs();
     }
 
@@ -54,8 +54,8 @@ TEST_F(JobLoading, HooksStopBeforeTheLoadOnEachGuard)
         SetUp();
         if (c.bind)
             Bind();
-        korvex->enabled = c.enabled;
-        korvex->autoSync = true;
+        korvex->registry.enabled = c.enabled;
+        korvex->settings.autoSync = true;
         fake.serverConnected = c.serverConnected;
         ClearLogs();
 
@@ -81,11 +81,11 @@ TEST_F(JobLoading, PostBeginEmptiesTheJobAndStillAnswersFalse)
 TEST_F(JobLoading, PostEndLoadsTheFileAndPushesToolsOnlyWithAutoSync)
 {
     Ready();
-    korvex->autoSync = false;
+    korvex->settings.autoSync = false;
     korvex->OnPostEnd(kJobFile, false);
     EXPECT_EQ((Calls{"CncIsServerConnected()", "CncGetState()", "CncLoadJob(/jobs/part.nc)"}), fake.calls);
 
-    korvex->autoSync = true;
+    korvex->settings.autoSync = true;
     fake.calls.clear();
     fake.logQueries = false;
     korvex->OnPostEnd(kJobFile, false);
@@ -103,7 +103,7 @@ TEST_F(JobLoading, PostEndInAnyOtherStateShowsTheBusyBoxAndLoadsNothing)
     for (int32_t state : {0, 1, 3, 24, -1}) {
         SCOPED_TRACE(state);
         Ready();
-        korvex->autoSync = true;
+        korvex->settings.autoSync = true;
         fake.state = state;
         ui.texts.clear();
         ui.captions.clear();

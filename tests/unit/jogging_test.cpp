@@ -66,20 +66,20 @@ TEST_F(Jogging, TrackingSpeedIsTheJointVelocityTimesTheSpeedFactor)
         {1020, 0.1, false, 100.0, 5, -10.0},
     };
     for (const Case& c : cases) {
-        korvex->jogVel = c.jogVel;
-        korvex->fullJogSpeed = c.fullSpeed;
+        korvex->settings.jogVel = c.jogVel;
+        korvex->jog.fullJogSpeed = c.fullSpeed;
         fake.jointConfig[c.axis].maxVelocity = c.maxVelocity;
         Press(c.code);
-        EXPECT_EQ(c.velocity, korvex->jogVelocity[c.axis]) << "code " << c.code;
+        EXPECT_EQ(c.velocity, korvex->jog.jogVelocity[c.axis]) << "code " << c.code;
         Release(c.code);
-        EXPECT_EQ(0.0, korvex->jogVelocity[c.axis]);
+        EXPECT_EQ(0.0, korvex->jog.jogVelocity[c.axis]);
     }
 }
 
 TEST_F(Jogging, TwoAxesShareOneTrackingRunAndOneLogRecord)
 {
     CapturedLog log;
-    korvex->jogVel = 0.25;
+    korvex->settings.jogVel = 0.25;
     fake.jointConfig[1].maxVelocity = 80.0;
     Press(1009);
     Press(1011);
@@ -124,7 +124,7 @@ TEST_F(Jogging, ReleasingAStillAxisStopsItsWayOfJogging)
     };
     for (const Case& c : cases) {
         fake.calls.clear();
-        korvex->stepJog = c.stepJog;
+        korvex->jog.stepJog = c.stepJog;
         Release(c.code);
         EXPECT_EQ(c.calls, fake.calls) << "code " << c.code;
     }
@@ -132,12 +132,12 @@ TEST_F(Jogging, ReleasingAStillAxisStopsItsWayOfJogging)
 
 TEST_F(Jogging, StepJogHandsOverEveryHeldStep)
 {
-    korvex->stepJog = true;
-    korvex->stepSize = 0.5;
-    korvex->jogVel = 0.3;
+    korvex->jog.stepJog = true;
+    korvex->settings.stepSize = 0.5;
+    korvex->settings.jogVel = 0.3;
     Press(1012);
     Press(1013);
-    korvex->fullJogSpeed = true;
+    korvex->jog.fullJogSpeed = true;
     Release(1012);
     Press(1012);
     Release(1012);
@@ -145,7 +145,7 @@ TEST_F(Jogging, StepJogHandsOverEveryHeldStep)
     EXPECT_EQ((Calls{"CncStartJog(0,-0.5,0,0,0,0;0.3;0)", "CncStartJog(0,-0.5,0.5,0,0,0;0.3;0)", "CncStopJog(1)",
                      "CncStartJog(0,-0.5,0.5,0,0,0;1;0)", "CncStopJog(1)", "CncStopJog(2)"}),
               fake.calls);
-    for (double velocity : korvex->jogVelocity)
+    for (double velocity : korvex->jog.jogVelocity)
         EXPECT_EQ(0.0, velocity);
 }
 
@@ -171,7 +171,7 @@ TEST_F(Jogging, APressOfTheOtherWayWaitsUntilTheHeldAxisIsReleased)
     Press(1009);
     korvex->OnNotify(EventCommandBase + CodeStepJog, 1.0);
     Press(1011);
-    EXPECT_EQ(0.0, korvex->jogVelocity[1]);
+    EXPECT_EQ(0.0, korvex->jog.jogVelocity[1]);
     Release(1011);
     Release(1009);
     Press(1011);
@@ -227,17 +227,17 @@ TEST_F(Jogging, TheButtonAloneGivesTheDirectionAndFullSpeedIsTheLimit)
          {"CncStartVelocityTracking()", "CncSetTrackingVelocity(100,0,0,0,0,0;111111)"}},
     };
     for (const Case& c : cases) {
-        korvex->jogVel = c.jogVel;
-        korvex->stepSize = c.stepSize;
-        korvex->stepJog = c.stepJog;
-        korvex->fullJogSpeed = c.fullSpeed;
+        korvex->settings.jogVel = c.jogVel;
+        korvex->settings.stepSize = c.stepSize;
+        korvex->jog.stepJog = c.stepJog;
+        korvex->jog.fullJogSpeed = c.fullSpeed;
         fake.calls.clear();
         Press(c.code);
         EXPECT_EQ(c.calls, fake.calls) << c.name;
         const int axis = JogCodeToAxis(c.code);
-        EXPECT_EQ(!c.calls.empty(), korvex->jogVelocity[axis] != 0.0) << c.name << ": the axis is held";
+        EXPECT_EQ(!c.calls.empty(), korvex->jog.jogVelocity[axis] != 0.0) << c.name << ": the axis is held";
         Release(c.code);
-        for (double velocity : korvex->jogVelocity)
+        for (double velocity : korvex->jog.jogVelocity)
             EXPECT_EQ(0.0, velocity) << c.name;
     }
 }
@@ -257,11 +257,11 @@ TEST_F(Jogging, AReleaseThatHoldsNoWayStopsInTheWayOfTheHeldAxes)
     };
     for (const Case& c : cases) {
         fake.calls.clear();
-        korvex->stepJog = c.heldByStep;
+        korvex->jog.stepJog = c.heldByStep;
         Press(1009);
         korvex->OnNotify(EventCommandBase + CodeStepJog, c.heldByStep ? 0.0 : 1.0);
         Press(1011);
-        EXPECT_EQ(0.0, korvex->jogVelocity[1]) << c.name << ": the ways may not mix";
+        EXPECT_EQ(0.0, korvex->jog.jogVelocity[1]) << c.name << ": the ways may not mix";
         Release(1011);
         Release(1009);
         EXPECT_EQ(c.calls, fake.calls) << c.name;
@@ -276,16 +276,16 @@ TEST_F(Jogging, AControllerRestartStartsWithNoAxisHeld)
     } cases[] = {{"held by tracking", false}, {"held as a step", true}};
     for (const Case& c : cases) {
         Connect();
-        korvex->stepJog = c.stepJog;
+        korvex->jog.stepJog = c.stepJog;
         Press(1009);
-        ASSERT_NE(0.0, korvex->jogVelocity[0]) << c.name;
+        ASSERT_NE(0.0, korvex->jog.jogVelocity[0]) << c.name;
         processes.running = false;
         korvex->Poll();
-        for (double velocity : korvex->jogVelocity)
+        for (double velocity : korvex->jog.jogVelocity)
             EXPECT_EQ(0.0, velocity) << c.name << ": the link dropped";
 
         Connect();
-        korvex->stepJog = false;
+        korvex->jog.stepJog = false;
         fake.calls.clear();
         Press(1011);
         EXPECT_EQ((Calls{"CncStartVelocityTracking()", "CncSetTrackingVelocity(0,25,0,0,0,0;111111)"}),
@@ -309,9 +309,9 @@ TEST_F(Jogging, UnloadStopsEachHeldAxisTheWayItWasStarted)
     };
     for (const Case& c : cases) {
         korvex = std::make_unique<Korvex>();
-        korvex->processes = &processes;
+        korvex->link.processes = &processes;
         Bind();
-        korvex->stepJog = c.stepJog;
+        korvex->jog.stepJog = c.stepJog;
         for (int code : c.held)
             Press(code);
         fake.calls.clear();

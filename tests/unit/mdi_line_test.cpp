@@ -81,7 +81,7 @@ TEST_F(MdiLine, FailedRequestOrEmptyLineSendsNothing)
 // Neither the enable switch nor the server link holds the line back.
 TEST_F(MdiLine, SendsWhileDisabledAndWithTheServerDown)
 {
-    korvex->enabled = false;
+    korvex->registry.enabled = false;
     fake.serverConnected = 0;
     host.strings[kMdiKey] = u"M3 S1000";
     RunMdi();
@@ -110,7 +110,7 @@ TEST_F(MdiLine, LineFillingTheWholeBufferIsReadOnlyToItsEnd)
 TEST_F(MdiLine, LineIsDroppedWhileTheLibraryIsNotBound)
 {
     host.strings[kMdiKey] = u"G0 X1";
-    korvex->binding.Unload();
+    korvex->link.binding.Unload();
     RunMdi();
     EXPECT_TRUE(fake.calls.empty());
 
@@ -119,7 +119,7 @@ TEST_F(MdiLine, LineIsDroppedWhileTheLibraryIsNotBound)
     ClearLogs();
     host.onRequest = [this](const RecordedRequest& request) {
         if (request.op == GetStringOp)
-            korvex->binding.Unload();
+            korvex->link.binding.Unload();
     };
     RunMdi();
     EXPECT_TRUE(fake.calls.empty());

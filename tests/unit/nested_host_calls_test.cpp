@@ -38,7 +38,7 @@ protected:
         base = std::make_unique<KTPluginBase>(host.context, &RecordingHost::Callback);
         pluginBase = base.get();
         korvex = std::make_unique<Korvex>();
-        korvex->processes = &processes;
+        korvex->link.processes = &processes;
         fake.Reset();
         ClearLogs();
     }
@@ -80,7 +80,7 @@ TEST_F(NestedHostCalls, NoPluginBaseIsUsedAfterTheHostQuitsOrReplacesItInsideARe
          },
          [this] { korvex->UpdateState(); }},
         {"settings read", [] {}, [this] { korvex->LoadSettings(); }},
-        {"settings written", [this] { korvex->settingsKnown = SettingsAll; }, [this] { korvex->WriteSettings(); }},
+        {"settings written", [this] { korvex->settings.known = SettingsAll; }, [this] { korvex->WriteSettings(); }},
     };
     for (const RequestSequence& sequence : sequences) {
         SCOPED_TRACE(sequence.name);
@@ -146,11 +146,11 @@ TEST_F(NestedHostCalls, LinkReopenedInsideTheDropNotificationStaysOpenAndBound)
                processes.running = true;
                for (int poll = 0; poll < 5; ++poll)
                    korvex->Poll();
-               ASSERT_TRUE(korvex->connected);
+               ASSERT_TRUE(korvex->link.connected);
            });
     korvex->Poll();
 
-    EXPECT_TRUE(korvex->connected);
+    EXPECT_TRUE(korvex->link.connected);
     ASSERT_NE(nullptr, korvex->Cnc());
     EXPECT_TRUE(fake.CallsStartingWith("CncDisConnectServer").empty());
     // The plug-in still hears the controller.
@@ -196,16 +196,16 @@ TEST_F(NestedHostCalls, ANewerStateSeenInsideTheMonitorsRequestsKeepsItsControls
         // Once the host stops nesting, a poll leaves it so.
         korvex->Poll();
 
-        EXPECT_EQ(c.nested, korvex->lastState);
-        EXPECT_EQ(c.jogEnabled, korvex->controls[1].enabled);
-        EXPECT_EQ(c.homeEnabled, korvex->controls[2].enabled);
+        EXPECT_EQ(c.nested, korvex->link.lastState);
+        EXPECT_EQ(c.jogEnabled, korvex->registry.controls[1].enabled);
+        EXPECT_EQ(c.homeEnabled, korvex->registry.controls[2].enabled);
         // The host was last told the same.
         for (int slot : {1, 2}) {
             bool told = true;
             for (const RecordedRequest& r : host.requests)
                 if (r.op == NotifyOp && (r.intValue == NotifyEnable || r.intValue == NotifyDisable) && r.value == slot)
                     told = r.intValue == NotifyEnable;
-            EXPECT_EQ(korvex->controls[slot].enabled, told) << slot;
+            EXPECT_EQ(korvex->registry.controls[slot].enabled, told) << slot;
         }
     }
 }

@@ -21,7 +21,7 @@ protected:
     void Prepare()
     {
         korvex = std::make_unique<Korvex>();
-        korvex->processes = &processes;
+        korvex->link.processes = &processes;
         fake.Reset();
         fake.logQueries = false;
         fake.pause.pausePosition = {150, 220, -25, 1, 2, 3};
@@ -30,7 +30,7 @@ protected:
         fake.io[3].value = 1;
         Bind();
         korvex->OnNotify(EventEnable, 1.0);
-        korvex->autoSync = true;
+        korvex->settings.autoSync = true;
         host.strings[u"MDIText"] = u"G0 X5";
         Parts::Get().Reset();
         Parts::Get().GetTools().List().Add(new RoundTool(3, wxS("T3"), 6.0));
@@ -40,9 +40,11 @@ protected:
     // The plug-in's own settings, which need no controller.
     std::string Settings() const
     {
-        const Korvex& k = *korvex;
-        return std::to_string(k.stepJog) + std::to_string(k.fullJogSpeed) + std::to_string(k.autoSync) +
-               std::to_string(k.autoMonitor) + " " + std::to_string(k.stepSize) + " " + std::to_string(k.jogVel);
+        const JogState& jog = korvex->jog;
+        const SettingsState& settings = korvex->settings;
+        return std::to_string(jog.stepJog) + std::to_string(jog.fullJogSpeed) + std::to_string(settings.autoSync) +
+               std::to_string(settings.autoMonitor) + " " + std::to_string(settings.stepSize) + " " +
+               std::to_string(settings.jogVel);
     }
 
     struct Outcome {
@@ -73,7 +75,7 @@ protected:
             if (inDialog)
                 return;
             inDialog = true;
-            EXPECT_TRUE(korvex->safetyMoveRunning);
+            EXPECT_TRUE(korvex->safetyMove.running);
             fake.state = 2;
             fake.calls.clear();
             call(*korvex);

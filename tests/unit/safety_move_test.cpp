@@ -27,7 +27,7 @@ protected:
         fake.pause.output4 = 0;
         fake.pause.output5 = 1;
         fake.machine = {160, 230, 20, 4, 5, 6};
-        korvex->safeZ = 50;
+        korvex->safetyMove.safeZ = 50;
     }
 
     void Start() { korvex->OnNotify(EventCommandBase + CodeStart, 1.0); }
@@ -87,18 +87,18 @@ TEST_F(SafetyMove, PlansAndRunsTheReturnByWayOfTheSafeHeight)
         ui.sleptMs = 0;
         fake.machine = c.current;
         fake.pause.pausePosition.z = c.pauseZ;
-        korvex->safeZ = c.safeZ;
+        korvex->safetyMove.safeZ = c.safeZ;
         fake.stateScript = {19, 12, 19, 19, 12, 12};
         EXPECT_TRUE(korvex->SafetyMove()) << c.name;
         ASSERT_EQ(1u, ui.texts.size()) << c.name;
         EXPECT_EQ(c.text, ui.texts[0].ToStdString()) << c.name;
         EXPECT_EQ("Safety move", ui.captions[0]) << c.name;
-        EXPECT_EQ(1044, ui.styles[0]) << c.name;
+        EXPECT_EQ(wxOK | wxCANCEL | wxICON_QUESTION, ui.styles[0]) << c.name;
         EXPECT_EQ(c.calls, fake.calls) << c.name;
-        EXPECT_EQ(c.safeZAfter, korvex->safeZ) << c.name;
+        EXPECT_EQ(c.safeZAfter, korvex->safetyMove.safeZ) << c.name;
         EXPECT_EQ(6, ui.sleeps) << c.name << ": each wait reads the state every 50 ms while it is 19";
         EXPECT_EQ(300u, ui.sleptMs) << c.name;
-        EXPECT_FALSE(korvex->safetyMoveRunning);
+        EXPECT_FALSE(korvex->safetyMove.running);
     }
 }
 
@@ -118,11 +118,11 @@ TEST_F(SafetyMove, ResumesWithoutADialogOrRefusesSilently)
         fake.pause.toolChange = c.toolChange;
         fake.pause.resumeAllowed = c.resumeAllowed;
         fake.machine = c.samePosition ? fake.pause.pausePosition : CncAxisValues{160, 230, 20, 4, 5, 6};
-        korvex->safeZ = 50;
+        korvex->safetyMove.safeZ = 50;
         EXPECT_EQ(c.result, korvex->SafetyMove()) << c.name;
         EXPECT_TRUE(ui.texts.empty()) << c.name;
         EXPECT_TRUE(fake.calls.empty()) << c.name;
-        EXPECT_EQ(50, korvex->safeZ) << c.name;
+        EXPECT_EQ(50, korvex->safetyMove.safeZ) << c.name;
     }
 }
 
@@ -166,7 +166,7 @@ TEST_F(SafetyMove, APollDuringTheDialogRaisesTheLift)
     };
     EXPECT_TRUE(korvex->SafetyMove());
     EXPECT_EQ("The machine move sequence will be:\nZ to 70.000\nX,Y to 50.000, 20.000\nZ to -5.000\n", ui.texts[0]);
-    EXPECT_EQ(90, korvex->safeZ);
+    EXPECT_EQ(90, korvex->safetyMove.safeZ);
     EXPECT_EQ((Calls{"CncMoveTo(160,230,90,4,5,6;111111;0.2)", "CncMoveTo(150,220,90,1,2,3;111111;0.2)",
                      "CncMoveTo(150,220,-25,1,2,3;111111;0.2)"}),
               fake.CallsStartingWith("CncMoveTo"));
@@ -176,7 +176,7 @@ TEST_F(SafetyMove, StartsAndJogPressesDuringTheSequenceAreHeldBack)
 {
     fake.state = 12;
     auto nested = [this] {
-        ASSERT_TRUE(korvex->safetyMoveRunning);
+        ASSERT_TRUE(korvex->safetyMove.running);
         korvex->OnNotify(EventCommandBase + CodeStart, 1.0);
         korvex->OnNotify(EventCommandBase + 1009, 1.0);
         korvex->OnNotify(EventCommandBase + 1009, 0.0);
@@ -195,8 +195,8 @@ TEST_F(SafetyMove, StartsAndJogPressesDuringTheSequenceAreHeldBack)
                     {"CncMoveTo(150,220,50,1,2,3;111111;0.2)", "CncMoveTo(150,220,-25,1,2,3;111111;0.2)",
                      "CncRunOrResumeJob()"}}),
               fake.calls);
-    EXPECT_FALSE(korvex->safetyMoveRunning);
-    EXPECT_EQ(0.0, korvex->jogVelocity[0]);
+    EXPECT_FALSE(korvex->safetyMove.running);
+    EXPECT_EQ(0.0, korvex->jog.jogVelocity[0]);
 }
 
 TEST_F(SafetyMove, AStopPauseResetOrRewindMeanwhileEndsTheSequence)
@@ -242,8 +242,8 @@ TEST_F(SafetyMove, AStopPauseResetOrRewindMeanwhileEndsTheSequence)
                 EXPECT_FALSE(korvex->SafetyMove()) << c.name;
             EXPECT_EQ(c.calls, fake.calls) << c.name << ": no output, move or resume after the halt";
             EXPECT_EQ(c.sleeps, ui.sleeps) << c.name << ": a halted wait ends at once";
-            EXPECT_FALSE(korvex->safetyMoveRunning) << c.name;
-            EXPECT_FALSE(korvex->safetyMoveHalted) << c.name;
+            EXPECT_FALSE(korvex->safetyMove.running) << c.name;
+            EXPECT_FALSE(korvex->safetyMove.halted) << c.name;
         }
     }
 
@@ -270,7 +270,7 @@ TEST_F(SafetyMove, ANewControllerSessionEndsTheSequence)
         fake.calls.clear();
         fake.state = 12;
         auto rebind = [this] {
-            korvex->binding.Unload();
+            korvex->link.binding.Unload();
             ASSERT_TRUE(korvex->LoadApi());
         };
         ui.onDialog = c.inDialog ? std::function<void()>(rebind) : nullptr;
@@ -284,7 +284,7 @@ TEST_F(SafetyMove, ANewControllerSessionEndsTheSequence)
         Start();
         EXPECT_EQ(c.calls, fake.calls) << c.name << ": nothing of the old session reaches the new one";
         EXPECT_NE(nullptr, korvex->Cnc()) << c.name;
-        EXPECT_FALSE(korvex->safetyMoveRunning) << c.name;
+        EXPECT_FALSE(korvex->safetyMove.running) << c.name;
     }
 }
 
@@ -301,12 +301,12 @@ TEST_F(SafetyMove, ALinkDroppedMeanwhileEndsTheSequence)
     for (const Case& c : cases) {
         Bind();
         fake.calls.clear();
-        auto drop = [this] { korvex->binding.Unload(); };
+        auto drop = [this] { korvex->link.binding.Unload(); };
         ui.onDialog = c.inDialog ? std::function<void()>(drop) : nullptr;
         ui.onYield = c.inDialog ? nullptr : std::function<void()>(drop);
         Start();
         EXPECT_EQ(c.calls, fake.calls) << c.name << ": no start and no call through a released library";
         EXPECT_EQ(nullptr, korvex->Cnc());
-        EXPECT_FALSE(korvex->safetyMoveRunning);
+        EXPECT_FALSE(korvex->safetyMove.running);
     }
 }

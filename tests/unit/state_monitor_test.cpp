@@ -26,7 +26,7 @@ protected:
     void StartFrom(int32_t state)
     {
         korvex = std::make_unique<Korvex>();
-        korvex->processes = &processes;
+        korvex->link.processes = &processes;
         Bind();
         Register(kOneOfEachKind);
         EnterState(state);
@@ -133,15 +133,15 @@ TEST_F(StateMonitor, ToolChangeStopPromptsForTheTool)
         StartFrom(2);
         if (c.tool >= 0 && c.tool < kCncToolCount) {
             if (c.cached)
-                std::snprintf(korvex->toolCache[c.tool].description, 80, "%s", c.cached);
+                std::snprintf(korvex->toolSync.toolCache[c.tool].description, 80, "%s", c.cached);
             if (c.fillsField)
-                std::memcpy(korvex->toolCache[c.tool].description, unterminated, 80);
+                std::memcpy(korvex->toolSync.toolCache[c.tool].description, unterminated, 80);
         }
         fake.currentTool = c.tool;
         fake.pause.toolChange = 1;
         EnterState(12);
         EXPECT_EQ(std::vector<std::string>{c.prompt}, Messages());
-        EXPECT_EQ(4, korvex->stateCategory);
+        EXPECT_EQ(4, korvex->link.stateCategory);
     }
 }
 
@@ -172,8 +172,8 @@ TEST_F(StateMonitor, LateRegistrationsStayEnabledUntilTheCategoryChanges)
     EnterState(7);
     EnterState(8);
     EXPECT_TRUE(host.requests.empty());
-    EXPECT_TRUE(korvex->controls[7].enabled);
-    EXPECT_TRUE(korvex->controls[8].enabled);
+    EXPECT_TRUE(korvex->registry.controls[7].enabled);
+    EXPECT_TRUE(korvex->registry.controls[8].enabled);
 
     EnterState(12);
     EXPECT_EQ((std::vector<std::string>{"Notify(6,3)", "Notify(7,7)", "Notify(7,8)"}), EnableChanges());

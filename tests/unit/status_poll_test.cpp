@@ -21,7 +21,7 @@ protected:
     void RegisterAll(const std::vector<int>& codes)
     {
         for (int code : codes) {
-            slotOf[code] = korvex->controlCount;
+            slotOf[code] = korvex->registry.controlCount;
             ASSERT_EQ(0, korvex->OnNotify(EventRegister, code));
         }
     }
@@ -53,9 +53,9 @@ std::vector<int> DisplayedCodes()
 TEST_F(StatusPoll, OneCycleReadsAndPushesInItsOrder)
 {
     RegisterAll(DisplayedCodes());
-    korvex->jogVel = 0.4;
-    korvex->stepSize = 0.1;
-    korvex->autoSync = true;
+    korvex->settings.jogVel = 0.4;
+    korvex->settings.stepSize = 0.1;
+    korvex->settings.autoSync = true;
     std::strcpy(fake.gcodes, "G1 G17");
     std::strcpy(fake.mcodes, "M5");
     for (int point = 0; point < kCncIoPointCount; ++point)
@@ -114,9 +114,9 @@ TEST_F(StatusPoll, OneCycleReadsAndPushesInItsOrder)
     reads.push_back("CncGetCurExecLine()");
     const std::vector<std::string> cycle(fake.calls.end() - reads.size(), fake.calls.end());
     EXPECT_EQ(reads, cycle);
-    EXPECT_EQ(3.0, korvex->safeZ);
-    EXPECT_EQ(11.0, korvex->workPos[0]);
-    EXPECT_EQ(13.0, korvex->workPos[2]);
+    EXPECT_EQ(3.0, korvex->safetyMove.safeZ);
+    EXPECT_EQ(11.0, korvex->link.workPos[0]);
+    EXPECT_EQ(13.0, korvex->link.workPos[2]);
 
     // Nothing changed: the same reads, one state read, nothing to the host.
     ClearLogs();
@@ -178,7 +178,7 @@ TEST_F(StatusPoll, CodesTextIsSentWhenItChanges)
     ClearLogs();
     korvex->Poll();
     EXPECT_EQ(std::vector<std::string>{std::string(80, 'G') + "\n" + std::string(80, 'M')}, sent());
-    EXPECT_EQ(161u, korvex->codesText.length());
+    EXPECT_EQ(161u, korvex->link.codesText.length());
 
     // Letter case counts.
     fake.rawCodes = false;
@@ -213,7 +213,7 @@ TEST_F(StatusPoll, MissingIoPointsGetNoPush)
 TEST_F(StatusPoll, SafeHeightFollowsTheHighestMachineZ)
 {
     Connect();
-    EXPECT_EQ(0.0, korvex->safeZ);
+    EXPECT_EQ(0.0, korvex->safetyMove.safeZ);
     const struct {
         double machineZ, workZ, safeZ;
     } steps[] = {{5, 50, 5}, {3, 60, 5}, {5, 70, 5}, {7.25, 0, 7.25}, {-2, 90, 7.25}};
@@ -221,7 +221,7 @@ TEST_F(StatusPoll, SafeHeightFollowsTheHighestMachineZ)
         fake.machine.z = step.machineZ;
         fake.work.z = step.workZ;
         korvex->Poll();
-        EXPECT_EQ(step.safeZ, korvex->safeZ) << step.machineZ;
+        EXPECT_EQ(step.safeZ, korvex->safetyMove.safeZ) << step.machineZ;
     }
 }
 
@@ -254,7 +254,7 @@ TEST_F(StatusPoll, MarkerMovesRequestOneRedrawAfterTheJoints)
                      : std::vector<std::string>{Push(1033, fake.joints[5].homed)};
         EXPECT_EQ(expected, lines) << c.change;
     }
-    EXPECT_EQ(-3.0, korvex->workPos[2]);
+    EXPECT_EQ(-3.0, korvex->link.workPos[2]);
 }
 
 TEST_F(StatusPoll, CurrentLineCountsFromZeroAndIsSentOnChange)
@@ -296,7 +296,7 @@ TEST_F(StatusPoll, ToolMonitorRunsOnlyWithAutoMonitor)
         korvex->Poll();
     EXPECT_TRUE(fake.CallsStartingWith("CncGetToolData").empty());
 
-    korvex->autoMonitor = true;
+    korvex->settings.autoMonitor = true;
     fake.calls.clear();
     korvex->Poll();
     EXPECT_EQ(std::vector<std::string>{"CncGetToolData(1)"}, fake.CallsStartingWith("CncGetToolData"));
@@ -314,7 +314,7 @@ TEST_F(StatusPoll, CycleEndsWhenTheLibraryGoesDuringAPush)
         const int slot = slotOf.at(code);
         host.onRequest = [&](const RecordedRequest& request) {
             if (request.op == NotifyOp && request.intValue == 100 + slot) {
-                korvex->binding.Unload();
+                korvex->link.binding.Unload();
                 fake.calls.clear();
             }
         };

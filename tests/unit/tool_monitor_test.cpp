@@ -48,12 +48,12 @@ TEST_F(ToolMonitor, WalksTheListOnePositionPerRun)
         fake.calls.clear();
         for (int i = 0; i < c.tools; ++i)
             List().Add(new RoundTool(10 * (i + 1), wxS("Tool"), 1.0));
-        korvex->toolMonitorIndex = c.startIndex;
+        korvex->toolSync.toolMonitorIndex = c.startIndex;
         std::vector<int32_t> positions;
         std::vector<std::string> expectedReads;
         for (size_t run = 0; run < c.positions.size(); ++run) {
             korvex->MonitorTools();
-            positions.push_back(korvex->toolMonitorIndex);
+            positions.push_back(korvex->toolSync.toolMonitorIndex);
             if (c.tools > 0)
                 expectedReads.push_back("CncGetToolData(" + std::to_string(10 * (c.positions[run] + 1)) + ")");
         }
@@ -69,7 +69,7 @@ TEST_F(ToolMonitor, OnlyRoundToolsWithTableNumbersAreRead)
     for (int number : {0, 99, -5, 1000})
         List().Add(new RoundTool(number, wxS("Outside"), 1.0));
     List().Add(new RotaryTool(98, wxS("Last"), 1.0, 2.0));
-    korvex->toolMonitorIndex = -1;
+    korvex->toolSync.toolMonitorIndex = -1;
     for (int run = 0; run < List().Count(); ++run)
         korvex->MonitorTools();
     EXPECT_EQ(std::vector<std::string>{"CncGetToolData(98)"}, fake.calls);
@@ -102,7 +102,7 @@ TEST_F(ToolMonitor, ControllerSizesComeBackIntoTheHostTool)
         RoundTool* tool = rotary ? rotary : new RoundTool(4, wxS("Host name"), 9);
         tool->dirtyFlags = c.dirtyFlags;
         List().Add(tool);
-        korvex->toolCache[4] = c.known;
+        korvex->toolSync.toolCache[4] = c.known;
         fake.tools[4] = c.fresh;
 
         korvex->MonitorTools();
@@ -112,7 +112,7 @@ TEST_F(ToolMonitor, ControllerSizesComeBackIntoTheHostTool)
             EXPECT_EQ(c.hostLength, rotary->length.GetFloat(true));
         }
         EXPECT_EQ(wxString("Host name"), wxString(tool->name)) << "names stay the host's";
-        EXPECT_EQ(0, std::memcmp(&c.fresh, &korvex->toolCache[4], sizeof(CncToolRecord)))
+        EXPECT_EQ(0, std::memcmp(&c.fresh, &korvex->toolSync.toolCache[4], sizeof(CncToolRecord)))
             << "the cache takes the whole record";
         std::vector<int> marks;
         for (const Parts::DirtyCall& call : Parts::Get().dirtyCalls) {

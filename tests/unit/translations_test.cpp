@@ -73,7 +73,7 @@ TEST_F(Translations, TheSafetyMoveAsksInTheUsersLanguage)
     fake.pause.resumeAllowed = 1;
     fake.machine = {160, 230, 20, 0, 0, 0};
     fake.state = 12;
-    korvex->safeZ = 50;
+    korvex->safetyMove.safeZ = 50;
     ui.answer = wxCANCEL;
     EXPECT_FALSE(korvex->SafetyMove());
     ASSERT_EQ(1u, ui.texts.size());

@@ -119,12 +119,12 @@ CNC_EXPORT CncPauseStatus* CncGetPauseStatus() { Query("CncGetPauseStatus()"); r
 CNC_EXPORT CncJointStatus* CncGetJointStatus(int32_t joint)
 {
     QueryF("CncGetJointStatus(%d)", joint);
-    return &fake.joints[joint >= 0 && joint < 6 ? joint : 0];
+    return &fake.joints[joint >= 0 && joint < kCncAxisCount ? joint : 0];
 }
 CNC_EXPORT CncJointConfig* CncGetJointConfig(int32_t joint)
 {
     QueryF("CncGetJointConfig(%d)", joint);
-    return &fake.jointConfig[joint >= 0 && joint < 6 ? joint : 0];
+    return &fake.jointConfig[joint >= 0 && joint < kCncAxisCount ? joint : 0];
 }
 CNC_EXPORT int32_t CncGetCurrentToolNumber() { Query("CncGetCurrentToolNumber()"); return fake.currentTool; }
 

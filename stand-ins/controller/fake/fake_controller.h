@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "controller/cnc_abi.h"
+#include "controller/cnc_vocabulary.h"
 #include "plugin/library_export.h"
 
 struct FakeController {
     // Answers.
-    int32_t connectResult = 6;
+    int32_t connectResult = kServerLinked;
     int32_t serverConnected = 1;
-    int32_t state = 2;
+    int32_t state = CncState::Ready;
     // States that CncGetState hands out first, one per call, before `state`.
     std::deque<int32_t> stateScript;
     std::string stateText[32];
@@ -39,8 +40,8 @@ struct FakeController {
     double feedOverride = 1.0;
     CncSpindleStatus spindle = {};
     CncPauseStatus pause = {};
-    CncJointStatus joints[6] = {};
-    CncJointConfig jointConfig[6] = {};
+    CncJointStatus joints[kCncAxisCount] = {};
+    CncJointConfig jointConfig[kCncAxisCount] = {};
     int32_t currentTool = 0;
     CncIoStatus io[kCncIoPointCount] = {};
     bool ioMissing[kCncIoPointCount] = {};

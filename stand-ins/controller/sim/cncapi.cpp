@@ -10,6 +10,7 @@
 #include <string>
 
 #include "controller/cnc_abi.h"
+#include "controller/cnc_vocabulary.h"
 #include "plugin/library_export.h"
 #include "library_folder.h"
 #include "sim_client.h"
@@ -129,8 +130,8 @@ CNC_EXPORT int32_t CncConnectServer(const char*)
     std::lock_guard<std::mutex> lock(link.gate);
     std::string reply;
     if (link.server.IsOpen() && link.server.Call("CncConnectServer", reply))
-        return 6;
-    return link.server.Open(LibraryFolder()) && link.server.Call("CncConnectServer", reply) ? 6 : 0;
+        return kServerLinked;
+    return link.server.Open(LibraryFolder()) && link.server.Call("CncConnectServer", reply) ? kServerLinked : 0;
 }
 
 CNC_EXPORT int32_t CncIsServerConnected()
@@ -205,8 +206,8 @@ CNC_EXPORT CncPauseStatus* CncGetPauseStatus()
 // Joints 0 to 5 have a record each; any other number gets the zeroed spare.
 CNC_EXPORT CncJointStatus* CncGetJointStatus(int32_t joint)
 {
-    static CncJointStatus status[7];
-    CncJointStatus& record = status[InRange(joint, 0, 5) ? joint : 6];
+    static CncJointStatus status[kCncAxisCount + 1];
+    CncJointStatus& record = status[InRange(joint, 0, kCncAxisCount - 1) ? joint : kCncAxisCount];
     record = CncJointStatus();
     record.homed = AskInt(WireWriter("CncGetJointStatus").Int(joint));
     return &record;
@@ -214,8 +215,8 @@ CNC_EXPORT CncJointStatus* CncGetJointStatus(int32_t joint)
 
 CNC_EXPORT CncJointConfig* CncGetJointConfig(int32_t joint)
 {
-    static CncJointConfig config[7];
-    CncJointConfig& record = config[InRange(joint, 0, 5) ? joint : 6];
+    static CncJointConfig config[kCncAxisCount + 1];
+    CncJointConfig& record = config[InRange(joint, 0, kCncAxisCount - 1) ? joint : kCncAxisCount];
     record = CncJointConfig();
     record.maxVelocity = AskReal(WireWriter("CncGetJointConfig").Int(joint));
     return &record;
@@ -286,7 +287,7 @@ CNC_EXPORT int32_t CncStartJog(double* amounts, double speedFactor, int32_t cont
     if (!amounts)
         return 2;
     WireWriter request("CncStartJog");
-    for (int axis = 0; axis < 6; ++axis)
+    for (int axis = 0; axis < kCncAxisCount; ++axis)
         request.Real(amounts[axis]);
     return Command(request.Real(speedFactor).Int(continuous));
 }

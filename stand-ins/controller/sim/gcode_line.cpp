@@ -50,7 +50,7 @@ bool ParseGosub(const std::string& text, GcodeBlock& block, std::string& error)
         block.homeAxes = 0x3f;
         return true;
     }
-    for (unsigned axis = 0; axis < 6; ++axis)
+    for (unsigned axis = 0; axis < kCncAxisCount; ++axis)
         if (name == names[axis]) {
             block.homeAxes = 1u << axis;
             return true;

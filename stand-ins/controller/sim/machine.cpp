@@ -82,12 +82,12 @@ std::string Machine::GcodesText() const
 
 std::string Machine::McodesText() const
 {
-    std::string text = outputs[3] ? "M3" : "M5";
-    if (outputs[4])
+    std::string text = outputs[CncIo::Spindle] ? "M3" : "M5";
+    if (outputs[CncIo::Output4])
         text += " M7";
-    if (outputs[5])
+    if (outputs[CncIo::Output5])
         text += " M8";
-    if (!outputs[4] && !outputs[5])
+    if (!outputs[CncIo::Output4] && !outputs[CncIo::Output5])
         text += " M9";
     return text;
 }
@@ -95,14 +95,14 @@ std::string Machine::McodesText() const
 Axes Machine::WorkPosition() const
 {
     Axes work;
-    for (size_t axis = 0; axis < 6; ++axis)
+    for (size_t axis = 0; axis < kCncAxisCount; ++axis)
         work[axis] = position[axis] - origin[axis] - g92[axis] - (axis == 2 ? toolZOffset : 0.0);
     return work;
 }
 
 bool Machine::JointHomed(int32_t joint, int32_t& homedFlag) const
 {
-    if (!InRange(joint, 0, 5))
+    if (!InRange(joint, 0, kCncAxisCount - 1))
         return false;
     homedFlag = homed[joint];
     return true;
@@ -110,7 +110,7 @@ bool Machine::JointHomed(int32_t joint, int32_t& homedFlag) const
 
 bool Machine::JointMaxVelocity(int32_t joint, double& velocity) const
 {
-    if (!InRange(joint, 0, 5))
+    if (!InRange(joint, 0, kCncAxisCount - 1))
         return false;
     velocity = maxVelocity[static_cast<size_t>(joint)];
     return true;
@@ -138,7 +138,7 @@ int32_t Machine::Input(int32_t number) const
 {
     if (number == 1)
         return emergencyStop ? 1 : 0;
-    if (number == 2)
+    if (number == CncIo::Drives)
         return drivesEnabled ? 1 : 0;
     return 0;
 }
@@ -155,7 +155,7 @@ int32_t Machine::SetOutput(int32_t point, int32_t value)
 
 // A job stopped short of its end: pausing, paused, at a tool change, a
 // single step or a program stop.
-bool Machine::IsInterrupted() const { return InRange(state, SimState::Pausing, SimState::ProgramStop); }
+bool Machine::IsInterrupted() const { return CncState::IsInterrupted(state); }
 
 // Manual motion starts from a standing machine: ready, or a job interrupted
 // that has come to rest.
@@ -219,9 +219,9 @@ void Machine::EnterInterrupted(int32_t number, bool toolChange)
     pause.toolChange = toolChange ? 1 : 0;
     std::memcpy(&pause.pausePosition, position.data(), sizeof pause.pausePosition);
     pause.resumeAllowed = resumeAllowed ? 1 : 0;
-    pause.output3 = outputs[3];
-    pause.output4 = outputs[4];
-    pause.output5 = outputs[5];
+    pause.output3 = outputs[CncIo::Spindle];
+    pause.output4 = outputs[CncIo::Output4];
+    pause.output5 = outputs[CncIo::Output5];
     state = number;
 }
 
@@ -283,7 +283,7 @@ int32_t Machine::PauseJob()
 
 int32_t Machine::AbortJob()
 {
-    if (state == SimState::EmergencyStop || InRange(state, SimState::DrivesOff, SimState::MotionFault))
+    if (state == SimState::EmergencyStop || CncState::IsFault(state))
         return SimRefused;
     ReturnToReady();
     return SimAccepted;
@@ -303,7 +303,7 @@ int32_t Machine::Reset()
         return SimRefused;
     // Like a drive chain, a faulted machine wants the fault acknowledged
     // first: that reset clears it, and the next one brings the drives up.
-    const bool faulted = state == SimState::DrivesOff || state == SimState::JobError || state == SimState::MotionFault;
+    const bool faulted = CncState::IsFault(state);
     ReturnToReady();
     faultText.clear();
     drivesEnabled = drivesEnabled || !faulted;
@@ -365,7 +365,7 @@ int32_t Machine::SetBlockDelete(int32_t on)
 Axes Machine::MachineTarget(const GcodeBlock& block) const
 {
     Axes target = position;
-    for (size_t axis = 0; axis < 6; ++axis)
+    for (size_t axis = 0; axis < kCncAxisCount; ++axis)
         if (block.hasAxis[axis])
             target[axis] = block.axis[axis] + g92[axis] + origin[axis] + (axis == 2 ? toolZOffset : 0.0);
     return target;
@@ -401,17 +401,17 @@ Machine::Outcome Machine::Execute(const GcodeBlock& block, bool inJob, MotionSeg
         modalMotion = block.motion;
     for (int code : block.mcodes) {
         if (code == 3 || code == 5)
-            outputs[3] = code == 3;
+            outputs[CncIo::Spindle] = code == 3;
         else if (code == 7)
-            outputs[4] = 1;
+            outputs[CncIo::Output4] = 1;
         else if (code == 8)
-            outputs[5] = 1;
+            outputs[CncIo::Output5] = 1;
         else if (code == 9)
-            outputs[4] = outputs[5] = 0;
+            outputs[CncIo::Output4] = outputs[CncIo::Output5] = 0;
     }
     if (block.setPosition) {
         Axes work = WorkPosition();
-        for (size_t axis = 0; axis < 6; ++axis)
+        for (size_t axis = 0; axis < kCncAxisCount; ++axis)
             if (block.hasAxis[axis])
                 g92[axis] += work[axis] - block.axis[axis];
     }
@@ -436,7 +436,7 @@ Machine::Outcome Machine::Execute(const GcodeBlock& block, bool inJob, MotionSeg
 
     if (block.homeAxes) {
         Axes target = position;
-        for (size_t axis = 0; axis < 6; ++axis)
+        for (size_t axis = 0; axis < kCncAxisCount; ++axis)
             if (block.homeAxes & (1u << axis))
                 target[axis] = 0.0;
         move.Plan(position, target, maxVelocity, 1.0, 0.0);
@@ -504,7 +504,7 @@ int32_t Machine::StartJog(const Axes& amounts, double speedFactor, int32_t conti
         return SimRefused;
     double factor = std::min(speedFactor, 1.0);
     bool started = false;
-    for (size_t axis = 0; axis < 6; ++axis) {
+    for (size_t axis = 0; axis < kCncAxisCount; ++axis) {
         // A held axis has had its press; a repeated amount for it is not a new one.
         if (amounts[axis] == 0.0 || jog[axis].held)
             continue;
@@ -522,7 +522,7 @@ int32_t Machine::StartJog(const Axes& amounts, double speedFactor, int32_t conti
 
 int32_t Machine::StopJog(int32_t axis)
 {
-    if (!InRange(axis, 0, 5))
+    if (!InRange(axis, 0, kCncAxisCount - 1))
         return SimBadArgument;
     // A step in progress runs to its end, so steps stay exact.
     jog[axis].held = false;
@@ -547,7 +547,7 @@ int32_t Machine::SetTrackingVelocity(const Axes& velocities, const CncAxisFlags&
         return SimRefused;
     if (!AllFinite(velocities))
         return SimBadArgument;
-    for (size_t axis = 0; axis < 6; ++axis)
+    for (size_t axis = 0; axis < kCncAxisCount; ++axis)
         if (flags.flag[axis])
             trackingVelocity[axis] = std::clamp(velocities[axis], -maxVelocity[axis], maxVelocity[axis]);
     return SimAccepted;
@@ -571,7 +571,7 @@ int32_t Machine::MoveTo(const Axes& target, const CncAxisFlags& flags, double sp
     if (!DrivesReady())
         return SimRefused;
     Axes end = position;
-    for (size_t axis = 0; axis < 6; ++axis)
+    for (size_t axis = 0; axis < kCncAxisCount; ++axis)
         if (flags.flag[axis])
             end[axis] = target[axis];
     directMove.Plan(position, end, maxVelocity, std::min(speedFactor, 1.0), 0.0);
@@ -630,7 +630,7 @@ void Machine::SetEmergencyStop(bool pressed)
     if (pressed) {
         StopMotion();
         RewindProgram();
-        outputs[3] = outputs[4] = outputs[5] = 0;
+        outputs[CncIo::Spindle] = outputs[CncIo::Output4] = outputs[CncIo::Output5] = 0;
         drivesEnabled = false;
         state = SimState::EmergencyStop;
         faultText.clear();
@@ -651,7 +651,7 @@ bool Machine::FinishMove(MotionSegment& move)
         Fault(SimState::MotionFault, "Following error");
         return false;
     }
-    for (size_t axis = 0; axis < 6; ++axis)
+    for (size_t axis = 0; axis < kCncAxisCount; ++axis)
         if (move.homeAxes & (1u << axis))
             homed[axis] = 1;
     return true;
@@ -670,7 +670,7 @@ void Machine::TickJob(double seconds)
 void Machine::TickJog(double seconds)
 {
     bool moving = false;
-    for (size_t axis = 0; axis < 6; ++axis) {
+    for (size_t axis = 0; axis < kCncAxisCount; ++axis) {
         JogAxis& entry = jog[axis];
         if (entry.continuous && entry.held) {
             position[axis] += entry.velocity * seconds;
@@ -708,7 +708,7 @@ void Machine::Tick(double seconds)
         state = SimState::Paused;
         break;
     case SimState::Tracking:
-        for (size_t axis = 0; axis < 6; ++axis)
+        for (size_t axis = 0; axis < kCncAxisCount; ++axis)
             position[axis] += trackingVelocity[axis] * seconds;
         break;
     case SimState::Jogging:

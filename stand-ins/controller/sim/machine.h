@@ -10,29 +10,42 @@
 #include <vector>
 
 #include "controller/cnc_abi.h"
+#include "controller/cnc_vocabulary.h"
 #include "gcode_line.h"
 #include "motion_segment.h"
 #include "wire_format.h"
 
+// The simulator's states: those the plug-in tells apart under their shared
+// names, the others within the shared ranges, with meanings of the
+// simulator's own.
 namespace SimState {
 constexpr int32_t EmergencyStop = 1;
-constexpr int32_t Ready = 2;
+constexpr int32_t Ready = CncState::Ready;
 constexpr int32_t DrivesOff = 3;
 constexpr int32_t JobError = 4;
 constexpr int32_t MotionFault = 5;
-constexpr int32_t JobRunning = 6;
+constexpr int32_t JobRunning = CncState::JobRunning;
 constexpr int32_t JobSimulating = 7;
 constexpr int32_t JobStepping = 8;
 constexpr int32_t LineRunning = 9;
 constexpr int32_t Homing = 10;
 constexpr int32_t Pausing = 11;
-constexpr int32_t Paused = 12;
+constexpr int32_t Paused = CncState::Paused;
 constexpr int32_t ToolChange = 13;
 constexpr int32_t StepStop = 14;
 constexpr int32_t ProgramStop = 15;
-constexpr int32_t Tracking = 16;
-constexpr int32_t Jogging = 17;
-constexpr int32_t Moving = 19;
+constexpr int32_t Tracking = CncState::Tracking;
+constexpr int32_t Jogging = CncState::Jogging;
+constexpr int32_t Moving = CncState::Moving;
+
+static_assert(CncState::IsFault(DrivesOff) && CncState::IsFault(JobError) && CncState::IsFault(MotionFault),
+              "the faults that a reset clears");
+static_assert(CncState::IsRunning(JobSimulating) && CncState::IsRunning(JobStepping) &&
+                  CncState::IsRunning(LineRunning) && CncState::IsRunning(Homing),
+              "the states in which something runs");
+static_assert(CncState::IsInterrupted(Pausing) && CncState::IsInterrupted(ToolChange) &&
+                  CncState::IsInterrupted(StepStop) && CncState::IsInterrupted(ProgramStop),
+              "the states of an interrupted job");
 }  // namespace SimState
 
 // Results of commands: accepted, refused in the current state, bad argument.
@@ -155,7 +168,7 @@ private:
     Axes origin = {};
     Axes maxVelocity = {};
     double toolZOffset = 0.0;
-    int32_t homed[6] = {};
+    int32_t homed[kCncAxisCount] = {};
     int modalMotion = 0;
     double feed = 1000.0;
     double feedOverride = 1.0;
@@ -173,6 +186,6 @@ private:
     int32_t execLine = 0, interpreterLine = 0;
     MotionSegment jobMove;
     MotionSegment directMove;
-    JogAxis jog[6];
+    JogAxis jog[kCncAxisCount];
     Axes trackingVelocity = {};
 };

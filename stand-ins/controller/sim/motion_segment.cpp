@@ -14,7 +14,7 @@ void MotionSegment::Plan(const Axes& start, const Axes& target, const Axes& maxV
     feedPerMinute = feed;
     feedMove = feed > 0.0;
     double time = 0.0, pathSquared = 0.0;
-    for (size_t axis = 0; axis < 6; ++axis) {
+    for (size_t axis = 0; axis < kCncAxisCount; ++axis) {
         double distance = std::fabs(to[axis] - from[axis]);
         pathSquared += distance * distance;
         if (maxVelocity[axis] > 0.0)
@@ -43,7 +43,7 @@ bool MotionSegment::Advance(double seconds, double rate, Axes& position)
     bool fault = faultHalfway && fraction >= 0.5;
     if (fault)
         fraction = 0.5;
-    for (size_t axis = 0; axis < 6; ++axis)
+    for (size_t axis = 0; axis < kCncAxisCount; ++axis)
         position[axis] = fraction >= 1.0 ? to[axis] : from[axis] + (to[axis] - from[axis]) * fraction;
     return fault || fraction >= 1.0;
 }

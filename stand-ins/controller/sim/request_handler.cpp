@@ -254,8 +254,8 @@ const std::map<std::string, Handler>& Handlers()
 
 std::string MachineView(const Machine& machine)
 {
-    int32_t homed[6] = {};
-    for (int32_t joint = 0; joint < 6; ++joint)
+    int32_t homed[kCncAxisCount] = {};
+    for (int32_t joint = 0; joint < kCncAxisCount; ++joint)
         machine.JointHomed(joint, homed[joint]);
     WireWriter view;
     view.Word("state").Int(machine.State());
@@ -271,7 +271,7 @@ std::string MachineView(const Machine& machine)
         machine.IoPoint(point, value);
         view.Int(value);
     }
-    view.Word("estop").Int(machine.EmergencyStopActive()).Word("drives").Int(machine.Input(2));
+    view.Word("estop").Int(machine.EmergencyStopActive()).Word("drives").Int(machine.Input(CncIo::Drives));
     view.Word("tool").Int(machine.CurrentTool()).Word("feed").Real(machine.ActualFeed());
     view.Word("text").Word(machine.StateText(machine.State()));
     return view.Line();

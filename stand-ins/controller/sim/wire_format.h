@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <string>
 
-using Axes = std::array<double, 6>;
+#include "controller/cnc_vocabulary.h"
+
+using Axes = std::array<double, kCncAxisCount>;
 
 class WireWriter {
 public:
