@@ -442,7 +442,7 @@ void GuardControllerCalls(const std::string& call)
 {
     if (current && !current->Cnc())
         Violation("controller called while the library is not bound");
-    if (current && current->safetyMoveRunning && MovesDuringSafetyMove(call))
+    if (current && current->safetyMove.running && MovesDuringSafetyMove(call))
         Violation("a nested command moved the machine during the safety move");
 }
 
