@@ -34,6 +34,7 @@
 
 #include <hostcore/parts.h>
 
+#include "plugin/control_registry.h"
 #include "stand-ins/host/bench/dialog_answerer.h"
 #include "tests/faults/sim_controller.h"
 #include "tests/support/plugin_library.h"
@@ -50,21 +51,9 @@ constexpr double kHostCallSlackMs = 1000.0;
 // and the attempt itself.
 constexpr int kRelinkPolls = 5;
 
-// Control codes of the panel the session uses.
-enum Code : int32_t {
-    kResetAndEnable = 1000,
-    kHomeAll = 1001,
-    kStart = 1002,
-    kPause = 1003,
-    kStop = 1004,
-    kJogYPlus = 1011,
-    kJogZPlus = 1013,
-    kStepJog = 1027,
-    kAutoSync = 1038,
-    kAutoMonitor = 1039,
-    kStepSize = 2016,
-    kJogSpeed = 2017,
-};
+// The jog buttons the session holds: plus on Y, then a step plus on Z.
+constexpr int32_t kJogYPlus = CodeJogFirst + 2;
+constexpr int32_t kJogZPlus = CodeJogFirst + 4;
 
 constexpr int kEditedTool = 2;
 constexpr double kEditedDiameter = 3.2;
@@ -299,9 +288,9 @@ void FaultSession::AfterDeath()
 
 void FaultSession::ResetAndHome()
 {
-    Command(kResetAndEnable);
+    Command(CodeResetDrives);
     Poll();
-    Command(kHomeAll);
+    Command(CodeHomeAll);
     Expect(WaitFor([](const MachineView& v) { return v.homed && v.state == 2; }), "homed");
     Poll();
 }
@@ -462,20 +451,20 @@ int FaultSession::Run()
     Polls(kRelinkPolls);
     Expect(linked, "linked");
     ResetAndHome();
-    Command(kJogSpeed, 40.0);
-    Command(kStepSize, 0.5);
-    Command(kAutoSync, 1.0);
-    Command(kAutoMonitor, 1.0);
+    Command(CodeJogVel, 40.0);
+    Command(CodeStepSize, 0.5);
+    Command(CodeAutoSync, 1.0);
+    Command(CodeAutoMonitor, 1.0);
 
     // The job: posted, loaded, tools pushed, started and paused on its way.
     postFrom = controller.Calls();
     Post();
     postTo = controller.Calls();
     Poll();
-    Command(kStart);
+    Command(CodeStart);
     Expect(WaitFor([](const MachineView& v) { return v.state == 6 && v.machine[0] >= 3.0; }), "job-running");
     Poll();
-    Command(kPause);
+    Command(CodePause);
     Expect(WaitForState(12), "paused");
     Poll();
 
@@ -487,18 +476,18 @@ int FaultSession::Run()
     Command(kJogYPlus, 0.0);
     Expect(WaitForState(12), "tracking-jog-ended");
     Poll();
-    Command(kStepJog, 1.0);
+    Command(CodeStepJog, 1.0);
     Command(kJogZPlus, 1.0);
     Command(kJogZPlus, 0.0);
     Expect(WaitForState(12), "step-ended");
-    Command(kStepJog, 0.0);
+    Command(CodeStepJog, 0.0);
     jogTo = controller.Calls();
     Poll();
 
     // Start again: back to the interruption through the safety move.
     answerer->Arm("Safety move", DialogAnswerer::Answer::Ok);
     resumeFrom = controller.Calls();
-    Command(kStart);
+    Command(CodeStart);
     resumeTo = controller.Calls();
     Expect(answerer->Seen().size() == 1, "safety-move-confirmed");
     Expect(WaitFor([](const MachineView& v) { return v.state == 6 || v.state == 2; }, 2.0), "resumed");
@@ -517,7 +506,7 @@ int FaultSession::Run()
     Mdi("G0 X2 Y2");
     Expect(WaitFor([](const MachineView& v) { return v.state == 2 && v.machine[0] == 2.0; }), "mdi-moved");
     Poll();
-    Command(kStop);
+    Command(CodeStop);
     Poll();
 
     const bool ghost = Ghost();

@@ -23,14 +23,9 @@ class LoaderReports : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!InPrivateProcessList()) {
-            const int status = RerunInPrivateProcessList();
-            if (status != -1) {
-                ranElsewhere = true;
-                EXPECT_EQ(0, status) << "in a process list of its own";
-                return;
-            }
-        }
+        ranElsewhere = RanInPrivateProcessList();
+        if (ranElsewhere)
+            return;
         processes = std::make_unique<ControllerProcesses>();
         ASSERT_TRUE(processes->Started());
         plugin = std::make_unique<PluginLibrary>();

@@ -70,14 +70,9 @@ class PositionMarker : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!InPrivateProcessList()) {
-            const int status = RerunInPrivateProcessList();
-            if (status != -1) {
-                ranElsewhere = true;
-                EXPECT_EQ(0, status) << "in a process list of its own";
-                return;
-            }
-        }
+        ranElsewhere = RanInPrivateProcessList();
+        if (ranElsewhere)
+            return;
         fake.Reset();
         processes = std::make_unique<ControllerProcesses>();
         gl = std::make_unique<OffscreenGl>(kSize, kSize);

@@ -2,6 +2,7 @@
 // the names of its user-interface and server processes.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <string>
@@ -31,3 +32,16 @@ bool InPrivateProcessList();
 // Runs the current test again in such a namespace and returns its exit
 // status, 0 when it passed; -1 when no namespace can be made here.
 int RerunInPrivateProcessList();
+// For a test's SetUp: outside a process list of its own, runs the test again
+// inside one and checks that it passed there. True when it did, so that this
+// run of the test does nothing more.
+inline bool RanInPrivateProcessList()
+{
+    if (InPrivateProcessList())
+        return false;
+    const int status = RerunInPrivateProcessList();
+    if (status == -1)
+        return false;
+    EXPECT_EQ(0, status) << "in a process list of its own";
+    return true;
+}

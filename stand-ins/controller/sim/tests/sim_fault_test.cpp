@@ -5,17 +5,6 @@
 
 #include "sim_instance.h"
 
-namespace {
-
-double MillisecondsOf(const std::function<void()>& action)
-{
-    auto start = std::chrono::steady_clock::now();
-    action();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-}  // namespace
-
 TEST_F(Simulator, CountsTheLibrarysCallsAndNothingElse)
 {
     // The set-up's connect, two resets, the state and two input reads.

@@ -13,6 +13,14 @@
 #include "sim_client.h"
 #include "sim_processes.h"
 
+// How long `action` takes, in milliseconds.
+inline double MillisecondsOf(const std::function<void()>& action)
+{
+    auto start = std::chrono::steady_clock::now();
+    action();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 struct SimApi {
 #define SIM_API_FIELD(name) name##Fn name = nullptr;
     CNC_API_ENTRY_POINTS(SIM_API_FIELD)
