@@ -35,6 +35,13 @@ void DialogAnswerer::OnTick(wxTimerEvent&)
     }
     const SeenDialog dialog = native_message_box::Read(box);
     if (!armed.empty() && armed.front().title == dialog.title) {
+        // A box is mapped before it is drawn: what runs before the answer,
+        // a screenshot, waits one tick of the box's own loop for its pixels.
+        if (armed.front().before && settling != box) {
+            settling = box;
+            return;
+        }
+        settling = nullptr;
         Armed chosen = std::move(armed.front());
         armed.pop_front();
         if (chosen.before)

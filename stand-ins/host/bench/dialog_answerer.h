@@ -44,5 +44,7 @@ private:
     std::deque<Armed> armed;
     std::vector<SeenDialog> seen;
     int unexpectedTimeout = 0;
+    // The box seen on the last tick, whose answer waits for it to be drawn.
+    void* settling = nullptr;
     int unexpectedFor = 0;
 };
