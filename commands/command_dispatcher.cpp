@@ -2,9 +2,9 @@
 #include <string>
 
 #include "commands/command_codes.h"
-#include "commands/stop_delivery.h"
 #include "commands/fixed_decimal.h"
 #include "commands/safety_move_hold.h"
+#include "commands/stop_delivery.h"
 #include "controller/cnc_vocabulary.h"
 #include "plugin/korvex.h"
 #include "plugin/safe_number.h"

@@ -70,9 +70,8 @@ bool MoveTo(const Korvex& korvex, uint32_t session, const CncAxisValues& target)
 
 // Waits while the controller moves; true when the move ended at rest in the
 // interrupted job, where the sequence goes on from.
-bool WaitForMove(const Korvex& korvex)
+bool WaitForMove(const Korvex& korvex, uint32_t session)
 {
-    const uint32_t session = korvex.link.binding.Generation();
     for (;;) {
         Ui().Sleep(kWaitStepMs);
         Ui().Yield();
@@ -130,7 +129,7 @@ bool Korvex::SafetyMove()
         if (!MoveTo(*this, session, target))
             return false;
     }
-    if (!WaitForMove(*this))
+    if (!WaitForMove(*this, session))
         return false;
 
     cnc = SameSession(*this, session);
@@ -145,8 +144,8 @@ bool Korvex::SafetyMove()
     target.a = back.a;
     target.b = back.b;
     target.c = back.c;
-    if (!MoveTo(*this, session, target) || !WaitForMove(*this))
+    if (!MoveTo(*this, session, target) || !WaitForMove(*this, session))
         return false;
     target.z = back.z;
-    return MoveTo(*this, session, target) && WaitForMove(*this);
+    return MoveTo(*this, session, target) && WaitForMove(*this, session);
 }

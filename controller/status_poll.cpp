@@ -4,8 +4,9 @@
 #include "plugin/korvex.h"
 
 namespace {
-constexpr double CncAxisValues::*kAxes[kCncAxisCount] = {&CncAxisValues::x, &CncAxisValues::y, &CncAxisValues::z,
-                                             &CncAxisValues::a, &CncAxisValues::b, &CncAxisValues::c};
+constexpr double CncAxisValues::*kAxes[kCncAxisCount] = {&CncAxisValues::x, &CncAxisValues::y,
+                                                          &CncAxisValues::z, &CncAxisValues::a,
+                                                          &CncAxisValues::b, &CncAxisValues::c};
 constexpr int kAxisZ = 2;
 // The marker follows X, Y and Z only.
 constexpr int kMarkerAxes = 3;
