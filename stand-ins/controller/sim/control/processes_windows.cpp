@@ -199,15 +199,10 @@ std::string MakeFolder(const std::string& dir)
     std::filesystem::create_directories(wide, error);
     if (!std::filesystem::is_directory(wide, error))
         return std::string();
-    std::vector<wchar_t> full(MAX_PATH);
-    DWORD length;
-    while ((length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr)) >=
-           full.size())
-        full.resize(length + 1);
-    std::wstring path(full.data(), length);
-    if (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/'))
-        path.pop_back();
-    return Narrow(path);
+    std::wstring full = std::filesystem::absolute(wide, error).lexically_normal().wstring();
+    if (full.size() > 3 && full.back() == L'\\')
+        full.pop_back();
+    return Narrow(full);
 }
 
 std::string NewInstanceFolder()

@@ -7,7 +7,7 @@
 
 TEST_F(Simulator, TheControlProgramAnswersEachCommandLineWithItsStatusAndText)
 {
-    const std::string idle = dir + "-idle", log = dir + "-simctl.log";
+    const std::string idle = dir + "-idle";
     struct Case {
         std::string action, folder, words;
         int status;
@@ -25,11 +25,13 @@ TEST_F(Simulator, TheControlProgramAnswersEachCommandLineWithItsStatusAndText)
         {"status", dir, "now", 2, "usage: simctl"},
     };
     for (const Case& c : cases) {
-        std::filesystem::remove(log);
+        // A log of its own for each: a program just ended may hold its log
+        // a moment longer.
+        const std::string log = dir + "-simctl-" + std::to_string(&c - cases) + ".log";
         EXPECT_EQ(RunSimctl(c.action, c.folder, c.words, log), c.status) << c.action << " " << c.words;
         EXPECT_EQ(ReadFile(log).find(c.printed), 0u) << c.action << " " << c.words << " printed " << ReadFile(log);
+        std::filesystem::remove(log);
     }
-    std::filesystem::remove(log);
     EXPECT_EQ(Control("ping"), "ok") << "the instance runs on";
 }
 
