@@ -116,14 +116,9 @@ bool Gone(ProcessId pid)
 }
 
 // Windows has no termination request that a windowless program without a
-// console receives.
-void End(ProcessId pid)
-{
-    if (HANDLE process = OpenRunning(pid, PROCESS_TERMINATE)) {
-        TerminateProcess(process, 1);
-        CloseHandle(process);
-    }
-}
+// console receives. The wait is on the process's own handle: only once that
+// is signalled has it let go of its files, and the folder may be removed.
+void End(ProcessId pid) { Kill(pid); }
 
 bool Kill(ProcessId pid)
 {
