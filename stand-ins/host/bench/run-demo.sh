@@ -18,7 +18,10 @@ cd "$out"
 mapfile -t shots < <(sed -nE 's/^[[:space:]]*(screenshot[[:space:]]+[a-z]+|answer[[:space:]].*[[:space:]]shot)[[:space:]]+([^[:space:]#]+).*/\2/p' "$session")
 rm -f panel.log settings settings.new jobs/bench-job.nc "${shots[@]}"
 status=0
-"${display[@]}" "$build/bin/korvex-bench" --simctl "$build/controller-sim/simctl" \
+# The plug-in knows its controller by process names alone: in a process list
+# of its own, no controller running elsewhere on this machine (a test run's)
+# keeps the link up once the demo has stopped its own.
+"$root/tests/e2e/alone.sh" "${display[@]}" "$build/bin/korvex-bench" --simctl "$build/controller-sim/simctl" \
   --instance "$out/controller" --settings "$out/settings" --jobs "$out/jobs" \
   --log "$out/panel.log" --script "$session" --start-controller "$@" || status=$?
 taken=()
