@@ -69,6 +69,10 @@ protected:
     void Connect();
     // Empties the logs of both sides.
     void ClearLogs();
+    // The texts shown on the status control, and the host's link notices
+    // (1 dropped, 2 opened), in order.
+    std::vector<std::string> StatusTexts() const;
+    std::vector<double> LinkNotices() const;
 
     RecordingHost host;
     std::unique_ptr<KTPluginBase> base;
