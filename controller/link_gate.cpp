@@ -14,7 +14,7 @@ const CncApi* Korvex::LinkForCommand()
                 return cnc;
         }
     }
-    ShowMessage(wxGetTranslation(kNoLinkText));
+    ShowMessage(NoLinkText());
     return nullptr;
 }
 
@@ -29,7 +29,7 @@ void Korvex::CheckLinkAfterCommand(uint32_t session)
     if (link.connected)
         DropLink();
     // The command may still be carried out, late.
-    ShowMessage(wxGetTranslation(kNoAnswerText));
+    ShowMessage(NoAnswerText());
 }
 
 bool Korvex::ReopenAfterStop(LinkOpener opener)
@@ -47,6 +47,6 @@ bool Korvex::ReopenAfterStop(LinkOpener opener)
     if (OpenLink(opener))
         return true;
     if (opener != LinkOpener::Unload)
-        ShowMessage(wxGetTranslation(wasCounted ? kNoAnswerText : kNoLinkText));
+        ShowMessage(wasCounted ? NoAnswerText() : NoLinkText());
     return false;
 }

@@ -8,8 +8,14 @@
 
 // What the machinist reads when a command found no link, or when the link
 // closed while a command was under way (which may still be carried out).
-inline const char kNoLinkText[] = "No link to the controller: command not sent.";
-inline const char kNoAnswerText[] = "The controller did not answer: the link was closed.";
+inline wxString NoLinkText()
+{
+    return wxGetTranslation("No link to the controller: command not sent.");
+}
+inline wxString NoAnswerText()
+{
+    return wxGetTranslation("The controller did not answer: the link was closed.");
+}
 
 // Runs `send` with the controller's table over a link that answers, and checks
 // afterwards that the link survived it. A command that finds no link sends
@@ -35,7 +41,7 @@ void DeliverStop(Korvex& korvex, LinkOpener opener, Stop stop)
     const CncApi* cnc = korvex.Cnc();
     if (!cnc) {
         if (opener != LinkOpener::Unload)
-            korvex.ShowMessage(wxGetTranslation(kNoLinkText));
+            korvex.ShowMessage(NoLinkText());
         return;
     }
     stop(*cnc);
