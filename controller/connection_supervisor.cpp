@@ -73,10 +73,15 @@ bool Korvex::OpenLink(LinkOpener opener)
 {
     if (opener == LinkOpener::Paced && link.retryAtMs != 0 && Ui().NowMs() < link.retryAtMs)
         return false;
-    const uint64_t started = Ui().NowMs();
-    const CncApi* cnc = LoadApi() ? Cnc() : nullptr;
+    // The attempt at unload is the last one: nothing comes after it to pace,
+    // the library is bound (its stop has just gone through it), and the seam
+    // and the library's folder may already be gone with the other statics.
+    const bool timed = opener != LinkOpener::Unload;
+    const uint64_t started = timed ? Ui().NowMs() : 0;
+    const CncApi* cnc = !timed || LoadApi() ? Cnc() : nullptr;
     if (!cnc || cnc->CncConnectServer("") != kServerLinked || cnc->CncIsServerConnected() == 0) {
-        NoteFailedAttempt(link, started, Ui().NowMs());
+        if (timed)
+            NoteFailedAttempt(link, started, Ui().NowMs());
         return false;
     }
     link.backOffMs = 0;
