@@ -41,13 +41,15 @@ TEST_F(JobLoading, HooksStopBeforeTheLoadOnEachGuard)
         const char16_t* fileName;
         Calls begin;  // calls OnPostBegin makes
         Calls end;    // calls OnPostEnd makes
-    } cases[] = {
+    };
+    const Calls load = {"CncIsServerConnected()", "CncLoadJob()", "CncIsServerConnected()"};
+    const Calls attempt = {"CncIsServerConnected()", "CncConnectServer()", "CncIsServerConnected()"};
+    const Case cases[] = {
         {"flag set", true, true, 1, true, kJobFile, {}, {}},
         {"not enabled", true, false, 1, false, kJobFile, {}, {}},
-        {"empty name", true, true, 1, false, u"", {"CncIsServerConnected()", "CncLoadJob()", "CncIsServerConnected()"}, {}},
-        {"null name", true, true, 1, false, nullptr, {"CncIsServerConnected()", "CncLoadJob()", "CncIsServerConnected()"}, {}},
-        {"server down", true, true, 0, false, kJobFile, {"CncIsServerConnected()", "CncConnectServer()", "CncIsServerConnected()"},
-         {"CncIsServerConnected()", "CncConnectServer()", "CncIsServerConnected()"}},
+        {"empty name", true, true, 1, false, u"", load, {}},
+        {"null name", true, true, 1, false, nullptr, load, {}},
+        {"server down", true, true, 0, false, kJobFile, attempt, attempt},
         {"not bound", false, true, 1, false, kJobFile, {}, {}},
     };
     for (const Case& c : cases) {

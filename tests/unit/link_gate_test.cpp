@@ -249,7 +249,8 @@ TEST_F(LinkGate, ARelinkStopsMotionThatNobodyHolds)
         const Calls afterConnect(fake.calls.begin() + 1 + (c.pressReopens ? 1 : 0), fake.calls.end());
         Calls expected = c.stops ? kGhostStops : Calls{};
         if (c.pressReopens)
-            expected.insert(expected.end(), {"CncStartVelocityTracking()", "CncSetTrackingVelocity(0,25,0,0,0,0;111111)"});
+            expected.insert(expected.end(),
+                            {"CncStartVelocityTracking()", "CncSetTrackingVelocity(0,25,0,0,0,0;111111)"});
         EXPECT_EQ(expected, afterConnect);
     }
 }
