@@ -47,3 +47,19 @@ void KorvexFixture::ClearLogs()
     host.Clear();
     fake.calls.clear();
 }
+
+std::vector<std::string> KorvexFixture::StatusTexts() const
+{
+    std::vector<std::string> texts;
+    for (const RecordedRequest& request : host.WithOp(SetStringOp))
+        texts.push_back(Narrow(request.text));
+    return texts;
+}
+
+std::vector<double> KorvexFixture::LinkNotices() const
+{
+    std::vector<double> notices;
+    for (const RecordedRequest& request : host.Notifications(NotifyConnection))
+        notices.push_back(request.value);
+    return notices;
+}
