@@ -45,6 +45,7 @@ void Korvex::CheckConnection()
     if (cnc->CncConnectServer("") != kServerLinked || cnc->CncIsServerConnected() == 0)
         return;
     link.connected = true;
+    ++link.session;
     link.opening = true;
     if (KTPluginBase* host = Host())
         host->Notify(NotifyConnection, kLinkOpened);

@@ -65,6 +65,7 @@ struct LinkState {
     bool bindFailureReported = false;
     ProcessWatch* processes = &SystemProcesses();  // where the supervisor looks for the controller
     bool connected = false;                        // the link to the controller's server is up
+    uint32_t session = 0;                          // advanced by every link opened, whoever opens it
     // From the host's notification of a new link until the tool cache has
     // been filled: what the host runs inside that notification finds the
     // link still opening and reads no cache that is not whole yet.
@@ -113,7 +114,8 @@ struct SafetyMoveState {
     // axis settings, the tool push, the MDI line and the post's job loads.
     bool running = false;
     // Set by a stop, pause, reset or rewind pressed while the safety move
-    // runs: the sequence then sends nothing more and withholds the resume.
+    // runs, or by the host quitting: the sequence then sends nothing more
+    // and withholds the resume.
     bool halted = false;
 
     // Ends a running safety move at its next step: no output, move or resume.
