@@ -6,6 +6,8 @@
 
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "plugin/korvex.h"
 #include "plugin/plugin_base.h"
@@ -66,6 +68,8 @@ protected:
     void Connect();
     // Empties the logs of both sides.
     void ClearLogs();
+    // The texts written into the status control, in order.
+    std::vector<std::string> StatusTexts() const;
 
     RecordingHost host;
     std::unique_ptr<KTPluginBase> base;

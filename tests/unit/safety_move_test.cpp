@@ -50,13 +50,15 @@ protected:
         base.reset(pluginBase);
     }
 
-    // The texts the status control received.
-    std::vector<std::string> StatusTexts() const
+    // Runs `act` in the box (0, which then answers as `ui.answer` says) or
+    // in the n-th wait of the sequence.
+    void ActAt(int atYield, std::function<void()> act)
     {
-        std::vector<std::string> texts;
-        for (const RecordedRequest& request : host.WithOp(SetStringOp))
-            texts.push_back(Narrow(request.text));
-        return texts;
+        ui.onDialog = atYield == 0 ? act : nullptr;
+        ui.onYield = [atYield, act, yields = 0]() mutable {
+            if (++yields == atYield)
+                act();
+        };
     }
 
     // What acts on the machine for the sequence: moves, outputs, the resume
@@ -275,13 +277,7 @@ TEST_F(SafetyMove, AStopPauseResetOrRewindMeanwhileEndsTheSequence)
             fake.stateScript = c.states;
             if (throughStart)
                 fake.stateScript.push_front(12);
-            int yields = 0;
-            auto press = [&] { korvex->OnNotify(EventCommandBase + c.code, 1.0); };
-            ui.onDialog = c.atYield == 0 ? std::function<void()>(press) : nullptr;
-            ui.onYield = [&] {
-                if (++yields == c.atYield)
-                    press();
-            };
+            ActAt(c.atYield, [&] { korvex->OnNotify(EventCommandBase + c.code, 1.0); });
             if (throughStart)
                 Start();
             else
@@ -421,16 +417,10 @@ TEST_F(SafetyMove, TheSequenceGoesOnOnlyWithTheMachineAsThePlanFoundIt)
         if (c.before)
             c.before();
         ClearLogs();
-        int yields = 0;
-        auto change = [&] {
+        ActAt(c.atYield, [&] {
             if (c.change)
                 c.change();
-        };
-        ui.onDialog = c.atYield == 0 ? std::function<void()>(change) : nullptr;
-        ui.onYield = [&] {
-            if (++yields == c.atYield)
-                change();
-        };
+        });
         Start();
         EXPECT_EQ(c.acting, Acting());
         const std::vector<std::string> texts = StatusTexts();
@@ -490,13 +480,7 @@ TEST_F(SafetyMove, AJogReleaseDuringTheSequenceSendsNoVelocity)
         // The controller ended those jogs itself; the plug-in still has them.
         fake.state = 12;
         fake.calls.clear();
-        int yields = 0;
-        auto release = [&] { korvex->OnNotify(EventCommandBase + c.released, 0.0); };
-        ui.onDialog = c.atYield == 0 ? std::function<void()>(release) : nullptr;
-        ui.onYield = [&] {
-            if (++yields == c.atYield)
-                release();
-        };
+        ActAt(c.atYield, [&] { korvex->OnNotify(EventCommandBase + c.released, 0.0); });
         Start();
         EXPECT_EQ(c.calls, fake.calls);
         EXPECT_EQ(c.xAfter, korvex->jog.jogVelocity[0]);

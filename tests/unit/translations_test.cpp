@@ -28,17 +28,6 @@ protected:
         wxTranslations::Set(nullptr);
         KorvexFixture::TearDown();
     }
-
-    // The texts the status control received through the host's string store.
-    std::vector<std::string> StatusTexts() const
-    {
-        std::vector<std::string> texts;
-        for (const RecordedRequest& request : host.WithOp(SetStringOp)) {
-            EXPECT_EQ(u"stringData", request.name);
-            texts.push_back(FromHostText(request.text).ToStdString(wxConvUTF8));
-        }
-        return texts;
-    }
 };
 }  // namespace
 
