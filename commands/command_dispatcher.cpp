@@ -34,8 +34,13 @@ void StartOrResume(Korvex& korvex, const CncApi& cnc)
     // wherever the machine happens to be.
     if (korvex.safetyMove.running)
         return;
-    if (!CncState::IsInterrupted(cnc.CncGetState())) {
-        korvex.safetyMove.safeZ = kNoHeight;
+    const int32_t state = cnc.CncGetState();
+    if (!CncState::IsInterrupted(state)) {
+        // Only a ready controller begins a new job; a start it refuses, say
+        // while a jog still runs in a paused job, keeps the height that job's
+        // safety move will lift to.
+        if (state == CncState::Ready)
+            korvex.safetyMove.safeZ = kNoHeight;
         cnc.CncRunOrResumeJob();
         return;
     }

@@ -42,6 +42,16 @@ CncAxisValues AsAxisValues(const double (&velocity)[kCncAxisCount])
     return {velocity[0], velocity[1], velocity[2], velocity[3], velocity[4], velocity[5]};
 }
 
+void ForgetTracking(JogState& jog)
+{
+    for (int32_t axis = 0; axis < kCncAxisCount; ++axis) {
+        if (jog.jogWay[axis] == JogWay::Tracking) {
+            jog.jogWay[axis] = JogWay::None;
+            jog.jogVelocity[axis] = 0.0;
+        }
+    }
+}
+
 void LogRemainingVelocities(const double (&velocity)[kCncAxisCount])
 {
     if (wxLog::IsLevelEnabled(wxLOG_Message, wxLOG_COMPONENT))
@@ -103,6 +113,11 @@ void Korvex::JogAxis(int32_t axis, int32_t direction, bool press)
     jog.jogWay[axis] = JogWay::None;
     jog.jogVelocity[axis] = 0.0;
     jog.sentSinceLinkOpened = true;
+    // While the safety move runs, velocities still recorded for other axes
+    // are stale: their presses came before the sequence, and sending them
+    // again would move the machine across its return. Tracking stops whole.
+    if (way == JogWay::Tracking && safetyMove.running)
+        ForgetTracking(jog);
     DeliverStop(*this, LinkOpener::Stop, [&](const CncApi& api) {
         if (way == JogWay::Command)
             api.CncStopJog(axis);

@@ -65,12 +65,12 @@ struct LinkState {
     bool bindFailureReported = false;
     ProcessWatch* processes = &SystemProcesses();  // where the supervisor looks for the controller
     bool connected = false;                        // the link to the controller's server is up
+    uint32_t session = 0;                          // advanced by every link opened, whoever opens it
     // From the host's notification of a new link until the tool cache has
     // been filled: what the host runs inside that notification finds the
     // link still opening and reads no cache that is not whole yet.
     bool opening = false;
     int32_t connectDelay = 0;  // polls seen with the controller running and no link yet
-    uint32_t session = 0;      // advanced by every link opened, whoever opens it
     // A controller that hangs makes each link attempt wait for the library's
     // timeout: after such an attempt the next one waits this long, doubling
     // up to a limit, so that the host's user interface stays usable.
@@ -129,7 +129,8 @@ struct SafetyMoveState {
     // axis settings, the tool push, the MDI line and the post's job loads.
     bool running = false;
     // Set by a stop, pause, reset or rewind pressed while the safety move
-    // runs: the sequence then sends nothing more and withholds the resume.
+    // runs, or by the host quitting: the sequence then sends nothing more
+    // and withholds the resume.
     bool halted = false;
 
     // Ends a running safety move at its next step: no output, move or resume.

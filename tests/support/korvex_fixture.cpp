@@ -2,6 +2,8 @@
 
 #include <hostcore/parts.h>
 
+#include "plugin/host_text.h"
+
 void KorvexFixture::SetUp()
 {
     fake.Reset();
@@ -51,8 +53,11 @@ void KorvexFixture::ClearLogs()
 std::vector<std::string> KorvexFixture::StatusTexts() const
 {
     std::vector<std::string> texts;
-    for (const RecordedRequest& request : host.WithOp(SetStringOp))
-        texts.push_back(Narrow(request.text));
+    for (const RecordedRequest& request : host.WithOp(SetStringOp)) {
+        // Texts reach a control through the host's string store.
+        EXPECT_EQ(u"stringData", request.name);
+        texts.push_back(FromHostText(request.text).ToStdString(wxConvUTF8));
+    }
     return texts;
 }
 

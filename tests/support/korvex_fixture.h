@@ -6,6 +6,8 @@
 
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "plugin/korvex.h"
 #include "plugin/plugin_base.h"

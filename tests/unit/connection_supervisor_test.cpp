@@ -217,3 +217,20 @@ TEST_F(ConnectionSupervisor, HostCallsInsideTheLinkNotificationFindTheLinkStillO
     ASSERT_EQ(1u, texts.size());
     EXPECT_EQ("Load tool 5: T5", Narrow(texts[0].text));
 }
+
+TEST_F(ConnectionSupervisor, EveryLinkOpenedIsANewSession)
+{
+    OpenLink();
+    const uint32_t first = korvex->link.session;
+    // What the host runs in the notification of the new link sees it counted.
+    uint32_t seen = 0;
+    host.onRequest = [&](const RecordedRequest&) { seen = korvex->link.session; };
+    processes.running = false;
+    Supervise(1);
+    EXPECT_EQ(first, korvex->link.session) << "a dropped link opens no session";
+    processes.running = true;
+    Supervise(5);
+    ASSERT_TRUE(korvex->link.connected);
+    EXPECT_EQ(first + 1, korvex->link.session);
+    EXPECT_EQ(first + 1, seen);
+}
