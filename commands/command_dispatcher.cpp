@@ -3,7 +3,6 @@
 
 #include "commands/command_codes.h"
 #include "commands/fixed_decimal.h"
-#include "commands/safety_move_hold.h"
 #include "controller/cnc_vocabulary.h"
 #include "controller/link_gate.h"
 #include "plugin/korvex.h"
@@ -30,9 +29,7 @@ void ToggleSpindle(const CncApi& cnc)
 
 void StartOrResume(Korvex& korvex, const CncApi& cnc)
 {
-    // A start pressed while the safety move waits would run the job from
-    // wherever the machine happens to be.
-    if (korvex.safetyMove.running)
+    if (korvex.safetyMove.Holds(SafetyMoveAsk::Start))
         return;
     const int32_t state = cnc.CncGetState();
     if (!CncState::IsInterrupted(state)) {
@@ -60,7 +57,7 @@ void Jog(Korvex& korvex, int32_t code, int32_t axis, double value)
         korvex.JogAxis(axis, direction, false);
         return;
     }
-    if (korvex.jog.jogVelocity[axis] != 0.0 || korvex.safetyMove.running)
+    if (korvex.jog.jogVelocity[axis] != 0.0 || korvex.safetyMove.Holds(SafetyMoveAsk::JogPress))
         return;
     SendOverLink(korvex, [&](const CncApi&) { korvex.JogAxis(axis, direction, true); });
 }
@@ -217,7 +214,7 @@ void Korvex::OnCommand(int32_t code, double value)
         Jog(*this, code, axis, value);
         return;
     }
-    if (safetyMove.running && HeldDuringSafetyMove(code))
+    if (safetyMove.Holds(SafetyMoveAsk::Command, code))
         return;
     if (!CallsController(code, value))
         return;

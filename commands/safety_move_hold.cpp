@@ -1,6 +1,7 @@
 #include "commands/safety_move_hold.h"
 
 #include "plugin/control_registry.h"
+#include "plugin/korvex.h"
 
 namespace {
 struct CodeRange {
@@ -23,4 +24,14 @@ bool HeldDuringSafetyMove(int32_t code)
             return true;
     }
     return false;
+}
+
+// Nested in the sequence's box or waits, whatever would move the machine or
+// change its coordinates is held back: a start would run the job from wherever
+// the machine happens to be, a jog press or an MDI line move it anywhere, and
+// the post's loads would replace the job being resumed (the controller is as
+// busy with it as in any state but the ready one).
+bool SafetyMoveState::Holds(SafetyMoveAsk ask, int32_t code) const
+{
+    return running && (ask != SafetyMoveAsk::Command || HeldDuringSafetyMove(code));
 }

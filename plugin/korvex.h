@@ -121,18 +121,20 @@ struct ToolSyncState {
 };
 static_assert(alignof(ToolSyncState) >= alignof(int32_t), "the tool cache's 32-bit words stay aligned");
 
+// What the machinist or the host may ask for while the safety move runs.
+enum class SafetyMoveAsk : uint8_t { Command, Start, JogPress, MdiLine, PostBegin, PostEnd };
+
 // The resume safety move.
 struct SafetyMoveState {
     double safeZ = kNoHeight;  // highest machine Z seen since the job started: the lift's height
-    // While the safety move runs, nested commands that would move the machine
-    // or change its coordinates are held back: starts, jog presses, homing,
-    // axis settings, the tool push, the MDI line and the post's job loads.
-    bool running = false;
+    bool running = false;      // the sequence is under way, nested in the host's calls
     // Set by a stop, pause, reset or rewind pressed while the safety move
     // runs, or by the host quitting: the sequence then sends nothing more
     // and withholds the resume.
     bool halted = false;
 
+    // Whether the running sequence holds `ask` back (a command by its code).
+    bool Holds(SafetyMoveAsk ask, int32_t code = 0) const;
     // Ends a running safety move at its next step: no output, move or resume.
     void Halt()
     {
