@@ -37,7 +37,7 @@ void StartOrResume(Korvex& korvex, const CncApi& cnc)
         // while a jog still runs in a paused job, keeps the height that job's
         // safety move will lift to.
         if (state == CncState::Ready)
-            korvex.safetyMove.safeZ = kNoHeight;
+            korvex.safetyMove.JobStarted();
         cnc.CncRunOrResumeJob();
         return;
     }

@@ -43,7 +43,7 @@ struct Session {
 
 Session CurrentSession(const Korvex& korvex)
 {
-    return {korvex.link.binding.Generation(), korvex.link.session};
+    return {korvex.binding.library.Generation(), korvex.link.session};
 }
 
 // The controller for the sequence's next call after control came back from
@@ -161,10 +161,8 @@ bool Korvex::SafetyMove()
 
     const Session session = CurrentSession(*this);
     RunningMark running(safetyMove);
-    if (current.z > safetyMove.safeZ)
-        safetyMove.safeZ = current.z;
-    if (back.z > safetyMove.safeZ)
-        safetyMove.safeZ = back.z;
+    safetyMove.SeeZ(current.z);
+    safetyMove.SeeZ(back.z);
     const bool xyDiffers = current.x != back.x || current.y != back.y;
     const wxString plan =
         MovePlan(xyDiffers, safetyMove.safeZ - zOffset, back.x - origin.x, back.y - origin.y, back.z - zOffset);

@@ -51,13 +51,13 @@ void Korvex::CheckConnection()
 {
     if (!link.processes->IsControllerRunning()) {
         link.connectDelay = 0;
-        link.bindFailureReported = false;
+        binding.EpisodeEnded();
         link.backOffMs = 0;
         link.retryAtMs = 0;
         // Whatever the old processes were told has gone with them.
         jog.sentSinceLinkOpened = false;
         if (link.connected && DropLink())
-            link.binding.Unload();
+            binding.library.Unload();
         return;
     }
     if (link.connected)

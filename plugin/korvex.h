@@ -1,7 +1,7 @@
 // The bridge between the CAM host and the controller: one object for the
 // whole loaded library, its state in one group per subsystem (settings,
-// registry, link, jog, tool sync, safety move). Its operations are
-// implemented by subsystem, each in its own folder.
+// registry, binding, link, display, state monitor, jog, tool sync, safety
+// move). Its operations are implemented by subsystem, each in its own folder.
 #pragma once
 
 #include <cstdint>
@@ -54,15 +54,21 @@ struct RegistryState {
     ControlIndex controlIndex;                     // the slots by code, for the poll's pushes
 };
 
-// The controller link: the binding, the supervisor, and what the status
-// poll and the state monitor showed last.
+// The loaded controller library. Each field names the operations that write it.
+struct BindingState {
+    CncBinding library;  // Korvex::LoadApi, the supervisor's unload: cncapi.dll and its entry points
+    // BindEnded, EpisodeEnded: a failed bind has been reported in this
+    // episode, which ends when the controller goes away, the host initialises
+    // the plug-in or a bind succeeds. The attempts that follow on every poll
+    // stay quiet, so that a GUI host shows one error box and not one per poll.
+    bool failureReported = false;
+
+    void BindEnded(bool bound) { failureReported = !bound; }
+    void EpisodeEnded() { failureReported = false; }
+};
+
+// The connection supervisor's link to the controller's server.
 struct LinkState {
-    CncBinding binding;  // the loaded cncapi.dll and its entry points
-    // A failed bind has been reported by the loader in this episode, which
-    // ends when the controller goes away or a bind succeeds. The attempts
-    // that follow on every poll stay quiet, so that a GUI host shows one
-    // error box and not one per poll.
-    bool bindFailureReported = false;
     ProcessWatch* processes = &SystemProcesses();  // where the supervisor looks for the controller
     bool connected = false;                        // the link to the controller's server is up
     uint32_t session = 0;                          // advanced by every link opened, whoever opens it
@@ -76,11 +82,19 @@ struct LinkState {
     // up to a limit, so that the host's user interface stays usable.
     uint32_t backOffMs = 0;  // the pause after the last slow failed attempt; 0 none yet
     uint64_t retryAtMs = 0;  // no paced attempt before this time of the UI seam's clock
-    wxString codesText;        // the G and M codes text last sent to its control
-    RawCodesText rawCodes;     // the controller's codes texts as last read
+};
+
+// What the status poll showed the host last.
+struct DisplayedState {
+    wxString codesText;     // the G and M codes text last sent to its control
+    RawCodesText rawCodes;  // the controller's codes texts as last read
     double workPos[3] = {kUnknownValue, kUnknownValue, kUnknownValue};  // work X, Y, Z, where the marker is drawn
-    int32_t lastLine = -1;                         // program line last reported to the host; -1 none
-    int32_t lastState = CncState::AssumedAtStart;  // controller state the state monitor saw last
+    int32_t lastLine = -1;  // program line last reported to the host; -1 none
+};
+
+// What the state monitor saw and applied last.
+struct MonitorState {
+    int32_t lastState = CncState::AssumedAtStart;  // controller state seen last
     int32_t stateCategory = 0;                     // category last applied to the controls; 0 none yet
     // Counts the states recorded, so that a run of the state monitor can tell
     // that a poll nested in one of its host requests has recorded a newer one.
@@ -124,15 +138,23 @@ static_assert(alignof(ToolSyncState) >= alignof(int32_t), "the tool cache's 32-b
 // What the machinist or the host may ask for while the safety move runs.
 enum class SafetyMoveAsk : uint8_t { Command, Start, JogPress, MdiLine, PostBegin, PostEnd };
 
-// The resume safety move.
+// The resume safety move. Each field names the operations that write it.
 struct SafetyMoveState {
-    double safeZ = kNoHeight;  // highest machine Z seen since the job started: the lift's height
-    bool running = false;      // the sequence is under way, nested in the host's calls
-    // Set by a stop, pause, reset or rewind pressed while the safety move
-    // runs, or by the host quitting: the sequence then sends nothing more
-    // and withholds the resume.
+    double safeZ = kNoHeight;  // SeeZ, JobStarted: highest machine Z seen since the job started, the lift's height
+    bool running = false;      // the sequence's RunningMark: it is under way, nested in the host's calls
+    // Halt, cleared by the RunningMark: a stop, pause, reset or rewind pressed
+    // while the safety move runs, or the host quitting, ends it; the sequence
+    // then sends nothing more and withholds the resume.
     bool halted = false;
 
+    // A machine Z read by the poll or the sequence; the lift clears the highest.
+    void SeeZ(double z)
+    {
+        if (z > safeZ)
+            safeZ = z;
+    }
+    // A new job begins: the heights of the one before no longer count.
+    void JobStarted() { safeZ = kNoHeight; }
     // Whether the running sequence holds `ask` back (a command by its code).
     bool Holds(SafetyMoveAsk ask, int32_t code = 0) const;
     // Ends a running safety move at its next step: no output, move or resume.
@@ -173,7 +195,7 @@ public:
     // call: null while the library is not bound. LoadApi leaves a failed
     // bind to the loader's own report, once per episode.
     bool LoadApi();
-    const CncApi* Cnc() const { return link.binding.Bound(); }
+    const CncApi* Cnc() const { return binding.library.Bound(); }
 
     // Controller link.
     void CheckConnection();
@@ -220,7 +242,10 @@ public:
 
     SettingsState settings;
     RegistryState registry;
+    BindingState binding;
     LinkState link;
+    DisplayedState displayed;
+    MonitorState monitor;
     JogState jog;
     ToolSyncState toolSync;
     SafetyMoveState safetyMove;

@@ -196,7 +196,7 @@ TEST_F(NestedHostCalls, ANewerStateSeenInsideTheMonitorsRequestsKeepsItsControls
         // Once the host stops nesting, a poll leaves it so.
         korvex->Poll();
 
-        EXPECT_EQ(c.nested, korvex->link.lastState);
+        EXPECT_EQ(c.nested, korvex->monitor.lastState);
         EXPECT_EQ(c.jogEnabled, korvex->registry.controls[1].enabled);
         EXPECT_EQ(c.homeEnabled, korvex->registry.controls[2].enabled);
         // The host was last told the same.

@@ -312,7 +312,7 @@ TEST_F(SafetyMove, ANewControllerSessionEndsTheSequence)
         fake.calls.clear();
         fake.state = 12;
         auto rebind = [this] {
-            korvex->link.binding.Unload();
+            korvex->binding.library.Unload();
             ASSERT_TRUE(korvex->LoadApi());
         };
         ui.onDialog = c.inDialog ? std::function<void()>(rebind) : nullptr;
@@ -343,7 +343,7 @@ TEST_F(SafetyMove, ALinkDroppedMeanwhileEndsTheSequence)
     for (const Case& c : cases) {
         Bind();
         fake.calls.clear();
-        auto drop = [this] { korvex->link.binding.Unload(); };
+        auto drop = [this] { korvex->binding.library.Unload(); };
         ui.onDialog = c.inDialog ? std::function<void()>(drop) : nullptr;
         ui.onYield = c.inDialog ? nullptr : std::function<void()>(drop);
         Start();
