@@ -20,17 +20,12 @@ const double kStandstillTolerance = 0.01;
 // in scope, so that the commands the host sends while it waits can tell.
 class RunningMark {
 public:
-    explicit RunningMark(SafetyMoveState& marked) : move(marked) { Mark(true); }
-    ~RunningMark() { Mark(false); }
+    explicit RunningMark(SafetyMoveState& marked) : move(marked) { move.running = true; move.halted = false; }
+    ~RunningMark() { move.running = false; move.halted = false; }
     RunningMark(const RunningMark&) = delete;
     RunningMark& operator=(const RunningMark&) = delete;
 
 private:
-    void Mark(bool running)
-    {
-        move.running = running;
-        move.halted = false;
-    }
     SafetyMoveState& move;
 };
 

@@ -1,5 +1,4 @@
-#include "commands/safety_move_hold.h"
-
+// What the running safety move holds back.
 #include "plugin/control_registry.h"
 #include "plugin/korvex.h"
 
@@ -17,21 +16,18 @@ const CodeRange kHeldCodes[] = {
 };
 }  // namespace
 
-bool HeldDuringSafetyMove(int32_t code)
+// Nested in the sequence's box or waits, whatever would move the machine or
+// change its coordinates is held back: a start would run the job from wherever
+// the machine happens to be, a jog press or an MDI line move it anywhere, the
+// post's loads replace the job being resumed, homing, zeroing and setting
+// axes or the tool push shift what it returns to.
+bool SafetyMoveState::Holds(SafetyMoveAsk ask, int32_t code) const
 {
+    if (!running || ask != SafetyMoveAsk::Command)
+        return running;
     for (const CodeRange& range : kHeldCodes) {
         if (code >= range.first && code <= range.last)
             return true;
     }
     return false;
-}
-
-// Nested in the sequence's box or waits, whatever would move the machine or
-// change its coordinates is held back: a start would run the job from wherever
-// the machine happens to be, a jog press or an MDI line move it anywhere, and
-// the post's loads would replace the job being resumed (the controller is as
-// busy with it as in any state but the ready one).
-bool SafetyMoveState::Holds(SafetyMoveAsk ask, int32_t code) const
-{
-    return running && (ask != SafetyMoveAsk::Command || HeldDuringSafetyMove(code));
 }

@@ -44,7 +44,7 @@ void Korvex::UpdateState()
     monitor.lastState = state;
     // The messages below are host requests, and the host may poll inside
     // them. A poll that records a newer state applies that state itself, and
-    // this run then leaves everything to it.
+    // this run then leaves everything to it; the controller is asked again.
     const uint32_t record = ++monitor.stateRecords;
 
     if (ShowsStateText(state)) {
@@ -54,7 +54,7 @@ void Korvex::UpdateState()
     }
 
     const int32_t category = CategoryOfState(state);
-    if (CncState::IsInterrupted(state)) {
+    if (CncState::IsInterrupted(state) && (cnc = Cnc())) {
         const bool toolChange = cnc->CncGetPauseStatus()->toolChange != 0;
         if (monitor.stateCategory != kToolChangeCategory && toolChange) {
             const int32_t number = cnc->CncGetCurrentToolNumber();

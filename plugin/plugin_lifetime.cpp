@@ -33,8 +33,7 @@ void DeletePluginBase()
 bool BindAndReadSettings(Korvex& korvex, const wxString& directory)
 {
     apiDirectory = directory;
-    // The host's own initialisation always hears why the library cannot be
-    // bound, whatever the polls before it have reported.
+    // The host's own initialisation hears why a bind fails, whatever polls told.
     korvex.binding.EpisodeEnded();
     if (!korvex.LoadApi())
         return false;
