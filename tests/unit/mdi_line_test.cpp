@@ -7,7 +7,6 @@
 
 namespace {
 const char16_t kMdiKey[] = u"MDIText";
-using Calls = std::vector<std::string>;
 }  // namespace
 
 class MdiLine : public KorvexFixture {

@@ -11,7 +11,6 @@
 #include "tests/support/korvex_fixture.h"
 
 namespace {
-using Calls = std::vector<std::string>;
 
 class NestedHostCalls : public KorvexFixture {
 protected:
@@ -127,7 +126,7 @@ TEST_F(NestedHostCalls, ResetMakesNoControllerCallAfterAPollInsideItsFirstMessag
                korvex->Poll();
                callsAfterDrop = fake.calls.size();
            });
-    korvex->OnNotify(EventCommandBase + CodeResetDrives, 1.0);
+    Press(CodeResetDrives);
 
     EXPECT_EQ(nullptr, korvex->Cnc());
     ASSERT_GE(callsAfterDrop, 1u);

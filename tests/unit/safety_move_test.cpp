@@ -12,7 +12,6 @@
 #include "tests/support/korvex_fixture.h"
 
 namespace {
-using Calls = std::vector<std::string>;
 
 class SafetyMove : public KorvexFixture {
 protected:
@@ -34,7 +33,6 @@ protected:
         korvex->safetyMove.safeZ = 50;
     }
 
-    void Start() { korvex->OnNotify(EventCommandBase + CodeStart, 1.0); }
 
     // What ktQuit does, handed the fixture's plug-in base.
     void Quit()
@@ -193,7 +191,7 @@ TEST_F(SafetyMove, TheStartFollowsTheSafetyMove)
         ui.answer = c.answer;
         fake.stateScript = c.states;
         fake.state = 2;
-        Start();
+        Press(CodeStart);
         EXPECT_EQ(c.calls, fake.calls) << c.name;
         EXPECT_TRUE(fake.stateScript.empty()) << c.name << ": no wait goes on past a state other than 19";
     }
@@ -224,9 +222,9 @@ TEST_F(SafetyMove, StartsAndJogPressesDuringTheSequenceAreHeldBack)
     fake.state = 12;
     auto nested = [this] {
         ASSERT_TRUE(korvex->safetyMove.running);
-        korvex->OnNotify(EventCommandBase + CodeStart, 1.0);
-        korvex->OnNotify(EventCommandBase + 1009, 1.0);
-        korvex->OnNotify(EventCommandBase + 1009, 0.0);
+        Press(CodeStart);
+        Press(1009);
+        Press(1009, 0.0);
     };
     bool yielded = false;
     ui.onDialog = nested;
@@ -236,7 +234,7 @@ TEST_F(SafetyMove, StartsAndJogPressesDuringTheSequenceAreHeldBack)
             nested();
         }
     };
-    Start();
+    Press(CodeStart);
     const Calls held = {"CncStopTracking()"};
     EXPECT_EQ(Join({held, {"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}, held, kRestoreOutputs,
                     {"CncMoveTo(150,220,50,1,2,3;111111;0.2)", "CncMoveTo(150,220,-25,1,2,3;111111;0.2)",
@@ -277,9 +275,9 @@ TEST_F(SafetyMove, AStopPauseResetOrRewindMeanwhileEndsTheSequence)
             fake.stateScript = c.states;
             if (throughStart)
                 fake.stateScript.push_front(12);
-            ActAt(c.atYield, [&] { korvex->OnNotify(EventCommandBase + c.code, 1.0); });
+            ActAt(c.atYield, [&] { Press(c.code); });
             if (throughStart)
-                Start();
+                Press(CodeStart);
             else
                 EXPECT_FALSE(korvex->SafetyMove()) << c.name;
             EXPECT_EQ(c.calls, fake.calls) << c.name << ": no output, move or resume after the halt";
@@ -294,7 +292,7 @@ TEST_F(SafetyMove, AStopPauseResetOrRewindMeanwhileEndsTheSequence)
     ui.onYield = nullptr;
     fake.calls.clear();
     fake.stateScript.clear();
-    Start();
+    Press(CodeStart);
     EXPECT_EQ(Join({lift, kRestoreOutputs, cross, lower, {"CncRunOrResumeJob()"}}), fake.calls);
 }
 
@@ -323,7 +321,7 @@ TEST_F(SafetyMove, ANewControllerSessionEndsTheSequence)
                 rebind();
             }
         };
-        Start();
+        Press(CodeStart);
         EXPECT_EQ(c.calls, fake.calls) << c.name << ": nothing of the old session reaches the new one";
         EXPECT_NE(nullptr, korvex->Cnc()) << c.name;
         EXPECT_FALSE(korvex->safetyMove.running) << c.name;
@@ -346,7 +344,7 @@ TEST_F(SafetyMove, ALinkDroppedMeanwhileEndsTheSequence)
         auto drop = [this] { korvex->binding.library.Unload(); };
         ui.onDialog = c.inDialog ? std::function<void()>(drop) : nullptr;
         ui.onYield = c.inDialog ? nullptr : std::function<void()>(drop);
-        Start();
+        Press(CodeStart);
         EXPECT_EQ(c.calls, fake.calls) << c.name << ": no start and no call through a released library";
         EXPECT_EQ(nullptr, korvex->Cnc());
         EXPECT_FALSE(korvex->safetyMove.running);
@@ -371,7 +369,7 @@ TEST_F(SafetyMove, TheSequenceGoesOnOnlyWithTheMachineAsThePlanFoundIt)
             if (call.rfind("CncConnectServer", 0) == 0)
                 fake.serverConnected = 1;
         };
-        korvex->OnNotify(EventCommandBase + 1011, 0.0);
+        Press(1011, 0.0);
         korvex->OnNotify(EventPoll, 0);
     };
     struct Case {
@@ -421,7 +419,7 @@ TEST_F(SafetyMove, TheSequenceGoesOnOnlyWithTheMachineAsThePlanFoundIt)
             if (c.change)
                 c.change();
         });
-        Start();
+        Press(CodeStart);
         EXPECT_EQ(c.acting, Acting());
         const std::vector<std::string> texts = StatusTexts();
         EXPECT_EQ(c.movedShown, std::find(texts.begin(), texts.end(), moved) != texts.end());
@@ -436,13 +434,13 @@ TEST_F(SafetyMove, AStartTheControllerRefusesKeepsTheLiftHeight)
     // Paused with the safe height at 50; Z is stepped, and Start is pressed
     // while the step still runs.
     fake.state = 17;
-    Start();
+    Press(CodeStart);
     EXPECT_EQ(Calls{"CncRunOrResumeJob()"}, fake.calls);
     EXPECT_EQ(50, korvex->safetyMove.safeZ);
 
     fake.state = 12;
     fake.calls.clear();
-    Start();
+    Press(CodeStart);
     EXPECT_EQ(Join({{"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}, kRestoreOutputs,
                     {"CncMoveTo(150,220,50,1,2,3;111111;0.2)", "CncMoveTo(150,220,-25,1,2,3;111111;0.2)",
                      "CncRunOrResumeJob()"}}),
@@ -476,12 +474,12 @@ TEST_F(SafetyMove, AJogReleaseDuringTheSequenceSendsNoVelocity)
         korvex->jog.stepJog = c.stepJog;
         fake.state = 2;
         for (int code : c.held)
-            korvex->OnNotify(EventCommandBase + code, 1.0);
+            Press(code);
         // The controller ended those jogs itself; the plug-in still has them.
         fake.state = 12;
         fake.calls.clear();
-        ActAt(c.atYield, [&] { korvex->OnNotify(EventCommandBase + c.released, 0.0); });
-        Start();
+        ActAt(c.atYield, [&] { Press(c.released, 0.0); });
+        Press(CodeStart);
         EXPECT_EQ(c.calls, fake.calls);
         EXPECT_EQ(c.xAfter, korvex->jog.jogVelocity[0]);
         EXPECT_EQ(0.0, korvex->jog.jogVelocity[1]);
