@@ -23,7 +23,6 @@ protected:
         fake.logQueries = false;
     }
 
-
     // Every tool number already marked unused, so a tool push with no host
     // tools sends only the table load.
     void MarkAllToolsUnused()

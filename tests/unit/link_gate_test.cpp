@@ -26,7 +26,6 @@ protected:
         korvex->registry.enabled = true;
     }
 
-
     // A connect brings the server's link back when `reopens` says so.
     void ServerComesBackOnConnect(const bool& reopens)
     {

@@ -33,7 +33,6 @@ protected:
         korvex->safetyMove.safeZ = 50;
     }
 
-
     // What ktQuit does, handed the fixture's plug-in base.
     void Quit()
     {
@@ -296,57 +295,42 @@ TEST_F(SafetyMove, AStopPauseResetOrRewindMeanwhileEndsTheSequence)
     EXPECT_EQ(Join({lift, kRestoreOutputs, cross, lower, {"CncRunOrResumeJob()"}}), fake.calls);
 }
 
-TEST_F(SafetyMove, ANewControllerSessionEndsTheSequence)
+// A library released while the sequence waits, bound again or not, ends it:
+// nothing of the old session reaches a new one, and nothing goes through a
+// released library.
+TEST_F(SafetyMove, ANewControllerSessionOrADroppedLinkEndsTheSequence)
 {
     struct Case {
         const char* name;
         bool inDialog;
+        bool bindAgain;
         Calls calls;
     } cases[] = {
-        {"released and bound again during the dialog", true, {}},
-        {"released and bound again during the first wait", false, {"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}},
+        {"released and bound again during the dialog", true, true, {}},
+        {"released and bound again during the first wait", false, true, {"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}},
+        {"dropped during the dialog", true, false, {}},
+        {"dropped during the first wait", false, false, {"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}},
     };
     for (const Case& c : cases) {
-        fake.calls.clear();
-        fake.state = 12;
-        auto rebind = [this] {
-            korvex->binding.library.Unload();
-            ASSERT_TRUE(korvex->LoadApi());
-        };
-        ui.onDialog = c.inDialog ? std::function<void()>(rebind) : nullptr;
-        bool once = false;
-        ui.onYield = [&] {
-            if (!c.inDialog && !once) {
-                once = true;
-                rebind();
-            }
-        };
-        Press(CodeStart);
-        EXPECT_EQ(c.calls, fake.calls) << c.name << ": nothing of the old session reaches the new one";
-        EXPECT_NE(nullptr, korvex->Cnc()) << c.name;
-        EXPECT_FALSE(korvex->safetyMove.running) << c.name;
-    }
-}
-
-TEST_F(SafetyMove, ALinkDroppedMeanwhileEndsTheSequence)
-{
-    struct Case {
-        const char* name;
-        bool inDialog;
-        Calls calls;
-    } cases[] = {
-        {"dropped during the dialog", true, {}},
-        {"dropped during the first wait", false, {"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}},
-    };
-    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Bind();
         fake.calls.clear();
-        auto drop = [this] { korvex->binding.library.Unload(); };
-        ui.onDialog = c.inDialog ? std::function<void()>(drop) : nullptr;
-        ui.onYield = c.inDialog ? nullptr : std::function<void()>(drop);
+        fake.state = 12;
+        bool once = false;
+        auto release = [&] {
+            if (once)
+                return;
+            once = true;
+            korvex->binding.library.Unload();
+            if (c.bindAgain) {
+                ASSERT_TRUE(korvex->LoadApi());
+            }
+        };
+        ui.onDialog = c.inDialog ? std::function<void()>(release) : nullptr;
+        ui.onYield = c.inDialog ? nullptr : std::function<void()>(release);
         Press(CodeStart);
-        EXPECT_EQ(c.calls, fake.calls) << c.name << ": no start and no call through a released library";
-        EXPECT_EQ(nullptr, korvex->Cnc());
+        EXPECT_EQ(c.calls, fake.calls) << "no start, and no call after the release";
+        EXPECT_EQ(c.bindAgain, korvex->Cnc() != nullptr);
         EXPECT_FALSE(korvex->safetyMove.running);
     }
 }

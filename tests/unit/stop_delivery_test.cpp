@@ -22,7 +22,6 @@ protected:
         Register({CodeStatusText});
     }
 
-
     // The link goes down; opening it again brings it back when the server
     // still answers.
     void LoseLink(bool serverAnswers)
