@@ -2,15 +2,16 @@
 
 #include <windows.h>
 
-#include <wx/ffile.h>
 #include <wx/filename.h>
+
+#include "stand-ins/host/bench/file_text.h"
 
 long LiveControllerPid(const wxString& pidFile, const wxString& name)
 {
-    wxString text;
+    // Read quietly: the control program removes the file when it stops the
+    // controller, and a missing file only means no such process.
     long pid = 0;
-    wxFFile file(pidFile);
-    if (!file.IsOpened() || !file.ReadAll(&text) || !text.Strip(wxString::both).ToLong(&pid) || pid <= 0)
+    if (!FileText(pidFile).Strip(wxString::both).ToLong(&pid) || pid <= 0)
         return 0;
     HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
     if (!process)
