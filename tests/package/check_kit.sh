@@ -17,7 +17,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/korvex-check-kit.XXXXXX")
 top=$work/$(basename "$package" .zip)
 check=$top/check-kit
 stop_controller() {
-  wine "$check/simulated-controller/simctl.exe" stop "$(winepath -w "$work/controller")" </dev/null >/dev/null 2>&1 || true
+  [[ -d $check/check/controller ]] || return 0
+  wine "$check/simulated-controller/simctl.exe" stop "$(winepath -w "$check/check/controller")" </dev/null >/dev/null 2>&1 || true
 }
 trap 'stop_controller; rm -rf "$work"' EXIT
 (cd "$work" && "$cmake" -E tar xf "$package" && "$cmake" -E tar xf "$kit")
@@ -30,23 +31,22 @@ apis=$(cd "$top" && find . -iname cncapi.dll | sed 's|^\./||')
 [[ $apis == check-kit/simulated-controller/cncapi.dll ]] \
   || fail "the simulator's cncapi.dll must be in check-kit/simulated-controller/ alone, found: $apis"
 
+# The deployment guide's command, word for word, from the kit's folder.
 IFS=, read -ra langs <<<"$languages"
 for lang in "" "${langs[@]}"; do
-  rm -rf "$work/controller" "$work/settings" "$work/jobs"
-  log=$work/check${lang:+-$lang}.log
+  rm -rf "$check/check"
+  mkdir "$check/check"
+  log=$check/check/check.log
   lang_option=()
   [[ -n $lang ]] && lang_option=(--lang "$lang")
   echo "== the kit's session${lang:+ with --lang $lang}"
   status=0
-  (cd "$check/host" && timeout 150 wine korvex-bench.exe \
-    --plugin "$(winepath -w "$top/korvex/korvex.dll")" \
-    --simctl "$(winepath -w "$check/simulated-controller/simctl.exe")" \
-    --instance "$(winepath -w "$work/controller")" --settings "$(winepath -w "$work/settings")" \
-    --jobs "$(winepath -w "$work/jobs")" --log "$(winepath -w "$log")" \
-    --script "$(winepath -w "$check/installation_check.session")" --start-controller "${lang_option[@]}" \
-    </dev/null >/dev/null 2>&1) || status=$?
+  (cd "$check" && timeout 150 wine 'host\korvex-bench.exe' --plugin '..\korvex\korvex.dll' \
+    --simctl 'simulated-controller\simctl.exe' --instance 'check\controller' --settings 'check\settings' \
+    --jobs 'check\jobs' --log 'check\check.log' --script installation_check.session --start-controller \
+    "${lang_option[@]}" </dev/null >/dev/null 2>&1) || status=$?
   grep -E 'host: (language|plug-in loaded|controller library bound|exit)|SCRIPT' "$log" 2>/dev/null || true
-  grep -A1 'press Reset' "$log" | grep 'Status: "[^"]' || true
+  grep -A2 'press Reset' "$log" | grep 'Status: "[^"]' || true
   ((status == 0)) || { cat "$log" 2>/dev/null || true; fail "the session ended with $status${lang:+ under --lang $lang}"; }
   # A controller stopped by the control program leaves no process files,
   # and the bench does not complain of them.
