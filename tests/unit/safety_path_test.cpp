@@ -17,6 +17,7 @@
 
 #include <wx/defs.h>
 
+#include "tests/support/interrupted_job.h"
 #include "tests/support/korvex_fixture.h"
 #include "tests/support/offscreen_gl.h"
 
@@ -135,9 +136,9 @@ std::vector<std::string> Primitives(const std::function<void()>& draw)
     return drawn;
 }
 
-// The worked example of the tests of the safety move: zOffset -20, origin
-// X 100, Y 200, safeZ 50; the job stopped at X 150, Y 220, Z -25 (work 50,
-// 20, -5); the tool stands at X 160, Y 230, Z 20 (work 60, 30, 40).
+// The interrupted job of the safety move's tests, with safeZ 50 (work 70):
+// the job stopped at work X 50, Y 20, Z -5; the tool stands at work X 60,
+// Y 30, Z 40.
 const CncAxisValues kAwayFromThePause = {160, 230, 20, 4, 5, 6};
 const WorkPoint kWorkHere = {60, 30, 40};
 const WorkPoint kWorkResume = {50, 20, -5};
@@ -163,12 +164,7 @@ protected:
 
         Bind();
         fake.logQueries = false;
-        fake.state = 12;
-        fake.originOffset = {100, 200, -30, 0, 0, 0};
-        fake.toolZOffset = 10;
-        fake.pause.pausePosition = {150, 220, -25, 1, 2, 3};
-        fake.pause.resumeAllowed = 1;
-        fake.machine = kAwayFromThePause;
+        InterruptAwayFromTheStop(fake);
         fake.work = {kWorkHere[0], kWorkHere[1], kWorkHere[2], 4, 5, 6};
         korvex->settings.initialised = true;
         Connect();
