@@ -376,17 +376,18 @@ TEST_F(SafetyPathView, OutsideASafetyMoveOnlyTheCrossHairIsDrawn)
         const char* name;
         int32_t toolChange, resumeAllowed;
         CncAxisValues current;
+        bool result;
     } noBoxes[] = {
-        {"tool change stop", 1, 1, kAwayFromThePause},
-        {"resume not allowed", 0, 0, kAwayFromThePause},
-        {"already at the pause position", 0, 1, {150, 220, -25, 1, 2, 3}},
+        {"tool change stop", 1, 1, kAwayFromThePause, true},
+        {"resume not allowed", 0, 0, kAwayFromThePause, false},
+        {"already at the pause position", 0, 1, {150, 220, -25, 1, 2, 3}, true},
     };
     for (const NoBox& c : noBoxes) {
         fake.pause.toolChange = c.toolChange;
         fake.pause.resumeAllowed = c.resumeAllowed;
         fake.machine = c.current;
         host.Clear();
-        korvex->SafetyMove();
+        EXPECT_EQ(c.result, korvex->SafetyMove()) << c.name;
         EXPECT_TRUE(ui.texts.empty()) << c.name;
         EXPECT_EQ(0u, Redraws()) << c.name;
         EXPECT_EQ(crossHair, Primitives(draw)) << c.name;
