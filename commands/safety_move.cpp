@@ -45,15 +45,15 @@ const CncApi* SameSession(const Korvex& korvex, uint32_t session)
 // scope; the host is asked to redraw as it appears and as it goes.
 class ShownPath {
 public:
-    ShownPath(SafetyPath& shownIn, const SafetyPath& plan) : shown(shownIn)
+    ShownPath(SafetyPath& drawnPath, const SafetyPath& plan) : drawn(drawnPath)
     {
-        shown = plan;
-        shown.shown = true;
+        drawn = plan;
+        drawn.shown = true;
         Redraw();
     }
     ~ShownPath()
     {
-        shown = SafetyPath();
+        drawn = SafetyPath();
         Redraw();
     }
     ShownPath(const ShownPath&) = delete;
@@ -65,7 +65,7 @@ private:
         if (pluginBase)
             pluginBase->Redraw();
     }
-    SafetyPath& shown;
+    SafetyPath& drawn;
 };
 
 // The return in work coordinates: X and Y less the origin offset, Z less the
