@@ -29,7 +29,7 @@
 namespace {
 const wxCmdLineEntryDesc kOptions[] = {
     {wxCMD_LINE_OPTION, nullptr, "plugin", "the plug-in library", wxCMD_LINE_VAL_STRING, 0},
-    {wxCMD_LINE_OPTION, nullptr, "simctl", "the simulated controller's control script", wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, nullptr, "simctl", "the simulated controller's control program", wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_OPTION, nullptr, "instance", "the simulated controller's folder", wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_OPTION, nullptr, "api-dir", "the folder handed to DllInit instead of the controller's",
      wxCMD_LINE_VAL_STRING, 0},

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <wx/dcclient.h>
+#include <wx/image.h>
 
 #include <GL/gl.h>
 
@@ -45,8 +46,28 @@ void PathView::OnPaint(wxPaintEvent&)
 
 void PathView::Render()
 {
+    if (Draw())
+        SwapBuffers();
+}
+
+wxImage PathView::RenderAndRead()
+{
+    if (!Draw())
+        return wxImage();
+    const wxSize size = GetClientSize() * GetContentScaleFactor();
+    wxImage frame(size.x, size.y, false);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, size.x, size.y, GL_RGB, GL_UNSIGNED_BYTE, frame.GetData());
+    SwapBuffers();
+    // OpenGL's rows run from the bottom up.
+    return frame.Mirror(false);
+}
+
+bool PathView::Draw()
+{
     if (!IsShownOnScreen())
-        return;
+        return false;
     SetCurrent(*context);
     const wxSize size = GetClientSize() * GetContentScaleFactor();
     glViewport(0, 0, size.x, size.y);
@@ -62,7 +83,7 @@ void PathView::Render()
     if (drawOverlay)
         drawOverlay();
     glFlush();
-    SwapBuffers();
+    return true;
 }
 
 void PathView::SetUpView()

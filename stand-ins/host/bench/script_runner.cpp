@@ -151,11 +151,20 @@ void ScriptRunner::Fail(const ScriptStep& step, const wxString& message)
 
 wxArrayString ScriptRunner::Resolved(const wxArrayString& words) const
 {
-    wxArrayString resolved = words;
-    for (wxString& word : resolved) {
-        const auto found = word.StartsWith("$") ? kept.find(word.Mid(1)) : kept.end();
-        if (found != kept.end())
-            word = wxString::FromCDouble(found->second, 6);
+    wxArrayString resolved;
+    for (const wxString& word : words) {
+        // "$name" runs to the first character that is not a letter, digit or
+        // '_', so that a kept number can stand inside a text.
+        wxString out;
+        for (size_t at = 0; at < word.length();) {
+            size_t end = at + 1;
+            while (word[at] == '$' && end < word.length() && (wxIsalnum(word[end]) || word[end] == '_'))
+                ++end;
+            const auto found = end > at + 1 ? kept.find(word.Mid(at + 1, end - at - 1)) : kept.end();
+            out += found != kept.end() ? found->second : word.Mid(at, end - at);
+            at = end;
+        }
+        resolved.Add(out);
     }
     return resolved;
 }
@@ -235,6 +244,11 @@ ScriptRunner::Outcome ScriptRunner::Run(const wxArrayString& words)
             return {Outcome::Failed, verb + " takes one control code"};
         return done(verb == "press" ? panel.Hold(code) : verb == "release" ? panel.Let(code) : panel.Click(code));
     }
+    if (verb == "set") {
+        if (words.size() != 3 || !ToCode(words[1], code) || (words[2] != "on" && words[2] != "off"))
+            return {Outcome::Failed, "set takes a check box's code and on or off"};
+        return done(panel.SetCheck(code, words[2] == "on"));
+    }
     if (verb == "edit") {
         double value = 0.0;
         if (words.size() != 3 || !ToCode(words[1], code) || !ToNumber(words[2], value))
@@ -285,10 +299,12 @@ ScriptRunner::Outcome ScriptRunner::Run(const wxArrayString& words)
         return {Outcome::Done, ""};
     }
     if (verb == "keep") {
-        if (words.size() != 3 || !ToCode(words[2], code))
-            return {Outcome::Failed, "keep takes a name and a control code"};
-        kept[words[1]] = panel.State(code).value;
-        bench.Log().Line(wxString::Format("script: %s is %.6f", words[1], kept[words[1]]));
+        long decimals = 6;
+        if ((words.size() != 3 && words.size() != 4) || !ToCode(words[2], code) ||
+            (words.size() == 4 && (!words[3].ToLong(&decimals) || decimals < 0 || decimals > 17)))
+            return {Outcome::Failed, "keep takes a name, a control code and, if wanted, a number of decimals"};
+        kept[words[1]] = wxString::FromCDouble(panel.State(code).value, static_cast<int>(decimals));
+        bench.Log().Line(wxString::Format("script: %s is %s", words[1], kept[words[1]]));
         return {Outcome::Done, ""};
     }
     if (verb == "controller")

@@ -37,7 +37,8 @@ private:
     // True, false, or a failure text for a check that cannot be evaluated.
     bool Check(const wxArrayString& words, size_t first, wxString& why);
     void Fail(const ScriptStep& step, const wxString& message);
-    // The words with every "$name" replaced by the number kept under it.
+    // The words with every "$name" replaced by the number kept under it, as
+    // it was written when kept.
     wxArrayString Resolved(const wxArrayString& words) const;
 
     BenchFrame& bench;
@@ -51,6 +52,7 @@ private:
     ScriptStep waitStep;
     wxLongLong deadline = 0;
     long pollsAwaited = 0;
-    // Numbers kept by "keep NAME CODE" for later checks.
-    std::map<wxString, double> kept;
+    // Numbers kept by "keep NAME CODE [DECIMALS]" for later checks, written
+    // with that many decimals.
+    std::map<wxString, wxString> kept;
 };
