@@ -121,6 +121,17 @@ struct ToolSyncState {
 };
 static_assert(alignof(ToolSyncState) >= alignof(int32_t), "the tool cache's 32-bit words stay aligned");
 
+// The return a safety move has planned, in the work coordinates and with the
+// offsets of the figures its box shows. Shown in the host's 3-D view from
+// just before the box opens until the sequence ends.
+struct SafetyPath {
+    bool shown = false;
+    bool lifts = false;        // X or Y differs: up to the safe height, across, down; else one vertical leg
+    double from[3] = {};       // work X, Y, Z where the tool stands
+    double resume[3] = {};     // work X, Y, Z where the job resumes
+    double zOffset = 0.0;      // machine Z minus work Z: the lift is drawn at safeZ minus this
+};
+
 // The resume safety move.
 struct SafetyMoveState {
     double safeZ = kNoHeight;  // highest machine Z seen since the job started: the lift's height
@@ -132,6 +143,7 @@ struct SafetyMoveState {
     // runs, or by the host quitting: the sequence then sends nothing more
     // and withholds the resume.
     bool halted = false;
+    SafetyPath path;  // the planned return, drawn while the sequence runs
 
     // Ends a running safety move at its next step: no output, move or resume.
     void Halt()
