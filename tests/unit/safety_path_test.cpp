@@ -278,7 +278,9 @@ TEST_F(SafetyPathView, ShowsEveryLegOverTheJobWhileTheBoxIsOpen)
     struct Case {
         const char* name;
         CncAxisValues current;
-        double machineZInTheBox;  // what a poll during the box reads; NaN: no poll
+        // What a poll during the box reads, of a Z jogged up and back down
+        // again before OK; NaN: no poll.
+        double machineZInTheBox;
         Corners corners;
     } cases[] = {
         {"worked example", kAwayFromThePause, NAN, {kWorkHere, {60, 30, 70}, {50, 20, 70}, kWorkResume}},
@@ -302,6 +304,7 @@ TEST_F(SafetyPathView, ShowsEveryLegOverTheJobWhileTheBoxIsOpen)
                     korvex->Poll();
                 }
                 inTheBox = Draw(hostDepthTest);
+                fake.machine.z = c.current.z;
             };
             EXPECT_TRUE(korvex->SafetyMove()) << name;
             EXPECT_EQ(1u, redrawsBeforeTheBox) << name << ": the host is asked to redraw as the box opens";
@@ -326,10 +329,12 @@ TEST_F(SafetyPathView, GoesWithTheSequenceHoweverItEnds)
     } cases[] = {
         {"cancelled", wxCANCEL, {}, nullptr, nullptr, false},
         {"halted by Stop in the box", wxOK, {}, [&] { press(CodeStop); }, nullptr, false},
-        {"halted by Pause during the lift", wxOK, {19, 19}, nullptr, [&] { press(CodePause); }, false},
-        {"the lift ending elsewhere", wxOK, {19, 11}, nullptr, nullptr, false},
-        {"the link dropped during the lift", wxOK, {19}, nullptr, [this] { korvex->link.binding.Unload(); }, false},
-        {"done", wxOK, {19, 12, 19, 12, 12}, nullptr, nullptr, true},
+        // After OK the state is read once more, before the lift.
+        {"halted by Pause during the lift", wxOK, {12, 19, 19}, nullptr, [&] { press(CodePause); }, false},
+        {"the lift ending elsewhere", wxOK, {12, 19, 11}, nullptr, nullptr, false},
+        {"the link dropped during the lift", wxOK, {12, 19}, nullptr, [this] { korvex->link.binding.Unload(); },
+         false},
+        {"done", wxOK, {12, 19, 12, 19, 12, 12}, nullptr, nullptr, true},
     };
     for (const Case& c : cases) {
         Bind();
