@@ -137,6 +137,17 @@ struct ToolSyncState {
 };
 static_assert(alignof(ToolSyncState) >= alignof(int32_t), "the tool cache's 32-bit words stay aligned");
 
+// The return a safety move has planned, in the work coordinates and with the
+// offsets of the figures its box shows. Shown in the host's 3-D view from
+// just before the box opens until the sequence ends.
+struct SafetyPath {
+    bool shown = false;
+    bool lifts = false;        // X or Y differs: up to the safe height, across, down; else one vertical leg
+    double from[3] = {};       // work X, Y, Z where the tool stands
+    double resume[3] = {};     // work X, Y, Z where the job resumes
+    double zOffset = 0.0;      // machine Z minus work Z: the lift is drawn at safeZ minus this
+};
+
 // What the machinist or the host may ask for while the safety move runs.
 enum class SafetyMoveAsk : uint8_t { Command, Start, JogPress, MdiLine, PostBegin, PostEnd };
 
@@ -147,6 +158,7 @@ struct SafetyMoveState {
     // Halt, cleared by the RunningMark: a stop, pause, reset or rewind while it
     // runs, or the host quitting, ends it at its next step: no output, move or resume.
     bool halted = false;
+    SafetyPath path;  // the planned return, drawn while the sequence runs
 
     void SeeZ(double z) { safeZ = z > safeZ ? z : safeZ; }  // a machine Z read by the poll or the sequence
     void JobStarted() { safeZ = kNoHeight; }  // the heights of the job before no longer count

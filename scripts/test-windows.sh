@@ -20,7 +20,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDe
   -DwxWidgets_CONFIG_EXECUTABLE="$wx_config" -DKORVEX_WARNINGS_AS_ERRORS=${KORVEX_WARNINGS_AS_ERRORS:-OFF} >/dev/null
 cmake --build "$build"
 # The package a machine shop receives, checked below against the DLLs'
-# import tables.
+# import tables, and the check kit beside it, whose session is played from
+# both ZIPs unpacked.
 cmake --build "$build" --target package
 
 echo "test-windows: export table of korvex.dll"

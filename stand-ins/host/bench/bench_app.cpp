@@ -67,7 +67,11 @@ public:
         apiDirectory = Option(parser, "api-dir", wxString());
         settingsPath = Option(parser, "settings",
                               wxStandardPaths::Get().GetUserConfigDir() + "/.korvex-bench/settings");
-        jobs = Option(parser, "jobs", temp + "/korvex-bench/jobs");
+        // The controller, which runs in a folder of its own, reads the posted
+        // job by this path.
+        wxFileName jobFolder(Option(parser, "jobs", temp + "/korvex-bench/jobs"));
+        jobFolder.MakeAbsolute();
+        jobs = jobFolder.GetFullPath();
         logPath = Option(parser, "log", wxString());
         scriptPath = Option(parser, "script", wxString());
         language = Option(parser, "lang", wxString());
