@@ -5,24 +5,80 @@
 #include "plugin/safe_number.h"
 
 const ControlKindRow ControlKindTable[65] = {
-    {1000, 6}, {1001, 1}, {1002, 4}, {1003, 5}, {1004, 6}, {1005, 1}, {1006, 6}, {1007, 6},
-    {1008, 2}, {1009, 4}, {1010, 4}, {1011, 4}, {1012, 4}, {1013, 4}, {1014, 4}, {1015, 4},
-    {1016, 4}, {1017, 4}, {1018, 4}, {1019, 4}, {1020, 4}, {1021, 2}, {1022, 2}, {1023, 2},
-    {1024, 2}, {1025, 2}, {1026, 2}, {1027, 4}, {1028, 1}, {1029, 1}, {1030, 1}, {1031, 1},
-    {1032, 1}, {1033, 1}, {1034, 4}, {1035, 4}, {1036, 4}, {1037, 1}, {1038, 1}, {1039, 1},
-    {1040, 1}, {2000, 2}, {2001, 2}, {2002, 2}, {2003, 2}, {2004, 2}, {2005, 2}, {2006, 0},
-    {2007, 6}, {2008, 0}, {2009, 5}, {2010, 0}, {2011, 0}, {2012, 0}, {2013, 0}, {2014, 0},
-    {2015, 0}, {2016, 6}, {2017, 6}, {3000, 4}, {3001, 2}, {3002, 2}, {3003, 0}, {3004, 0},
-    {-1, 0},
+    {1000, EnabledAlways},
+    {1001, EnabledUpToIdle},
+    {1002, EnabledUnlessRunning},
+    {1003, EnabledUpToRunning},
+    {1004, EnabledAlways},
+    {1005, EnabledUpToIdle},
+    {1006, EnabledAlways},
+    {1007, EnabledAlways},
+    {1008, EnabledBelowManualMotion},
+    {1009, EnabledUnlessRunning},
+    {1010, EnabledUnlessRunning},
+    {1011, EnabledUnlessRunning},
+    {1012, EnabledUnlessRunning},
+    {1013, EnabledUnlessRunning},
+    {1014, EnabledUnlessRunning},
+    {1015, EnabledUnlessRunning},
+    {1016, EnabledUnlessRunning},
+    {1017, EnabledUnlessRunning},
+    {1018, EnabledUnlessRunning},
+    {1019, EnabledUnlessRunning},
+    {1020, EnabledUnlessRunning},
+    {1021, EnabledBelowManualMotion},
+    {1022, EnabledBelowManualMotion},
+    {1023, EnabledBelowManualMotion},
+    {1024, EnabledBelowManualMotion},
+    {1025, EnabledBelowManualMotion},
+    {1026, EnabledBelowManualMotion},
+    {1027, EnabledUnlessRunning},
+    {1028, EnabledUpToIdle},
+    {1029, EnabledUpToIdle},
+    {1030, EnabledUpToIdle},
+    {1031, EnabledUpToIdle},
+    {1032, EnabledUpToIdle},
+    {1033, EnabledUpToIdle},
+    {1034, EnabledUnlessRunning},
+    {1035, EnabledUnlessRunning},
+    {1036, EnabledUnlessRunning},
+    {1037, EnabledUpToIdle},
+    {1038, EnabledUpToIdle},
+    {1039, EnabledUpToIdle},
+    {1040, EnabledUpToIdle},
+    {2000, EnabledBelowManualMotion},
+    {2001, EnabledBelowManualMotion},
+    {2002, EnabledBelowManualMotion},
+    {2003, EnabledBelowManualMotion},
+    {2004, EnabledBelowManualMotion},
+    {2005, EnabledBelowManualMotion},
+    {2006, EnabledNever},
+    {2007, EnabledAlways},
+    {2008, EnabledNever},
+    {2009, EnabledUpToRunning},
+    {2010, EnabledNever},
+    {2011, EnabledNever},
+    {2012, EnabledNever},
+    {2013, EnabledNever},
+    {2014, EnabledNever},
+    {2015, EnabledNever},
+    {2016, EnabledAlways},
+    {2017, EnabledAlways},
+    {3000, EnabledUnlessRunning},
+    {3001, EnabledBelowManualMotion},
+    {3002, EnabledBelowManualMotion},
+    {3003, EnabledNever},
+    {3004, EnabledNever},
+    {-1, EnabledNever},
 };
 
-int32_t KindOfCode(int32_t key)
+EnablingKind KindOfCode(int32_t key)
 {
     for (const ControlKindRow* row = ControlKindTable; row->code > 0; ++row) {
         if (row->code == key)
             return row->kind;
     }
-    return kDefaultKind;
+    return EnabledAlways;
 }
 
 ControlIndex::ControlIndex()

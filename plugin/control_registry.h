@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
+#include "plugin/control_enabling.h"
+
 struct ControlSlot {
     int32_t code;
     double lastValue;
     bool enabled;
-    int32_t kind;
+    EnablingKind kind;
 };
 
 constexpr int kControlSlotCount = 100;
@@ -19,7 +21,7 @@ constexpr double kNoHeight = -1e17;
 
 struct ControlKindRow {
     int32_t code;
-    int32_t kind;
+    EnablingKind kind;
 };
 
 // The registered slots by code: for each code its first slot, and for each
@@ -68,9 +70,7 @@ extern const ControlKindRow ControlKindTable[65];
 // value pushes match the exact code only.
 constexpr int32_t kControlCodeSpan = 10000;
 
-// The enabling class of a code without a row in the table.
-constexpr int32_t kDefaultKind = 6;
-int32_t KindOfCode(int32_t key);
+EnablingKind KindOfCode(int32_t key);
 
 enum NotifyType : int32_t {
     EventEnable = 0,

@@ -81,7 +81,7 @@ struct LinkState {
     double workPos[3] = {kUnknownValue, kUnknownValue, kUnknownValue};  // work X, Y, Z, where the marker is drawn
     int32_t lastLine = -1;                         // program line last reported to the host; -1 none
     int32_t lastState = CncState::AssumedAtStart;  // controller state the state monitor saw last
-    int32_t stateCategory = 0;                     // category last applied to the controls; 0 none yet
+    StateCategory stateCategory = CategoryNone;    // category last applied to the controls
     // Counts the states recorded, so that a run of the state monitor can tell
     // that a poll nested in one of its host requests has recorded a newer one.
     uint32_t stateRecords = 0;

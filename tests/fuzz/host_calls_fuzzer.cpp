@@ -490,7 +490,7 @@ void CheckSettled(Korvex& k)
         const ControlSlot& control = k.registry.controls[slot];
         if (host.Enabled(slot) != control.enabled)
             Violation("the host was last told another enabled flag than the plug-in keeps");
-        const bool wanted = k.link.stateCategory <= control.kind;
+        const bool wanted = int32_t{k.link.stateCategory} <= int32_t{control.kind};
         if (applied && control.enabled != wanted && (slot < registeredBeforeChange || !control.enabled)) {
             std::fprintf(stderr, "slot %d code %d kind %d enabled %d, state %d category %d, %d registered before\n",
                          slot, control.code, control.kind, control.enabled, k.link.lastState, k.link.stateCategory,
