@@ -60,20 +60,6 @@ void Jog(Korvex& korvex, int32_t code, int32_t axis, double value)
     SendOverLink(korvex, [&](const CncApi&) { korvex.JogAxis(axis, direction, true); });
 }
 
-// Push codes that take their value as a number, for a line or a setting.
-// A value that is no number is dropped as a zero is.
-bool IsNumberCode(int32_t code)
-{
-    return code >= CodeWorkPosFirst && code <= CodeJogVel;
-}
-
-// The machinist's ways of stopping the machine: each also ends a safety move
-// that is running, whatever the controller reports afterwards.
-bool HaltsSafetyMove(int32_t code)
-{
-    return code == CodeResetDrives || code == CodePause || code == CodeStop || code == CodeRewind;
-}
-
 // The plug-in's own settings: they need no controller, so a machinist can
 // set them before it runs, and the four persisted ones are kept for the next
 // session once a command has set them.
@@ -110,31 +96,15 @@ bool ApplySetting(SettingsState& settings, JogState& jog, int32_t code, double v
     }
 }
 
-// Codes that act on every notification, whatever the value.
-bool IsValueCode(int32_t code)
-{
-    return code == CodeToggleOutput5 || code == CodeToggleOutput4 || code == CodeSpindle ||
-           code == CodeBlockDelete || code == CodeSingleStep || code == CodeSimulation;
-}
-
-// Codes that act on a press only.
-bool IsPushCode(int32_t code)
-{
-    return (code >= CodeResetDrives && code <= CodeRewind) ||
-           (code >= CodeZeroAxisFirst && code <= CodeZeroAxisLast) ||
-           (code >= CodeHomeAxisFirst && code <= CodeHomeAxisLast) || code == CodePushTools ||
-           (code >= CodeWorkPosFirst && code <= CodeFeedOverride) || code == CodeSpindleSpeed;
-}
-
 // Whether the command calls the controller at all: only those ask for the
 // link, so that a button's release or a zero sends nothing and says nothing.
-bool CallsController(int32_t code, double value)
+bool CallsController(const ControlCodeRow& row, double value)
 {
-    if ((code >= 0 && code <= CodeLastOutput) || IsValueCode(code))
+    if (row.command == CodeCommand::EveryValue)
         return true;
-    if (value == 0.0 || (IsNumberCode(code) && !std::isfinite(value)))
+    if (value == 0.0 || (row.value == CodeValue::Number && !std::isfinite(value)))
         return false;
-    return IsPushCode(code);
+    return row.command == CodeCommand::Press;
 }
 
 // Codes that act on every notification. Returns false for a code that is
@@ -214,9 +184,12 @@ void Korvex::OnCommand(int32_t code, double value)
     }
     if (safetyMove.running && HeldDuringSafetyMove(code))
         return;
-    if (!CallsController(code, value))
+    const ControlCodeRow& row = RowOfCode(code);
+    if (!CallsController(row, value))
         return;
-    if (HaltsSafetyMove(code))
+    // Each way of stopping the machine also ends a safety move that is
+    // running, whatever the controller reports afterwards.
+    if (row.safetyMove == DuringSafetyMove::Halts)
         safetyMove.Halt();
     if (code == CodeStop) {
         // Stop always pauses before it resets.
@@ -227,7 +200,7 @@ void Korvex::OnCommand(int32_t code, double value)
         return;
     }
     SendOverLink(*this, [&](const CncApi& cnc) {
-        if (code >= 0 && code <= CodeLastOutput)
+        if (code >= CodeOutputFirst && code <= CodeOutputLast)
             cnc.CncSetOutput(code, TruncateToInt32(value));
         else if (!RunValueCommand(cnc, code, value))
             RunPushCommand(*this, cnc, code, value);

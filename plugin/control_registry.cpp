@@ -4,83 +4,6 @@
 #include "plugin/korvex.h"
 #include "plugin/safe_number.h"
 
-const ControlKindRow ControlKindTable[65] = {
-    {1000, EnabledAlways},
-    {1001, EnabledUpToIdle},
-    {1002, EnabledUnlessRunning},
-    {1003, EnabledUpToRunning},
-    {1004, EnabledAlways},
-    {1005, EnabledUpToIdle},
-    {1006, EnabledAlways},
-    {1007, EnabledAlways},
-    {1008, EnabledBelowManualMotion},
-    {1009, EnabledUnlessRunning},
-    {1010, EnabledUnlessRunning},
-    {1011, EnabledUnlessRunning},
-    {1012, EnabledUnlessRunning},
-    {1013, EnabledUnlessRunning},
-    {1014, EnabledUnlessRunning},
-    {1015, EnabledUnlessRunning},
-    {1016, EnabledUnlessRunning},
-    {1017, EnabledUnlessRunning},
-    {1018, EnabledUnlessRunning},
-    {1019, EnabledUnlessRunning},
-    {1020, EnabledUnlessRunning},
-    {1021, EnabledBelowManualMotion},
-    {1022, EnabledBelowManualMotion},
-    {1023, EnabledBelowManualMotion},
-    {1024, EnabledBelowManualMotion},
-    {1025, EnabledBelowManualMotion},
-    {1026, EnabledBelowManualMotion},
-    {1027, EnabledUnlessRunning},
-    {1028, EnabledUpToIdle},
-    {1029, EnabledUpToIdle},
-    {1030, EnabledUpToIdle},
-    {1031, EnabledUpToIdle},
-    {1032, EnabledUpToIdle},
-    {1033, EnabledUpToIdle},
-    {1034, EnabledUnlessRunning},
-    {1035, EnabledUnlessRunning},
-    {1036, EnabledUnlessRunning},
-    {1037, EnabledUpToIdle},
-    {1038, EnabledUpToIdle},
-    {1039, EnabledUpToIdle},
-    {1040, EnabledUpToIdle},
-    {2000, EnabledBelowManualMotion},
-    {2001, EnabledBelowManualMotion},
-    {2002, EnabledBelowManualMotion},
-    {2003, EnabledBelowManualMotion},
-    {2004, EnabledBelowManualMotion},
-    {2005, EnabledBelowManualMotion},
-    {2006, EnabledNever},
-    {2007, EnabledAlways},
-    {2008, EnabledNever},
-    {2009, EnabledUpToRunning},
-    {2010, EnabledNever},
-    {2011, EnabledNever},
-    {2012, EnabledNever},
-    {2013, EnabledNever},
-    {2014, EnabledNever},
-    {2015, EnabledNever},
-    {2016, EnabledAlways},
-    {2017, EnabledAlways},
-    {3000, EnabledUnlessRunning},
-    {3001, EnabledBelowManualMotion},
-    {3002, EnabledBelowManualMotion},
-    {3003, EnabledNever},
-    {3004, EnabledNever},
-    {-1, EnabledNever},
-};
-
-EnablingKind KindOfCode(int32_t key)
-{
-    for (const ControlKindRow* row = ControlKindTable; row->code > 0; ++row) {
-        if (row->code == key)
-            return row->kind;
-    }
-    return EnabledAlways;
-}
-
 ControlIndex::ControlIndex()
 {
     for (int16_t& slot : firstByCode)
@@ -135,7 +58,7 @@ int32_t Korvex::OnNotify(int32_t type, double value)
         slot.enabled = true;
         slot.lastValue = kUnknownValue;
         slot.code = TruncateToInt32(value);
-        slot.kind = KindOfCode(slot.code % kControlCodeSpan);
+        slot.kind = RowOfCode(slot.code % kControlCodeSpan).kind;
         registry.controlIndex.Add(slot.code, registry.controlCount - 1);
         return 0;
     }
