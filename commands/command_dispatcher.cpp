@@ -60,38 +60,38 @@ void Jog(Korvex& korvex, int32_t code, int32_t axis, double value)
     SendOverLink(korvex, [&](const CncApi&) { korvex.JogAxis(axis, direction, true); });
 }
 
+// A command's value for a flag setting: on when nonzero.
+bool TakeSetting(bool& setting, double value, double)
+{
+    setting = value != 0.0;
+    return true;
+}
+
+// A number setting takes a press only: a zero never stores, and neither does
+// a value that is no number, which would be kept for good.
+bool TakeSetting(double& setting, double value, double scale)
+{
+    if (value == 0.0 || !std::isfinite(value))
+        return false;
+    setting = value / scale;
+    return true;
+}
+
 // The plug-in's own settings: they need no controller, so a machinist can
-// set them before it runs, and the four persisted ones are kept for the next
+// set them before it runs, and the persisted ones are kept for the next
 // session once a command has set them.
 bool ApplySetting(SettingsState& settings, JogState& jog, int32_t code, double value)
 {
-    const bool on = value != 0.0;
-    const bool number = on && std::isfinite(value);
     switch (code) {
-    case CodeStepJog: jog.stepJog = on; return true;
-    case CodeFullJogSpeed: jog.fullJogSpeed = on; return true;
-    case CodeAutoSync:
-        settings.autoSync = on;
-        settings.known |= SettingAutoSync;
+    case CodeStepJog: return TakeSetting(jog.stepJog, value, 1.0);
+    case CodeFullJogSpeed: return TakeSetting(jog.fullJogSpeed, value, 1.0);
+#define KORVEX_APPLY_SETTING(name, field, type, byDefault, code, scale) \
+    case code:                                                            \
+        if (TakeSetting(settings.field, value, scale))                    \
+            settings.known |= Setting##name;                              \
         return true;
-    case CodeAutoMonitor:
-        settings.autoMonitor = on;
-        settings.known |= SettingAutoMonitor;
-        return true;
-    // Step size and jog speed take a press only: a zero never stores, and
-    // neither does a value that is no number, which would be kept for good.
-    case CodeStepSize:
-        if (number) {
-            settings.stepSize = value;
-            settings.known |= SettingStepSize;
-        }
-        return true;
-    case CodeJogVel:
-        if (number) {
-            settings.jogVel = value / 100.0;
-            settings.known |= SettingJogVel;
-        }
-        return true;
+        KORVEX_SETTINGS(KORVEX_APPLY_SETTING)
+#undef KORVEX_APPLY_SETTING
     default: return false;
     }
 }

@@ -11,11 +11,6 @@ constexpr int kAxisZ = 2;
 // The marker follows X, Y and Z only.
 constexpr int kMarkerAxes = 3;
 
-double Flag(bool on)
-{
-    return on ? 1.0 : 0.0;
-}
-
 // The first code that the control-code table feeds from `feed`.
 template <PollFeed feed>
 constexpr int32_t kCodeOf = kRowFedBy<feed>.first;
@@ -57,10 +52,10 @@ void Korvex::Poll()
     if (!link.connected)
         return;
 
-    SetValue(CodeJogVel, settings.jogVel * 100.0);
-    SetValue(CodeStepSize, settings.stepSize);
-    SetValue(CodeAutoSync, Flag(settings.autoSync));
-    SetValue(CodeAutoMonitor, Flag(settings.autoMonitor));
+#define KORVEX_PUSH_SETTING(name, field, type, byDefault, code, scale) \
+    SetValue(code, SettingAsNumber(settings.field) * scale);
+    KORVEX_SETTINGS(KORVEX_PUSH_SETTING)
+#undef KORVEX_PUSH_SETTING
     UpdateState();
 
     // Every push is a call into the host, which may run a poll of its own in
