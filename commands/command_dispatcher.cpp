@@ -1,7 +1,6 @@
 #include <cmath>
 #include <string>
 
-#include "commands/command_codes.h"
 #include "commands/fixed_decimal.h"
 #include "commands/safety_move_hold.h"
 #include "controller/cnc_vocabulary.h"
@@ -17,6 +16,15 @@ const char kHomeLetters[] = "xyzabc";
 void RunLine(const CncApi& cnc, const std::string& line)
 {
     cnc.CncRunSingleLine(line.c_str());
+}
+
+// Flips a controller output from its current state. A point the controller
+// does not have has no state to flip and is left alone.
+void ToggleOutput(const CncApi& cnc, int32_t channel)
+{
+    const CncIoStatus* status = cnc.CncGetIOStatus(channel);
+    if (status)
+        cnc.CncSetOutput(channel, status->value == 0 ? 1 : 0);
 }
 
 // The spindle control flips the spindle from its state at the moment of the
@@ -151,25 +159,6 @@ void RunPushCommand(Korvex& korvex, const CncApi& cnc, int32_t code, double valu
     }
 }
 }  // namespace
-
-int32_t JogCodeToAxis(int32_t code)
-{
-    if (code < CodeJogFirst || code > CodeJogLast)
-        return -1;
-    return (code - CodeJogFirst) / 2;
-}
-
-int32_t JogCodeDirection(int32_t code)
-{
-    return (code - CodeJogFirst) % 2 == 0 ? 1 : -1;
-}
-
-void ToggleOutput(const CncApi& cnc, int32_t channel)
-{
-    const CncIoStatus* status = cnc.CncGetIOStatus(channel);
-    if (status)
-        cnc.CncSetOutput(channel, status->value == 0 ? 1 : 0);
-}
 
 void Korvex::OnCommand(int32_t code, double value)
 {

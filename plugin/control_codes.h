@@ -151,3 +151,16 @@ constexpr size_t RowIndexFedBy(PollFeed feed)
 // compile.
 template <PollFeed feed>
 inline constexpr ControlCodeRow kRowFedBy = kControlCodes[RowIndexFedBy(feed)];
+
+// The axis index 0..5 (X, Y, Z, A, B, C) of a jog code, else -1.
+constexpr int32_t JogCodeToAxis(int32_t code)
+{
+    return code < CodeJogFirst || code > CodeJogLast ? -1 : (code - CodeJogFirst) / 2;
+}
+
+// The direction of a jog code: +1 for the plus buttons (even offsets from
+// the first), -1 for the minus buttons.
+constexpr int32_t JogCodeDirection(int32_t code)
+{
+    return (code - CodeJogFirst) % 2 == 0 ? 1 : -1;
+}

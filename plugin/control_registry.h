@@ -1,5 +1,4 @@
-// The host controls registered with the plug-in, and the DllOnNotify
-// notification types.
+// The host controls registered with the plug-in.
 #pragma once
 
 #include <cstdint>
@@ -60,11 +59,3 @@ private:
 // registers as 10000 + 1001 acts and is enabled as 1001 is, while the poll's
 // value pushes match the exact code only.
 constexpr int32_t kControlCodeSpan = 10000;
-
-enum NotifyType : int32_t {
-    EventEnable = 0,
-    EventRegister = 1,
-    EventPoll = 2,
-    EventMdi = 4,
-    EventCommandBase = 100,
-};

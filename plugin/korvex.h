@@ -13,6 +13,7 @@
 #include "controller/process_list.h"
 #include "controller/raw_codes_text.h"
 #include "plugin/control_registry.h"
+#include "plugin/host_events.h"
 #include "plugin/plugin_base.h"
 #include "plugin/settings.h"
 
