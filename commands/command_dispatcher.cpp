@@ -2,7 +2,6 @@
 #include <string>
 
 #include "commands/fixed_decimal.h"
-#include "commands/safety_move_hold.h"
 #include "controller/cnc_vocabulary.h"
 #include "controller/link_gate.h"
 #include "plugin/korvex.h"
@@ -171,9 +170,9 @@ void Korvex::OnCommand(int32_t code, double value)
         Jog(*this, code, axis, value);
         return;
     }
-    if (safetyMove.running && HeldDuringSafetyMove(code))
-        return;
     const ControlCodeRow& row = RowOfCode(code);
+    if (safetyMove.running && row.safetyMove == DuringSafetyMove::Held)
+        return;
     if (!CallsController(row, value))
         return;
     // Each way of stopping the machine also ends a safety move that is

@@ -13,11 +13,11 @@ constexpr int kMarkerAxes = 3;
 
 // The first code that the control-code table feeds from `feed`.
 template <PollFeed feed>
-constexpr int32_t kCodeOf = kRowFedBy<feed>.first;
-static_assert(kRowFedBy<PollFeed::IoPoint>.Count() == kCncIoPointCount, "one code per I/O point");
-static_assert(kRowFedBy<PollFeed::MachinePosition>.Count() == kCncAxisCount &&
-                  kRowFedBy<PollFeed::WorkPosition>.Count() == kCncAxisCount &&
-                  kRowFedBy<PollFeed::JointHomed>.Count() == kCncAxisCount,
+constexpr int32_t kCodeOf = RowFedBy(feed).first;
+static_assert(RowFedBy(PollFeed::IoPoint).Count() == kCncIoPointCount, "one code per I/O point");
+static_assert(RowFedBy(PollFeed::MachinePosition).Count() == kCncAxisCount &&
+                  RowFedBy(PollFeed::WorkPosition).Count() == kCncAxisCount &&
+                  RowFedBy(PollFeed::JointHomed).Count() == kCncAxisCount,
               "one code per axis");
 
 // The values read and shown one by one after the positions, in this order.
@@ -53,7 +53,7 @@ void Korvex::Poll()
         return;
 
 #define KORVEX_PUSH_SETTING(name, field, type, byDefault, code, scale) \
-    SetValue(code, SettingAsNumber(settings.field) * scale);
+    SetValue(code, double(settings.field) * scale);
     KORVEX_SETTINGS(KORVEX_PUSH_SETTING)
 #undef KORVEX_PUSH_SETTING
     UpdateState();

@@ -4,7 +4,6 @@
 // one list below.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <iterator>
 
@@ -18,10 +17,9 @@ enum class CodeValue : uint8_t {
 
 // What a command does while the safety move runs.
 enum class DuringSafetyMove : uint8_t {
-    Runs,   // acts as at any other time
+    Runs,  // acts as at any other time
     // Held back: nested in the safety move's dialog or waits, it would move
-    // the machine or change its coordinates while the controller moves the
-    // tool back to where the job stopped.
+    // the machine or change its coordinates while the tool moves back.
     Held,
     Halts,  // a way of stopping the machine: it also ends the safety move
 };
@@ -139,18 +137,16 @@ constexpr const ControlCodeRow& RowOfCode(int32_t code)
 // One past the highest code the table holds.
 inline constexpr int32_t kControlCodeEnd = std::end(kControlCodes)[-1].last + 1;
 
-constexpr size_t RowIndexFedBy(PollFeed feed)
+// The row that the poll pushes `feed` to. In a constant expression a feed
+// that no row names does not compile.
+constexpr const ControlCodeRow& RowFedBy(PollFeed feed)
 {
-    size_t index = 0;
-    while (index < std::size(kControlCodes) && kControlCodes[index].feed != feed)
-        ++index;
-    return index;
+    for (const ControlCodeRow& row : kControlCodes) {
+        if (row.feed == feed)
+            return row;
+    }
+    throw "no row holds this feed";
 }
-
-// The row that the poll pushes `feed` to; a feed that no row names does not
-// compile.
-template <PollFeed feed>
-inline constexpr ControlCodeRow kRowFedBy = kControlCodes[RowIndexFedBy(feed)];
 
 // The axis index 0..5 (X, Y, Z, A, B, C) of a jog code, else -1.
 constexpr int32_t JogCodeToAxis(int32_t code)

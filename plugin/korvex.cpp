@@ -50,7 +50,7 @@ void Korvex::WriteSettings()
     KTPluginBase* host = nullptr;
 #define KORVEX_WRITE_SETTING(name, field, ...)                    \
     if ((settings.known & Setting##name) && (host = Host())) \
-        host->SetDouble(u"" #field, SettingAsNumber(settings.field));
+        host->SetDouble(u"" #field, double(settings.field));
     KORVEX_SETTINGS(KORVEX_WRITE_SETTING)
 #undef KORVEX_WRITE_SETTING
 }

@@ -2,20 +2,21 @@
 // field (named as its key in the host's store), type and default, the
 // control that sets and shows it, and the control's value for one unit of
 // the setting. The fields, the bits, the load, the write, the commands and
-// the poll's pushes are all built from this list.
+// the poll's pushes are all built from this list; a flag goes to the store
+// and to the panel as 1 or 0.
 #pragma once
 
 #include <cstdint>
 
 #include "plugin/control_codes.h"
 
-#define KORVEX_SETTINGS(X)                                                                               \
-    X(JogVel, jogVel, double, 0.25, CodeJogVel, 100.0)        /* a fraction of full speed, in percent */ \
-    X(StepSize, stepSize, double, 1.0, CodeStepSize, 1.0)     /* length of one jog step */               \
-    X(AutoSync, autoSync, bool, false, CodeAutoSync, 1.0)     /* push the host's tools after each post */ \
-    X(AutoMonitor, autoMonitor, bool, false, CodeAutoMonitor, 1.0) /* read tool edits back on each poll */
+#define KORVEX_SETTINGS(X)                                                                             \
+    X(JogVel, jogVel, double, 0.25, CodeJogVel, 100.0) /* a fraction of full speed, shown in percent */ \
+    X(StepSize, stepSize, double, 1.0, CodeStepSize, 1.0) /* length of one jog step */                 \
+    X(AutoSync, autoSync, bool, false, CodeAutoSync, 1.0) /* push the host's tools after each post */  \
+    X(AutoMonitor, autoMonitor, bool, false, CodeAutoMonitor, 1.0) /* read tool edits back each poll */
 
-#define KORVEX_SETTING_CHECK(name, field, type, byDefault, code, scale) \
+#define KORVEX_SETTING_CHECK(name, field, type, byDefault, code, scale)                                      \
     static_assert(RowOfCode(code).command == CodeCommand::Setting && RowOfCode(code).feed == PollFeed::Setting, \
                   #field " is set and shown as a setting");
 KORVEX_SETTINGS(KORVEX_SETTING_CHECK)
@@ -49,13 +50,3 @@ struct SettingsState {
     uint8_t known = 0;
     bool initialised = false;  // DllInit has read them; the position marker is drawn from then on
 };
-
-// A setting as the host's store and the panel take it: a flag as 1 or 0.
-constexpr double SettingAsNumber(double value)
-{
-    return value;
-}
-constexpr double SettingAsNumber(bool on)
-{
-    return on ? 1.0 : 0.0;
-}
