@@ -137,8 +137,8 @@ constexpr const ControlCodeRow& RowOfCode(int32_t code)
 // One past the highest code the table holds.
 inline constexpr int32_t kControlCodeEnd = std::end(kControlCodes)[-1].last + 1;
 
-// The row that the poll pushes `feed` to. In a constant expression a feed
-// that no row names does not compile.
+// The row that the poll pushes `feed` to: each feed but the settings' names
+// one row. In a constant expression a feed that no row names does not compile.
 constexpr const ControlCodeRow& RowFedBy(PollFeed feed)
 {
     for (const ControlCodeRow& row : kControlCodes) {
