@@ -19,7 +19,7 @@ enum StateCategory : int32_t {
 // Kinds 1 and 2, and 5 and 6, enable in the same categories; the host's
 // panels know each by its own number.
 enum EnablingKind : int32_t {
-    EnabledNever = 0,                                       // shows values only
+    EnabledNever = 0,                                       // disabled once the monitor has run
     EnabledUpToIdle = CategoryIdle,                         // 1
     EnabledBelowManualMotion = CategoryManualMotion - 1,    // 2
     EnabledUnlessRunning = CategoryInterrupted,             // 4
