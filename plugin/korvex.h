@@ -14,38 +14,16 @@
 #include "controller/process_list.h"
 #include "controller/raw_codes_text.h"
 #include "plugin/control_registry.h"
+#include "plugin/host_events.h"
 #include "plugin/plugin_base.h"
+#include "plugin/settings.h"
 
 class KTPluginBase;
-
-// The persisted settings, one bit each in SettingsState::known.
-enum SettingBit : uint8_t {
-    SettingJogVel = 1 << 0,
-    SettingStepSize = 1 << 1,
-    SettingAutoSync = 1 << 2,
-    SettingAutoMonitor = 1 << 3,
-    SettingsAll = SettingJogVel | SettingStepSize | SettingAutoSync | SettingAutoMonitor,
-};
 
 // The current plug-in base; every request to the host goes through it.
 extern KTPluginBase* pluginBase;
 // The directory that holds cncapi.dll, as DllInit received it.
 extern wxString apiDirectory;
-
-// The four persisted settings and what this session knows of them.
-struct SettingsState {
-    double jogVel = 0.25;      // jog speed as a fraction of full speed
-    double stepSize = 1.0;     // length of one jog step
-    bool autoSync = false;     // push the host's tools to the controller after each post
-    bool autoMonitor = false;  // read tool edits back from the controller on each poll
-    // The settings this session knows (SettingBit): read from the host's
-    // store by a successful DllInit, or set by a command. Only these are
-    // written back at unload, so a session that never had the user's values
-    // (a failed DllInit, a host that only called ktInit) leaves the store as
-    // it was.
-    uint8_t known = 0;
-    bool initialised = false;  // DllInit has read them; the position marker is drawn from then on
-};
 
 // The host's controls as registered with the plug-in, and the host's switch.
 struct RegistryState {
@@ -97,7 +75,7 @@ struct DisplayedState {
 // What the state monitor saw and applied last; UpdateState alone writes it.
 struct MonitorState {
     int32_t lastState = CncState::AssumedAtStart;  // controller state seen last
-    int32_t stateCategory = 0;                     // category last applied to the controls; 0 none yet
+    StateCategory stateCategory = CategoryNone;    // category last applied to the controls
     // Counts the states recorded, so that a run of the state monitor can tell
     // that a poll nested in one of its host requests has recorded a newer one.
     uint32_t stateRecords = 0;
@@ -162,8 +140,14 @@ struct SafetyMoveState {
 
     void SeeZ(double z) { safeZ = z > safeZ ? z : safeZ; }  // a machine Z read by the poll or the sequence
     void JobStarted() { safeZ = kNoHeight; }  // the heights of the job before no longer count
-    // Whether the running sequence holds `ask` back (a command by its code).
-    bool Holds(SafetyMoveAsk ask, int32_t code = 0) const;
+    // Whether the running sequence holds `ask` back (a command by its code's
+    // row): a start would run the job from wherever the machine stands, a jog
+    // press or an MDI line move it anywhere, the post's loads replace the job
+    // being resumed, and the held codes shift what it returns to.
+    bool Holds(SafetyMoveAsk ask, int32_t code = 0) const
+    {
+        return running && (ask != SafetyMoveAsk::Command || RowOfCode(code).safetyMove == DuringSafetyMove::Held);
+    }
     void Halt() { halted = halted || running; }
 };
 

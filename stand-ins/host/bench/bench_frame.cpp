@@ -12,7 +12,7 @@
 
 #include <hostcore/parts.h>
 
-#include "plugin/control_registry.h"
+#include "plugin/host_events.h"
 #include "plugin/host_text.h"
 #include "stand-ins/host/bench/dialog_answerer.h"
 #include "stand-ins/host/bench/job_program.h"
