@@ -1,8 +1,7 @@
-// The bridge between the CAM host and the controller: one object for the
-// whole loaded library, its state in one group per subsystem (settings,
-// registry, binding, link, display, state monitor, jog, tool sync, safety
-// move), each field noting the operations that write it. Its operations are
-// implemented by subsystem, each in its own folder.
+// The bridge between the CAM host and the controller: one object for the whole
+// loaded library, its state in one group per subsystem (settings, registry, binding,
+// link, display, state monitor, jog, tool sync, safety move), each field noting the
+// operations that write it. Its operations are implemented by subsystem, each in its own folder.
 #pragma once
 
 #include <cstdint>
@@ -36,10 +35,9 @@ struct RegistryState {
 // The loaded controller library.
 struct BindingState {
     CncBinding library;  // Korvex::LoadApi, the supervisor's unload: cncapi.dll and its entry points
-    // BindEnded, EpisodeEnded: a failed bind has been reported in this
-    // episode, which ends when the controller goes away, the host initialises
-    // the plug-in or a bind succeeds. The attempts that follow on every poll
-    // stay quiet, so that a GUI host shows one error box and not one per poll.
+    // BindEnded, EpisodeEnded: a failed bind was reported in this episode, which ends
+    // when the controller goes away, the host initialises the plug-in or a bind succeeds.
+    // The attempts on every poll stay quiet: a GUI host shows one error box, not one per poll.
     bool failureReported = false;
     void BindEnded(bool bound) { failureReported = !bound; }
     void EpisodeEnded() { failureReported = false; }
@@ -50,15 +48,13 @@ struct LinkState {
     ProcessWatch* processes = &SystemProcesses();  // fixed (a test's own): where the supervisor looks
     bool connected = false;  // OpenLink, DropLink, an unload's ReopenAfterStop: the server's link is up
     uint32_t session = 0;    // OpenLink: advanced by every link opened, whoever opens it
-    // OpenLink, from the host's notification of a new link until the tool
-    // cache has been filled: what the host runs inside that notification
-    // finds the link still opening and reads no cache that is not whole yet.
+    // OpenLink, from the host's notification of a new link until the tool cache has been filled:
+    // what the host runs inside it finds the link still opening and reads no cache not whole yet.
     bool opening = false;
     int32_t connectDelay = 0;  // CheckConnection, OpenLink: polls with the controller running and no link yet
-    // NoteFailedAttempt, EndBackOff: a controller that hangs makes each link
-    // attempt wait for the library's timeout: after such an attempt the next
-    // one waits this long, doubling up to a limit, so that the host's user
-    // interface stays usable.
+    // NoteFailedAttempt, EndBackOff: a controller that hangs makes each link attempt wait
+    // for the library's timeout: after such an attempt the next one waits this long,
+    // doubling up to a limit, so that the host's user interface stays usable.
     uint32_t backOffMs = 0;  // the pause after the last slow failed attempt; 0 none yet
     uint64_t retryAtMs = 0;  // no paced attempt before this time of the UI seam's clock
     void EndBackOff() { backOffMs = 0; retryAtMs = 0; }
@@ -76,8 +72,7 @@ struct DisplayedState {
 struct MonitorState {
     int32_t lastState = CncState::AssumedAtStart;  // controller state seen last
     StateCategory stateCategory = CategoryNone;    // category last applied to the controls
-    // Counts the states recorded, so that a run of the state monitor can tell
-    // that a poll nested in one of its host requests has recorded a newer one.
+    // Counts the states recorded: a monitor run tells that a poll nested in its requests recorded a newer one.
     uint32_t stateRecords = 0;
 };
 
@@ -126,10 +121,8 @@ struct SafetyPath {
     double zOffset = 0.0;      // machine Z minus work Z: the lift is drawn at safeZ minus this
 };
 
-// What the machinist or the host may ask for while the safety move runs.
+// The resume safety move, and what the machinist or the host may ask for while it runs.
 enum class SafetyMoveAsk : uint8_t { Command, Start, JogPress, MdiLine, PostBegin, PostEnd };
-
-// The resume safety move.
 struct SafetyMoveState {
     double safeZ = kNoHeight;  // SeeZ, JobStarted: highest machine Z seen since the job started, the lift's height
     bool running = false;      // the sequence's RunningMark: it is under way, nested in the host's calls
@@ -140,10 +133,9 @@ struct SafetyMoveState {
 
     void SeeZ(double z) { safeZ = z > safeZ ? z : safeZ; }  // a machine Z read by the poll or the sequence
     void JobStarted() { safeZ = kNoHeight; }  // the heights of the job before no longer count
-    // Whether the running sequence holds `ask` back (a command by its code's
-    // row): a start would run the job from wherever the machine stands, a jog
-    // press or an MDI line move it anywhere, the post's loads replace the job
-    // being resumed, and the held codes shift what it returns to.
+    // Whether the running sequence holds `ask` back (a command by its code's row): a start,
+    // a jog press or an MDI line would move the machine anywhere, the post's loads replace
+    // the job being resumed, and the held codes shift what it returns to.
     bool Holds(SafetyMoveAsk ask, int32_t code = 0) const
     {
         return running && (ask != SafetyMoveAsk::Command || RowOfCode(code).safetyMove == DuringSafetyMove::Held);
@@ -151,9 +143,8 @@ struct SafetyMoveState {
     void Halt() { halted = halted || running; }
 };
 
-// Operations tagged [host] hand control to the host (a request, a box, a
-// yield), which may drop the link, release the library or replace the plug-in
-// base meanwhile: a caller that goes on asks Cnc() or Host() again.
+// Operations tagged [host] hand control to the host (a request, a box, a yield), which may drop the
+// link, release the library or replace the plug-in base: a caller going on asks Cnc() or Host() again.
 class Korvex {
 public:
     Korvex();

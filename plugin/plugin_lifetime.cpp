@@ -33,7 +33,6 @@ void DeletePluginBase()
 bool BindAndReadSettings(Korvex& korvex, const wxString& directory)
 {
     apiDirectory = directory;
-    // The host's own initialisation hears why a bind fails, whatever polls told.
     korvex.binding.EpisodeEnded();
     if (!korvex.LoadApi())
         return false;
