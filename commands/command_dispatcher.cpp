@@ -37,9 +37,7 @@ void ToggleSpindle(const CncApi& cnc)
 
 void StartOrResume(Korvex& korvex, const CncApi& cnc)
 {
-    // A start pressed while the safety move waits would run the job from
-    // wherever the machine happens to be.
-    if (korvex.safetyMove.running)
+    if (korvex.safetyMove.Holds(SafetyMoveAsk::Start))
         return;
     const int32_t state = cnc.CncGetState();
     if (!CncState::IsInterrupted(state)) {
@@ -47,7 +45,7 @@ void StartOrResume(Korvex& korvex, const CncApi& cnc)
         // while a jog still runs in a paused job, keeps the height that job's
         // safety move will lift to.
         if (state == CncState::Ready)
-            korvex.safetyMove.safeZ = kNoHeight;
+            korvex.safetyMove.JobStarted();
         cnc.CncRunOrResumeJob();
         return;
     }
@@ -67,7 +65,7 @@ void Jog(Korvex& korvex, int32_t code, int32_t axis, double value)
         korvex.JogAxis(axis, direction, false);
         return;
     }
-    if (korvex.jog.jogVelocity[axis] != 0.0 || korvex.safetyMove.running)
+    if (korvex.jog.jogVelocity[axis] != 0.0 || korvex.safetyMove.Holds(SafetyMoveAsk::JogPress))
         return;
     SendOverLink(korvex, [&](const CncApi&) { korvex.JogAxis(axis, direction, true); });
 }
@@ -176,7 +174,7 @@ void Korvex::OnCommand(int32_t code, double value)
         return;
     }
     const ControlCodeRow& row = RowOfCode(code);
-    if (safetyMove.running && row.safetyMove == DuringSafetyMove::Held)
+    if (safetyMove.Holds(SafetyMoveAsk::Command, code))
         return;
     if (!CallsController(row, value))
         return;

@@ -20,17 +20,12 @@ const double kStandstillTolerance = 0.01;
 // in scope, so that the commands the host sends while it waits can tell.
 class RunningMark {
 public:
-    explicit RunningMark(SafetyMoveState& marked) : move(marked) { Mark(true); }
-    ~RunningMark() { Mark(false); }
+    explicit RunningMark(SafetyMoveState& marked) : move(marked) { move.running = true; move.halted = false; }
+    ~RunningMark() { move.running = false; move.halted = false; }
     RunningMark(const RunningMark&) = delete;
     RunningMark& operator=(const RunningMark&) = delete;
 
 private:
-    void Mark(bool running)
-    {
-        move.running = running;
-        move.halted = false;
-    }
     SafetyMoveState& move;
 };
 
@@ -43,7 +38,7 @@ struct Session {
 
 Session CurrentSession(const Korvex& korvex)
 {
-    return {korvex.link.binding.Generation(), korvex.link.session};
+    return {korvex.binding.library.Generation(), korvex.link.session};
 }
 
 // The controller for the sequence's next call after control came back from
@@ -205,10 +200,8 @@ bool Korvex::SafetyMove()
 
     const Session session = CurrentSession(*this);
     RunningMark running(safetyMove);
-    if (current.z > safetyMove.safeZ)
-        safetyMove.safeZ = current.z;
-    if (back.z > safetyMove.safeZ)
-        safetyMove.safeZ = back.z;
+    safetyMove.SeeZ(current.z);
+    safetyMove.SeeZ(back.z);
     const bool xyDiffers = current.x != back.x || current.y != back.y;
     const SafetyPath path = PlannedPath(current, back, origin, zOffset, xyDiffers);
     const wxString plan = MovePlan(path, safetyMove.safeZ);

@@ -51,13 +51,12 @@ void Korvex::CheckConnection()
 {
     if (!link.processes->IsControllerRunning()) {
         link.connectDelay = 0;
-        link.bindFailureReported = false;
-        link.backOffMs = 0;
-        link.retryAtMs = 0;
+        binding.EpisodeEnded();
+        link.EndBackOff();
         // Whatever the old processes were told has gone with them.
         jog.sentSinceLinkOpened = false;
         if (link.connected && DropLink())
-            link.binding.Unload();
+            binding.library.Unload();
         return;
     }
     if (link.connected)
@@ -84,8 +83,7 @@ bool Korvex::OpenLink(LinkOpener opener)
             NoteFailedAttempt(link, started, Ui().NowMs());
         return false;
     }
-    link.backOffMs = 0;
-    link.retryAtMs = 0;
+    link.EndBackOff();
     link.connected = true;
     ++link.session;
     // A link that closes while the processes run is tried again on the next

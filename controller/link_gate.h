@@ -17,7 +17,7 @@ inline wxString NoAnswerText()
     return wxGetTranslation("The controller did not answer: the link was closed.");
 }
 
-// Runs `send` with the controller's table over a link that answers, and checks
+// [host] Runs `send` with the controller's table over a link that answers, and checks
 // afterwards that the link survived it. A command that finds no link sends
 // nothing.
 template <typename Send>
@@ -31,7 +31,7 @@ void SendOverLink(Korvex& korvex, Send send)
     korvex.CheckLinkAfterCommand(session);
 }
 
-// A call that times out makes the controller's library close its link without
+// [host] A call that times out makes the controller's library close its link without
 // a word, and a jog it never hears stopped goes on until someone stops the
 // controller. So a stop is sent whatever the link's state, then the link is
 // asked; when it has closed, it is opened again and the stop sent once more.

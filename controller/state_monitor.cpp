@@ -37,24 +37,24 @@ void Korvex::UpdateState()
     if (!cnc)
         return;
     const int32_t state = cnc->CncGetState();
-    if (state == link.lastState)
+    if (state == monitor.lastState)
         return;
-    link.lastState = state;
+    monitor.lastState = state;
     // The messages below are host requests, and the host may poll inside
     // them. A poll that records a newer state applies that state itself, and
-    // this run then leaves everything to it.
-    const uint32_t record = ++link.stateRecords;
+    // this run then leaves everything to it; the controller is asked again.
+    const uint32_t record = ++monitor.stateRecords;
 
     if (ShowsStateText(state)) {
         ShowMessage(FromControllerText(cnc->CncGetStateText(state), kStateTextLimit));
-        if (record != link.stateRecords)
+        if (record != monitor.stateRecords)
             return;
     }
 
     const StateCategory category = CategoryOfState(state);
-    if (CncState::IsInterrupted(state)) {
+    if (CncState::IsInterrupted(state) && (cnc = Cnc())) {
         const bool toolChange = cnc->CncGetPauseStatus()->toolChange != 0;
-        if (link.stateCategory != CategoryInterrupted && toolChange) {
+        if (monitor.stateCategory != CategoryInterrupted && toolChange) {
             const int32_t number = cnc->CncGetCurrentToolNumber();
             // The host's own tool names it best; the controller's record is
             // the fallback, and past the table there is no name at all.
@@ -64,14 +64,14 @@ void Korvex::UpdateState()
             else if (number >= 0 && number < kCncToolCount)
                 name = FromControllerText(toolSync.toolCache[number].description, kToolDescriptionSize);
             ShowMessage(wxString::Format(wxS("Load tool %i: %s"), number, name));
-            if (record != link.stateRecords)
+            if (record != monitor.stateRecords)
                 return;
         }
     }
 
-    if (category == link.stateCategory)
+    if (category == monitor.stateCategory)
         return;
-    link.stateCategory = category;
+    monitor.stateCategory = category;
 
     for (int32_t index = 0; index < registry.controlCount; ++index) {
         ControlSlot& slot = registry.controls[index];
@@ -85,7 +85,7 @@ void Korvex::UpdateState()
             host->Notify(enable ? NotifyEnable : NotifyDisable, index);
         // A poll nested in that notification that applied another category
         // has gone through every control itself.
-        if (link.stateCategory != category)
+        if (monitor.stateCategory != category)
             return;
     }
 }

@@ -70,14 +70,14 @@ void Korvex::Poll()
     char buffer[kCodesBufferSize];
     buffer[0] = '\0';
     cnc->CncGetCurrentGcodesText(buffer);
-    bool codesChanged = link.rawCodes.Take(RawCodesText::G, buffer);
+    bool codesChanged = displayed.rawCodes.Take(RawCodesText::G, buffer);
     cnc->CncGetCurrentMcodesText(buffer);
-    codesChanged = link.rawCodes.Take(RawCodesText::M, buffer) || codesChanged;
+    codesChanged = displayed.rawCodes.Take(RawCodesText::M, buffer) || codesChanged;
     if (codesChanged) {
-        const wxString text = link.rawCodes.Text();
-        if (text != link.codesText) {
-            link.codesText = text;
-            SetText(kCodeOf<PollFeed::CodesText>, link.codesText);
+        const wxString text = displayed.rawCodes.Text();
+        if (text != displayed.codesText) {
+            displayed.codesText = text;
+            SetText(kCodeOf<PollFeed::CodesText>, displayed.codesText);
         }
     }
 
@@ -99,8 +99,8 @@ void Korvex::Poll()
     for (int axis = 0; axis < kCncAxisCount; ++axis) {
         const double value = machine.*kAxes[axis];
         SetValue(kCodeOf<PollFeed::MachinePosition> + axis, value);
-        if (axis == kAxisZ && value > safetyMove.safeZ)
-            safetyMove.safeZ = value;
+        if (axis == kAxisZ)
+            safetyMove.SeeZ(value);
     }
 
     if (!(cnc = Cnc()))
@@ -118,8 +118,8 @@ void Korvex::Poll()
     bool markerMoved = false;
     for (int axis = 0; axis < kMarkerAxes; ++axis) {
         const double value = work.*kAxes[axis];
-        if (value != link.workPos[axis]) {
-            link.workPos[axis] = value;
+        if (value != displayed.workPos[axis]) {
+            displayed.workPos[axis] = value;
             markerMoved = true;
         }
     }
@@ -140,8 +140,8 @@ void Korvex::Poll()
     int32_t line = CountedFromZero(cnc->CncGetCurExecLine());
     if (line < 0)
         line = CountedFromZero(cnc->CncGetCurInterpreterLine());
-    if (line != link.lastLine) {
-        link.lastLine = line;
+    if (line != displayed.lastLine) {
+        displayed.lastLine = line;
         if (KTPluginBase* host = Host())
             host->Notify(NotifyLine, line);
     }

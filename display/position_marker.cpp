@@ -13,15 +13,15 @@ constexpr GLfloat kHalfLength = 100000.0f;
 void Korvex::DrawDisplay()
 {
     // X alone tells whether a position has been read yet.
-    if (!settings.initialised || link.workPos[0] == kUnknownValue)
+    if (!settings.initialised || displayed.workPos[0] == kUnknownValue)
         return;
     // The safety move's path goes first, so that the colour left set is
     // still the cross-hair's.
     if (safetyMove.path.shown)
         DrawSafetyPath(safetyMove.path, safetyMove.safeZ);
     glPushMatrix();
-    glTranslatef(static_cast<GLfloat>(link.workPos[0]), static_cast<GLfloat>(link.workPos[1]),
-                 static_cast<GLfloat>(link.workPos[2]));
+    glTranslatef(static_cast<GLfloat>(displayed.workPos[0]), static_cast<GLfloat>(displayed.workPos[1]),
+                 static_cast<GLfloat>(displayed.workPos[2]));
     // The colour is left set: the host sets its own before it draws again.
     glColor3f(0.2f, 0.3f, 0.3f);
     glBegin(GL_LINES);

@@ -28,8 +28,7 @@ void LoadJob(const CncApi& cnc, const char* path)
 // job in place of the one it holds.
 bool Korvex::OnPostBegin(intptr_t, bool flag)
 {
-    // The job the safety move is resuming stays loaded.
-    if (flag || !registry.enabled || safetyMove.running)
+    if (flag || !registry.enabled || safetyMove.Holds(SafetyMoveAsk::PostBegin))
         return false;
     SendOverLink(*this, [](const CncApi& cnc) { LoadJob(cnc, ""); });
     return false;
@@ -41,9 +40,7 @@ void Korvex::OnPostEnd(const char16_t* fileName, bool flag)
     if (flag || !registry.enabled || !fileName || fileName[0] == 0)
         return;
     SendOverLink(*this, [&](const CncApi& cnc) {
-        // While the safety move resumes the job it holds, the controller is
-        // as busy as in any state but the ready one.
-        if (safetyMove.running || cnc.CncGetState() != CncState::Ready) {
+        if (safetyMove.Holds(SafetyMoveAsk::PostEnd) || cnc.CncGetState() != CncState::Ready) {
             Ui().MessageBox("Varto CNC is busy. Code not loaded", wxASCII_STR(wxMessageBoxCaptionStr),
                             wxOK | wxCENTRE);
             return;

@@ -13,9 +13,7 @@ constexpr int32_t kMdiCapacity = 1024;
 // whenever its link is up.
 void Korvex::RunMdiLine()
 {
-    // A line run while the safety move brings the tool back could move the
-    // machine anywhere.
-    if (safetyMove.running)
+    if (safetyMove.Holds(SafetyMoveAsk::MdiLine))
         return;
     KTPluginBase* host = Host();
     if (!host)

@@ -58,9 +58,9 @@ void Korvex::WriteSettings()
 bool Korvex::LoadApi()
 {
     std::optional<wxLogNull> quiet;
-    if (link.bindFailureReported)
+    if (binding.failureReported)
         quiet.emplace();
-    const bool bound = link.binding.LoadApi(apiDirectory);
-    link.bindFailureReported = !bound;
+    const bool bound = binding.library.LoadApi(apiDirectory);
+    binding.BindEnded(bound);
     return bound;
 }

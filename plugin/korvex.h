@@ -1,7 +1,7 @@
-// The bridge between the CAM host and the controller: one object for the
-// whole loaded library, its state in one group per subsystem (settings,
-// registry, link, jog, tool sync, safety move). Its operations are
-// implemented by subsystem, each in its own folder.
+// The bridge between the CAM host and the controller: one object for the whole
+// loaded library, its state in one group per subsystem (settings, registry, binding,
+// link, display, state monitor, jog, tool sync, safety move), each field noting the
+// operations that write it. Its operations are implemented by subsystem, each in its own folder.
 #pragma once
 
 #include <cstdint>
@@ -32,36 +32,47 @@ struct RegistryState {
     ControlIndex controlIndex;                     // the slots by code, for the poll's pushes
 };
 
-// The controller link: the binding, the supervisor, and what the status
-// poll and the state monitor showed last.
+// The loaded controller library.
+struct BindingState {
+    CncBinding library;  // Korvex::LoadApi, the supervisor's unload: cncapi.dll and its entry points
+    // BindEnded, EpisodeEnded: a failed bind was reported in this episode, which ends
+    // when the controller goes away, the host initialises the plug-in or a bind succeeds.
+    // The attempts on every poll stay quiet: a GUI host shows one error box, not one per poll.
+    bool failureReported = false;
+    void BindEnded(bool bound) { failureReported = !bound; }
+    void EpisodeEnded() { failureReported = false; }
+};
+
+// The connection supervisor's link to the controller's server.
 struct LinkState {
-    CncBinding binding;  // the loaded cncapi.dll and its entry points
-    // A failed bind has been reported by the loader in this episode, which
-    // ends when the controller goes away or a bind succeeds. The attempts
-    // that follow on every poll stay quiet, so that a GUI host shows one
-    // error box and not one per poll.
-    bool bindFailureReported = false;
-    ProcessWatch* processes = &SystemProcesses();  // where the supervisor looks for the controller
-    bool connected = false;                        // the link to the controller's server is up
-    uint32_t session = 0;                          // advanced by every link opened, whoever opens it
-    // From the host's notification of a new link until the tool cache has
-    // been filled: what the host runs inside that notification finds the
-    // link still opening and reads no cache that is not whole yet.
+    ProcessWatch* processes = &SystemProcesses();  // fixed (a test's own): where the supervisor looks
+    bool connected = false;  // OpenLink, DropLink, an unload's ReopenAfterStop: the server's link is up
+    uint32_t session = 0;    // OpenLink: advanced by every link opened, whoever opens it
+    // OpenLink, from the host's notification of a new link until the tool cache has been filled:
+    // what the host runs inside it finds the link still opening and reads no cache not whole yet.
     bool opening = false;
-    int32_t connectDelay = 0;  // polls seen with the controller running and no link yet
-    // A controller that hangs makes each link attempt wait for the library's
-    // timeout: after such an attempt the next one waits this long, doubling
-    // up to a limit, so that the host's user interface stays usable.
+    int32_t connectDelay = 0;  // CheckConnection, OpenLink: polls with the controller running and no link yet
+    // NoteFailedAttempt, EndBackOff: a controller that hangs makes each link attempt wait
+    // for the library's timeout: after such an attempt the next one waits this long,
+    // doubling up to a limit, so that the host's user interface stays usable.
     uint32_t backOffMs = 0;  // the pause after the last slow failed attempt; 0 none yet
     uint64_t retryAtMs = 0;  // no paced attempt before this time of the UI seam's clock
-    wxString codesText;        // the G and M codes text last sent to its control
-    RawCodesText rawCodes;     // the controller's codes texts as last read
+    void EndBackOff() { backOffMs = 0; retryAtMs = 0; }
+};
+
+// What the status poll showed the host last; Poll alone writes it.
+struct DisplayedState {
+    wxString codesText;     // the G and M codes text last sent to its control
+    RawCodesText rawCodes;  // the controller's codes texts as last read
     double workPos[3] = {kUnknownValue, kUnknownValue, kUnknownValue};  // work X, Y, Z, where the marker is drawn
-    int32_t lastLine = -1;                         // program line last reported to the host; -1 none
-    int32_t lastState = CncState::AssumedAtStart;  // controller state the state monitor saw last
+    int32_t lastLine = -1;  // program line last reported to the host; -1 none
+};
+
+// What the state monitor saw and applied last; UpdateState alone writes it.
+struct MonitorState {
+    int32_t lastState = CncState::AssumedAtStart;  // controller state seen last
     StateCategory stateCategory = CategoryNone;    // category last applied to the controls
-    // Counts the states recorded, so that a run of the state monitor can tell
-    // that a poll nested in one of its host requests has recorded a newer one.
+    // Counts the states recorded: a monitor run tells that a poll nested in its requests recorded a newer one.
     uint32_t stateRecords = 0;
 };
 
@@ -94,8 +105,8 @@ struct ToolSyncState {
     // The records are byte-packed; aligned to four bytes, their 32-bit words
     // (which the tool push and monitor compare) stay aligned wherever the
     // group lies in the object.
-    alignas(4) CncToolRecord toolCache[kCncToolCount] = {};  // the controller's tool table, by tool number
-    int32_t toolMonitorIndex = 0;  // position in the host's tool list that the monitor looked at last
+    alignas(4) CncToolRecord toolCache[kCncToolCount] = {};  // OpenLink, SyncTools, MonitorTools: the tool table
+    int32_t toolMonitorIndex = 0;  // MonitorTools: the position in the host's tool list it looked at last
 };
 static_assert(alignof(ToolSyncState) >= alignof(int32_t), "the tool cache's 32-bit words stay aligned");
 
@@ -110,27 +121,30 @@ struct SafetyPath {
     double zOffset = 0.0;      // machine Z minus work Z: the lift is drawn at safeZ minus this
 };
 
-// The resume safety move.
+// The resume safety move, and what the machinist or the host may ask for while it runs.
+enum class SafetyMoveAsk : uint8_t { Command, Start, JogPress, MdiLine, PostBegin, PostEnd };
 struct SafetyMoveState {
-    double safeZ = kNoHeight;  // highest machine Z seen since the job started: the lift's height
-    // While the safety move runs, nested commands that would move the machine
-    // or change its coordinates are held back: starts, jog presses, homing,
-    // axis settings, the tool push, the MDI line and the post's job loads.
-    bool running = false;
-    // Set by a stop, pause, reset or rewind pressed while the safety move
-    // runs, or by the host quitting: the sequence then sends nothing more
-    // and withholds the resume.
+    double safeZ = kNoHeight;  // SeeZ, JobStarted: highest machine Z seen since the job started, the lift's height
+    bool running = false;      // the sequence's RunningMark: it is under way, nested in the host's calls
+    // Halt, cleared by the RunningMark: a stop, pause, reset or rewind while it
+    // runs, or the host quitting, ends it at its next step: no output, move or resume.
     bool halted = false;
     SafetyPath path;  // the planned return, drawn while the sequence runs
 
-    // Ends a running safety move at its next step: no output, move or resume.
-    void Halt()
+    void SeeZ(double z) { safeZ = z > safeZ ? z : safeZ; }  // a machine Z read by the poll or the sequence
+    void JobStarted() { safeZ = kNoHeight; }  // the heights of the job before no longer count
+    // Whether the running sequence holds `ask` back (a command by its code's row): a start,
+    // a jog press or an MDI line would move the machine anywhere, the post's loads replace
+    // the job being resumed, and the held codes shift what it returns to.
+    bool Holds(SafetyMoveAsk ask, int32_t code = 0) const
     {
-        if (running)
-            halted = true;
+        return running && (ask != SafetyMoveAsk::Command || RowOfCode(code).safetyMove == DuringSafetyMove::Held);
     }
+    void Halt() { halted = halted || running; }
 };
 
+// Operations tagged [host] hand control to the host (a request, a box, a yield), which may drop the
+// link, release the library or replace the plug-in base: a caller going on asks Cnc() or Host() again.
 class Korvex {
 public:
     Korvex();
@@ -139,12 +153,12 @@ public:
     Korvex& operator=(const Korvex&) = delete;
 
     // Lifetime and settings.
-    void LoadSettings();
-    void WriteSettings();
+    void LoadSettings();   // [host]
+    void WriteSettings();  // [host]
 
     // Control registry and notifications.
-    int32_t OnNotify(int32_t type, double value);
-    // Inline: the poll pushes some ninety values a cycle and nearly all of
+    int32_t OnNotify(int32_t type, double value);  // [host]
+    // [host] Inline: the poll pushes some ninety values a cycle and nearly all of
     // them are unchanged, so the test for a change must cost next to nothing.
     void SetValue(int32_t code, double value)
     {
@@ -154,67 +168,70 @@ public:
                 PushValue(index, value);
         }
     }
-    void SetText(int32_t code, const wxString& text);
-    void ShowMessage(const wxString& text);
+    void SetText(int32_t code, const wxString& text);  // [host]
+    void ShowMessage(const wxString& text);            // [host]
 
     // Controller binding. Cnc() is the one check before every controller
     // call: null while the library is not bound. LoadApi leaves a failed
     // bind to the loader's own report, once per episode.
     bool LoadApi();
-    const CncApi* Cnc() const { return link.binding.Bound(); }
+    const CncApi* Cnc() const { return binding.library.Bound(); }
 
     // Controller link.
-    void CheckConnection();
-    // Opens the link (connect, check, new session, tool table, host told as
+    void CheckConnection();  // [host]
+    // [host] Opens the link (connect, check, new session, tool table, host told as
     // `opener` says); false when it does not open.
     bool OpenLink(LinkOpener opener);
-    // Closes a link the plug-in counted open: the host is told, held axes and
+    // [host] Closes a link the plug-in counted open: the host is told, held axes and
     // a running safety move end; the library stays bound. False when a poll
     // nested in the host's notification opened a new link, which then stands.
     bool DropLink();
-    // The gate of every command that calls the controller: the table over a
+    // [host] The gate of every command that calls the controller: the table over a
     // link that answers, opened first when it is closed; null after telling
     // the machinist that the command was not sent.
     const CncApi* LinkForCommand();
-    // After a command sent in `session`: a link that closed during it is
+    // [host] After a command sent in `session`: a link that closed during it is
     // dropped, and the machinist told.
     void CheckLinkAfterCommand(uint32_t session);
-    // After a stop: true when the link was found closed and opened again, so
+    // [host] After a stop: true when the link was found closed and opened again, so
     // that the stop goes out once more.
     bool ReopenAfterStop(LinkOpener opener);
-    void Poll();
-    void UpdateState();
+    void Poll();         // [host]
+    void UpdateState();  // [host]
 
     // Machine commands.
-    void OnCommand(int32_t code, double value);
-    // Starts or stops the jog of one axis (0..5 for X..C), direction +1 or -1.
+    void OnCommand(int32_t code, double value);  // [host]
+    // [host] Starts or stops the jog of one axis (0..5 for X..C), direction +1 or -1.
     void JogAxis(int32_t axis, int32_t direction, bool press);
     // Stops each held axis the way it was started, then forgets them.
     void StopJogsAtUnload();
-    bool SafetyMove();
-    void ResetAndEnable();
+    bool SafetyMove();      // [host]
+    void ResetAndEnable();  // [host]
 
     // Tool table synchronisation.
     void SyncTools();
     void MonitorTools();
 
     // Job transfer.
-    bool OnPostBegin(intptr_t unused, bool flag);
-    void OnPostEnd(const char16_t* fileName, bool flag);
-    void RunMdiLine();
+    bool OnPostBegin(intptr_t unused, bool flag);         // [host]
+    void OnPostEnd(const char16_t* fileName, bool flag);  // [host]
+    void RunMdiLine();                                    // [host]
 
     // Display overlay.
     void DrawDisplay();
 
     SettingsState settings;
     RegistryState registry;
+    BindingState binding;
     LinkState link;
+    DisplayedState displayed;
+    MonitorState monitor;
     JogState jog;
     ToolSyncState toolSync;
     SafetyMoveState safetyMove;
 
 private:
-    // Tells the host the new value of one slot; NaN always counts as new.
+    // [host] Tells the host the new value of one slot; NaN always counts as new.
     void PushValue(int32_t index, double value);
     KTPluginBase* Host() const { return pluginBase; }
 };

@@ -33,9 +33,7 @@ void DeletePluginBase()
 bool BindAndReadSettings(Korvex& korvex, const wxString& directory)
 {
     apiDirectory = directory;
-    // The host's own initialisation always hears why the library cannot be
-    // bound, whatever the polls before it have reported.
-    korvex.link.bindFailureReported = false;
+    korvex.binding.EpisodeEnded();
     if (!korvex.LoadApi())
         return false;
     korvex.LoadSettings();

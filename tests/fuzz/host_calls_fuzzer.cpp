@@ -111,8 +111,8 @@ int32_t observedCategory = 0;
 int32_t registeredBeforeChange = 0;
 void ObserveCategory()
 {
-    if (current && current->link.stateCategory != observedCategory) {
-        observedCategory = current->link.stateCategory;
+    if (current && current->monitor.stateCategory != observedCategory) {
+        observedCategory = current->monitor.stateCategory;
         registeredBeforeChange = current->registry.controlCount;
     }
 }
@@ -490,19 +490,19 @@ void CheckSettled(Korvex& k)
     ObserveCategory();
 
     FuzzingHost& host = FuzzingHost::host;
-    if (k.link.lastState != controller->state)
+    if (k.monitor.lastState != controller->state)
         Violation("the state monitor missed the controller's state");
-    const bool applied = k.link.stateCategory != 0;
-    if (applied && k.link.stateCategory != CategoryOfState(k.link.lastState))
+    const bool applied = k.monitor.stateCategory != 0;
+    if (applied && k.monitor.stateCategory != CategoryOfState(k.monitor.lastState))
         Violation("the category applied is not that of the last state");
     for (int32_t slot = 0; slot < k.registry.controlCount; ++slot) {
         const ControlSlot& control = k.registry.controls[slot];
         if (host.Enabled(slot) != control.enabled)
             Violation("the host was last told another enabled flag than the plug-in keeps");
-        const bool wanted = int32_t{k.link.stateCategory} <= int32_t{control.kind};
+        const bool wanted = int32_t{k.monitor.stateCategory} <= int32_t{control.kind};
         if (applied && control.enabled != wanted && (slot < registeredBeforeChange || !control.enabled)) {
             std::fprintf(stderr, "slot %d code %d kind %d enabled %d, state %d category %d, %d registered before\n",
-                         slot, control.code, control.kind, control.enabled, k.link.lastState, k.link.stateCategory,
+                         slot, control.code, control.kind, control.enabled, k.monitor.lastState, k.monitor.stateCategory,
                          registeredBeforeChange);
             Violation("a control is enabled against the state's category");
         }

@@ -59,6 +59,9 @@ struct ScriptedUi : UiSeam {
     uint64_t NowMs() override { return nowMs; }
 };
 
+// The calls a fake side recorded, in order.
+using Calls = std::vector<std::string>;
+
 class KorvexFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -67,6 +70,9 @@ protected:
     // Binds the scriptable controller library.
     void Bind();
     void Register(std::initializer_list<int> codes);
+    // The host's notification of command `code`: a button's press is 1, its
+    // release 0, a value control's press carries the value entered.
+    void Press(int code, double value = 1.0) { korvex->OnNotify(EventCommandBase + code, value); }
     // Runs the polls the supervisor needs to open the link.
     void Connect();
     // Empties the logs of both sides.

@@ -12,7 +12,6 @@
 #include "tests/support/korvex_fixture.h"
 
 namespace {
-using Calls = std::vector<std::string>;
 
 class CommandDispatcher : public KorvexFixture {
 protected:
@@ -22,8 +21,6 @@ protected:
         Bind();
         fake.logQueries = false;
     }
-
-    void Command(int code, double value) { korvex->OnNotify(EventCommandBase + code, value); }
 
     // Every tool number already marked unused, so a tool push with no host
     // tools sends only the table load.
@@ -163,7 +160,7 @@ TEST_F(CommandDispatcher, EachCodeMakesItsControllerCalls)
         MarkAllToolsUnused();
         if (c.arrange)
             c.arrange(fake);
-        Command(c.code, c.value);
+        Press(c.code, c.value);
         EXPECT_EQ(c.calls, fake.calls) << "code " << c.code << " value " << c.value;
     }
 }
@@ -187,7 +184,7 @@ TEST_F(CommandDispatcher, SettingsAndFlagsTakeTheValueAsItIs)
     };
     for (const FlagCase& c : flagCases) {
         *c.flag = !c.expected;
-        Command(c.code, c.value);
+        Press(c.code, c.value);
         EXPECT_EQ(c.expected, *c.flag) << "code " << c.code << " value " << c.value;
     }
 
@@ -203,7 +200,7 @@ TEST_F(CommandDispatcher, SettingsAndFlagsTakeTheValueAsItIs)
     };
     for (const NumberCase& c : numberCases) {
         *c.setting = 7.0;
-        Command(c.code, c.value);
+        Press(c.code, c.value);
         EXPECT_DOUBLE_EQ(c.expected, *c.setting) << "code " << c.code << " value " << c.value;
     }
     EXPECT_TRUE(fake.calls.empty()) << "settings are the plug-in's own";
@@ -238,7 +235,7 @@ TEST_F(CommandDispatcher, AValueThatIsNoNumberIsDroppedAsAZeroIs)
         fake.calls.clear();
         korvex->settings.stepSize = 0.5;
         korvex->settings.jogVel = 0.25;
-        Command(c.code, c.value);
+        Press(c.code, c.value);
         EXPECT_EQ(c.calls, fake.calls) << "code " << c.code << " value " << c.value;
         EXPECT_EQ(0.5, korvex->settings.stepSize) << "code " << c.code << " value " << c.value;
         EXPECT_EQ(0.25, korvex->settings.jogVel) << "code " << c.code << " value " << c.value;
@@ -274,7 +271,7 @@ TEST_F(CommandDispatcher, StartClearsTheSafeHeightOnlyWhenItBeginsANewJob)
         fake.pause.toolChange = c.toolChange;
         fake.calls.clear();
         korvex->safetyMove.safeZ = 42.0;
-        Command(CodeStart, 1.0);
+        Press(CodeStart);
         EXPECT_EQ(c.safeZ, korvex->safetyMove.safeZ) << "state " << c.state;
         EXPECT_EQ(c.calls, fake.calls) << "state " << c.state;
     }
@@ -282,13 +279,13 @@ TEST_F(CommandDispatcher, StartClearsTheSafeHeightOnlyWhenItBeginsANewJob)
 
 TEST_F(CommandDispatcher, JogPressesOfAMovingAxisAreDroppedAndReleasesPassed)
 {
-    Command(1009, 1.0);
+    Press(1009);
     fake.calls.clear();
-    Command(1009, 1.0);
-    Command(1010, 1.0);
+    Press(1009);
+    Press(1010);
     EXPECT_TRUE(fake.calls.empty()) << "X is already moving";
-    Command(1010, 0.0);
-    Command(1009, 0.0);
+    Press(1010, 0.0);
+    Press(1009, 0.0);
     EXPECT_EQ((Calls{"CncStopTracking()", "CncStopTracking()"}), fake.calls);
 }
 
@@ -310,10 +307,10 @@ TEST_F(CommandDispatcher, LinesKeepThePointInALocaleWithADecimalComma)
     std::snprintf(printed, sizeof printed, "%f", -2.5);
     ASSERT_STREQ("-2,500000", printed) << "the locale writes a decimal comma";
 
-    Command(2000, -2.5);
-    Command(2006, 99.5);
-    Command(2009, 18000.0);
-    Command(2005, -1.7976931348623157e308);
+    Press(2000, -2.5);
+    Press(2006, 99.5);
+    Press(2009, 18000.0);
+    Press(2005, -1.7976931348623157e308);
     ASSERT_EQ(4u, fake.calls.size());
     EXPECT_EQ((Calls{"CncRunSingleLine(G92 X-2.500000)", "CncRunSingleLine(F 99.500000)",
                      "CncRunSingleLine(S 18000.000000)"}),
@@ -328,8 +325,8 @@ TEST_F(CommandDispatcherUnbound, CommandsDoNothingWhileTheLibraryIsNotBound)
 {
     const int codes[] = {7, 1000, 1001, 1002, 1004, 1006, 1007, 1008, 1009, 1010, 1034, 1037, 2000, 2007};
     for (int code : codes) {
-        korvex->OnNotify(EventCommandBase + code, 1.0);
-        korvex->OnNotify(EventCommandBase + code, 0.0);
+        Press(code);
+        Press(code, 0.0);
     }
     EXPECT_TRUE(fake.calls.empty());
     EXPECT_TRUE(host.requests.empty());
@@ -339,14 +336,14 @@ TEST_F(CommandDispatcherUnbound, CommandsDoNothingWhileTheLibraryIsNotBound)
 
 TEST_F(CommandDispatcherUnbound, SettingsNeedNoController)
 {
-    korvex->OnNotify(EventCommandBase + 1027, 1.0);
-    korvex->OnNotify(EventCommandBase + 1036, 1.0);
-    korvex->OnNotify(EventCommandBase + 1038, 1.0);
-    korvex->OnNotify(EventCommandBase + 1039, 1.0);
-    korvex->OnNotify(EventCommandBase + 2016, 0.5);
-    korvex->OnNotify(EventCommandBase + 2017, 40.0);
-    korvex->OnNotify(EventCommandBase + 2016, 0.0);
-    korvex->OnNotify(EventCommandBase + 2017, 0.0);
+    Press(1027);
+    Press(1036);
+    Press(1038);
+    Press(1039);
+    Press(2016, 0.5);
+    Press(2017, 40.0);
+    Press(2016, 0.0);
+    Press(2017, 0.0);
     EXPECT_TRUE(korvex->jog.stepJog);
     EXPECT_TRUE(korvex->jog.fullJogSpeed);
     EXPECT_TRUE(korvex->settings.autoSync);
@@ -359,16 +356,16 @@ TEST_F(CommandDispatcherUnbound, SettingsNeedNoController)
 TEST_F(CommandDispatcherUnbound, ReleaseAfterTheControllerWentClearsTheHeldAxis)
 {
     Connect();
-    korvex->OnNotify(EventCommandBase + 1011, 1.0);
+    Press(1011);
     ASSERT_NE(0.0, korvex->jog.jogVelocity[1]);
     processes.running = false;
     korvex->Poll();
     ASSERT_EQ(nullptr, korvex->Cnc());
-    korvex->OnNotify(EventCommandBase + 1011, 0.0);
+    Press(1011, 0.0);
     EXPECT_EQ(0.0, korvex->jog.jogVelocity[1]);
 
     Connect();
     fake.calls.clear();
-    korvex->OnNotify(EventCommandBase + 1011, 1.0);
+    Press(1011);
     EXPECT_EQ(1u, fake.CallsStartingWith("CncStartVelocityTracking").size()) << "the next press counts";
 }

@@ -189,7 +189,7 @@ TEST_F(ConnectionSupervisor, HostCallsInsideTheLinkNotificationFindTheLinkStillO
         requestsBefore = host.requests.size();
         for (int poll = 0; poll < 3; ++poll)
             korvex->OnNotify(EventPoll, 0.0);
-        korvex->OnNotify(EventCommandBase + CodePushTools, 1.0);
+        Press(CodePushTools);
         callsAfter = fake.calls.size();
         requestsAfter = host.requests.size();
     };

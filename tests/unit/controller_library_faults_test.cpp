@@ -156,7 +156,7 @@ TEST_F(ControllerLibraryFaults, ABindThatSucceedsEndsTheEpisode)
 
     folder.Install(FakeControllerDirectory());
     ASSERT_TRUE(korvex->LoadApi());
-    korvex->link.binding.Unload();
+    korvex->binding.library.Unload();
     folder.Remove();
     Polls(10);
     EXPECT_EQ(2, log.errors);

@@ -6,7 +6,6 @@
 #include "tests/support/korvex_fixture.h"
 
 namespace {
-using Calls = std::vector<std::string>;
 
 class DriveReset : public KorvexFixture {
 protected:
@@ -28,7 +27,6 @@ protected:
         };
     }
 
-    void PressReset() { korvex->OnNotify(EventCommandBase + CodeResetDrives, 1.0); }
 };
 
 const Calls kEnable = {"CncReset()"};
@@ -55,7 +53,7 @@ TEST_F(DriveReset, EachStateTakesItsAction)
         ClearLogs();
         fake.state = c.state;
         DrivesRead(0, 0);
-        PressReset();
+        Press(CodeResetDrives);
         EXPECT_EQ(c.calls, fake.calls) << "state " << c.state;
         const bool enables = &c.calls == &kEnable || &c.calls == &kResetThenEnable;
         const std::vector<std::string> expected =
@@ -83,7 +81,7 @@ TEST_F(DriveReset, InputTwoDecidesTheMessage)
         fake.state = 13;
         fake.allHomed = c.allHomed;
         DrivesRead(c.before, c.after);
-        PressReset();
+        Press(CodeResetDrives);
         EXPECT_EQ(c.calls, fake.calls) << c.before << "/" << c.after;
         EXPECT_EQ(c.texts, StatusTexts()) << c.before << "/" << c.after;
     }
@@ -95,7 +93,7 @@ TEST_F(DriveReset, EmergencyStopOnlyClearsTheStatusText)
     DrivesRead(0, 1);
     for (int32_t state : {0, 2, 3, 8, 13, 19, 21, 30}) {
         fake.state = state;
-        PressReset();
+        Press(CodeResetDrives);
     }
     EXPECT_TRUE(fake.calls.empty());
     EXPECT_EQ(std::vector<std::string>(8, ""), StatusTexts());

@@ -12,7 +12,6 @@ namespace {
 const char16_t kJobFile[] = u"/jobs/part.nc";
 const char kBusyText[] = "Varto CNC is busy. Code not loaded";
 
-using Calls = std::vector<std::string>;
 }  // namespace
 
 class JobLoading : public KorvexFixture {

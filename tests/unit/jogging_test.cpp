@@ -10,7 +10,6 @@
 #include "tests/support/korvex_fixture.h"
 
 namespace {
-using Calls = std::vector<std::string>;
 
 class Jogging : public KorvexFixture {
 protected:
@@ -21,8 +20,6 @@ protected:
         fake.logQueries = false;
     }
 
-    void Press(int code) { korvex->OnNotify(EventCommandBase + code, 1.0); }
-    void Release(int code) { korvex->OnNotify(EventCommandBase + code, 0.0); }
 };
 
 // Takes the log records for as long as it is the active target.
@@ -70,7 +67,7 @@ TEST_F(Jogging, TrackingSpeedIsTheJointVelocityTimesTheSpeedFactor)
         fake.jointConfig[c.axis].maxVelocity = c.maxVelocity;
         Press(c.code);
         EXPECT_EQ(c.velocity, korvex->jog.jogVelocity[c.axis]) << "code " << c.code;
-        Release(c.code);
+        Press(c.code, 0.0);
         EXPECT_EQ(0.0, korvex->jog.jogVelocity[c.axis]);
     }
 }
@@ -82,8 +79,8 @@ TEST_F(Jogging, TwoAxesShareOneTrackingRunAndOneLogRecord)
     fake.jointConfig[1].maxVelocity = 80.0;
     Press(1009);
     Press(1011);
-    Release(1009);
-    Release(1011);
+    Press(1009, 0.0);
+    Press(1011, 0.0);
     EXPECT_EQ((Calls{"CncStartVelocityTracking()", "CncSetTrackingVelocity(25,0,0,0,0,0;111111)",
                      "CncSetTrackingVelocity(25,20,0,0,0,0;111111)", "CncSetTrackingVelocity(0,20,0,0,0,0;111111)",
                      "CncStopTracking()"}),
@@ -101,12 +98,12 @@ TEST_F(Jogging, TheRecordFollowsTheLogSettings)
     Press(1011);
     {
         wxLogNull off;
-        Release(1009);
+        Press(1009, 0.0);
     }
     Press(1009);
     const wxLogLevel level = wxLog::GetLogLevel();
     wxLog::SetLogLevel(wxLOG_Warning);
-    Release(1009);
+    Press(1009, 0.0);
     wxLog::SetLogLevel(level);
     EXPECT_TRUE(log.records.empty());
 }
@@ -124,7 +121,7 @@ TEST_F(Jogging, ReleasingAStillAxisStopsItsWayOfJogging)
     for (const Case& c : cases) {
         fake.calls.clear();
         korvex->jog.stepJog = c.stepJog;
-        Release(c.code);
+        Press(c.code, 0.0);
         EXPECT_EQ(c.calls, fake.calls) << "code " << c.code;
     }
 }
@@ -137,10 +134,10 @@ TEST_F(Jogging, StepJogHandsOverEveryHeldStep)
     Press(1012);
     Press(1013);
     korvex->jog.fullJogSpeed = true;
-    Release(1012);
+    Press(1012, 0.0);
     Press(1012);
-    Release(1012);
-    Release(1013);
+    Press(1012, 0.0);
+    Press(1013, 0.0);
     EXPECT_EQ((Calls{"CncStartJog(0,-0.5,0,0,0,0;0.3;0)", "CncStartJog(0,-0.5,0.5,0,0,0;0.3;0)", "CncStopJog(1)",
                      "CncStartJog(0,-0.5,0.5,0,0,0;1;0)", "CncStopJog(1)", "CncStopJog(2)"}),
               fake.calls);
@@ -152,12 +149,12 @@ TEST_F(Jogging, AReleaseStopsTheMotionItsPressBeganAfterStepJogWasSwitched)
 {
     // Held by tracking, released with step jogging on.
     Press(1009);
-    korvex->OnNotify(EventCommandBase + CodeStepJog, 1.0);
-    Release(1009);
+    Press(CodeStepJog);
+    Press(1009, 0.0);
     // Held as a step, released with step jogging off.
     Press(1011);
-    korvex->OnNotify(EventCommandBase + CodeStepJog, 0.0);
-    Release(1011);
+    Press(CodeStepJog, 0.0);
+    Press(1011, 0.0);
     EXPECT_EQ((Calls{"CncStartVelocityTracking()", "CncSetTrackingVelocity(25,0,0,0,0,0;111111)",
                      "CncStopTracking()", "CncStartJog(0,1,0,0,0,0;0.25;0)", "CncStopJog(1)"}),
               fake.calls);
@@ -168,11 +165,11 @@ TEST_F(Jogging, APressOfTheOtherWayWaitsUntilTheHeldAxisIsReleased)
     // Tracking velocities are no step values and the other way round: one
     // velocity array cannot carry both.
     Press(1009);
-    korvex->OnNotify(EventCommandBase + CodeStepJog, 1.0);
+    Press(CodeStepJog);
     Press(1011);
     EXPECT_EQ(0.0, korvex->jog.jogVelocity[1]);
-    Release(1011);
-    Release(1009);
+    Press(1011, 0.0);
+    Press(1009, 0.0);
     Press(1011);
     EXPECT_EQ((Calls{"CncStartVelocityTracking()", "CncSetTrackingVelocity(25,0,0,0,0,0;111111)",
                      "CncSetTrackingVelocity(25,0,0,0,0,0;111111)", "CncStopTracking()",
@@ -235,7 +232,7 @@ TEST_F(Jogging, TheButtonAloneGivesTheDirectionAndFullSpeedIsTheLimit)
         EXPECT_EQ(c.calls, fake.calls) << c.name;
         const int axis = JogCodeToAxis(c.code);
         EXPECT_EQ(!c.calls.empty(), korvex->jog.jogVelocity[axis] != 0.0) << c.name << ": the axis is held";
-        Release(c.code);
+        Press(c.code, 0.0);
         for (double velocity : korvex->jog.jogVelocity)
             EXPECT_EQ(0.0, velocity) << c.name;
     }
@@ -258,11 +255,11 @@ TEST_F(Jogging, AReleaseThatHoldsNoWayStopsInTheWayOfTheHeldAxes)
         fake.calls.clear();
         korvex->jog.stepJog = c.heldByStep;
         Press(1009);
-        korvex->OnNotify(EventCommandBase + CodeStepJog, c.heldByStep ? 0.0 : 1.0);
+        Press(CodeStepJog, c.heldByStep ? 0.0 : 1.0);
         Press(1011);
         EXPECT_EQ(0.0, korvex->jog.jogVelocity[1]) << c.name << ": the ways may not mix";
-        Release(1011);
-        Release(1009);
+        Press(1011, 0.0);
+        Press(1009, 0.0);
         EXPECT_EQ(c.calls, fake.calls) << c.name;
     }
 }
@@ -290,7 +287,7 @@ TEST_F(Jogging, AControllerRestartStartsWithNoAxisHeld)
         EXPECT_EQ((Calls{"CncStartVelocityTracking()", "CncSetTrackingVelocity(0,25,0,0,0,0;111111)"}),
                   fake.CallsStartingWith("Cnc"))
             << c.name << ": the new session starts tracking and hears no old velocity";
-        Release(1011);
+        Press(1011, 0.0);
     }
 }
 

@@ -10,7 +10,6 @@
 #include "tests/support/korvex_fixture.h"
 
 namespace {
-using Calls = std::vector<std::string>;
 const char kNoLink[] = "No link to the controller: command not sent.";
 const char kNoAnswer[] = "The controller did not answer: the link was closed.";
 const Calls kGhostStops = {"CncStopTracking()", "CncStopJog(0)", "CncStopJog(1)", "CncStopJog(2)",
@@ -26,8 +25,6 @@ protected:
         host.strings[u"MDIText"] = u"G0 X1";
         korvex->registry.enabled = true;
     }
-
-    void Command(int code, double value) { korvex->OnNotify(EventCommandBase + code, value); }
 
     // A connect brings the server's link back when `reopens` says so.
     void ServerComesBackOnConnect(const bool& reopens)
@@ -69,7 +66,7 @@ TEST_F(LinkGate, APollThatFindsTheLinkClosedDropsItInTheSameCall)
         SCOPED_TRACE(c.name);
         Restart();
         Connect();
-        Command(1009, 1.0);  // X+ held
+        Press(1009);  // X+ held
         korvex->safetyMove.running = true;
         const uint32_t session = korvex->link.session;
         std::vector<bool> connectedWhenTold;
@@ -108,9 +105,9 @@ TEST_F(LinkGate, APollThatFindsTheLinkClosedDropsItInTheSameCall)
 TEST_F(LinkGate, ACommandReachesALiveLinkOrSaysThatItDidNot)
 {
     const CommandCase commands[] = {
-        {"output", [this] { Command(7, 1.0); }, "CncSetOutput(7,1)"},
-        {"line", [this] { Command(1001, 1.0); }, "CncRunSingleLine(gosub home_all)"},
-        {"jog press", [this] { Command(1011, 1.0); }, "CncStartVelocityTracking()"},
+        {"output", [this] { Press(7); }, "CncSetOutput(7,1)"},
+        {"line", [this] { Press(1001); }, "CncRunSingleLine(gosub home_all)"},
+        {"jog press", [this] { Press(1011); }, "CncStartVelocityTracking()"},
         {"MDI line", [this] { korvex->OnNotify(EventMdi, 0.0); }, "CncRunSingleLine(G0 X1)"},
         {"post begin", [this] { korvex->OnPostBegin(0, false); }, "CncLoadJob()"},
         {"post end", [this] { korvex->OnPostEnd(u"/jobs/a.nc", false); }, "CncLoadJob(/jobs/a.nc)"},
@@ -188,9 +185,9 @@ TEST_F(LinkGate, CommandsThatSendNothingAskNothing)
     fake.serverConnected = 0;
     ClearLogs();
     for (int code : {1000, 1002, 1004, 2000, 2006, 1021, 1011})
-        Command(code, 0.0);  // button releases and zeros, the jog release aside
+        Press(code, 0.0);  // button releases and zeros, the jog release aside
     for (int code : {1027, 1036, 1038, 1039, 2016, 2017, 52, 2008, 3004})
-        Command(code, 1.0);
+        Press(code);
     Calls expected = {"CncStopTracking()", "CncIsServerConnected()", "CncConnectServer()", "CncIsServerConnected()"};
     EXPECT_EQ(expected, fake.calls) << "only the jog release went out and asked";
 }
@@ -206,17 +203,17 @@ TEST_F(LinkGate, ARelinkStopsMotionThatNobodyHolds)
         bool pressReopens;      // a jog press, not a poll, opens the new link
         bool stops;
     } cases[] = {
-        {"tracking start", [this] { Command(1009, 1.0); }, CncState::Tracking, false, false, true},
-        {"jog start", [this] { Command(1027, 1.0); Command(1011, 1.0); }, CncState::Jogging, false,
+        {"tracking start", [this] { Press(1009); }, CncState::Tracking, false, false, true},
+        {"jog start", [this] { Press(1027); Press(1011); }, CncState::Jogging, false,
          false, true},
-        {"release", [this] { Command(1009, 1.0); Command(1009, 0.0); }, CncState::Tracking, false,
+        {"release", [this] { Press(1009); Press(1009, 0.0); }, CncState::Tracking, false,
          false, true},
-        {"tracking start, then a press", [this] { Command(1009, 1.0); }, CncState::Tracking, false, true,
+        {"tracking start, then a press", [this] { Press(1009); }, CncState::Tracking, false, true,
          true},
-        {"tracking start, controller at rest", [this] { Command(1009, 1.0); }, CncState::Ready, false,
+        {"tracking start, controller at rest", [this] { Press(1009); }, CncState::Ready, false,
          false, false},
         {"pendant jog", [] {}, CncState::Jogging, false, false, false},
-        {"processes restarted", [this] { Command(1009, 1.0); }, CncState::Tracking, true, false, false},
+        {"processes restarted", [this] { Press(1009); }, CncState::Tracking, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,7 +237,7 @@ TEST_F(LinkGate, ARelinkStopsMotionThatNobodyHolds)
         ServerComesBackOnConnect(reopens);
         ClearLogs();
         if (c.pressReopens)
-            Command(1011, 1.0);
+            Press(1011);
         else
             korvex->Poll();
         ASSERT_TRUE(korvex->link.connected);
@@ -338,8 +335,8 @@ TEST_F(LinkGate, DuringThePauseOnlyAStopTries)
         std::vector<std::string> texts;
     } cases[] = {
         {"poll", [this] { korvex->Poll(); }, false, {}},
-        {"output", [this] { Command(7, 1.0); }, false, {kNoLink}},
-        {"Stop", [this] { Command(1004, 1.0); }, true, {kNoLink}},
+        {"output", [this] { Press(7); }, false, {kNoLink}},
+        {"Stop", [this] { Press(1004); }, true, {kNoLink}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

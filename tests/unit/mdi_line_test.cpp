@@ -7,7 +7,6 @@
 
 namespace {
 const char16_t kMdiKey[] = u"MDIText";
-using Calls = std::vector<std::string>;
 }  // namespace
 
 class MdiLine : public KorvexFixture {
@@ -138,7 +137,7 @@ TEST_F(MdiLine, LineFillingTheWholeBufferIsReadOnlyToItsEnd)
 TEST_F(MdiLine, LineIsDroppedWhileTheLibraryIsNotBound)
 {
     host.strings[kMdiKey] = u"G0 X1";
-    korvex->link.binding.Unload();
+    korvex->binding.library.Unload();
     RunMdi();
     EXPECT_TRUE(fake.calls.empty());
 
@@ -147,7 +146,7 @@ TEST_F(MdiLine, LineIsDroppedWhileTheLibraryIsNotBound)
     ClearLogs();
     host.onRequest = [this](const RecordedRequest& request) {
         if (request.op == GetStringOp)
-            korvex->link.binding.Unload();
+            korvex->binding.library.Unload();
     };
     RunMdi();
     EXPECT_TRUE(fake.calls.empty());

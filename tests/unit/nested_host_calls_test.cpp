@@ -11,7 +11,6 @@
 #include "tests/support/korvex_fixture.h"
 
 namespace {
-using Calls = std::vector<std::string>;
 
 class NestedHostCalls : public KorvexFixture {
 protected:
@@ -127,7 +126,7 @@ TEST_F(NestedHostCalls, ResetMakesNoControllerCallAfterAPollInsideItsFirstMessag
                korvex->Poll();
                callsAfterDrop = fake.calls.size();
            });
-    korvex->OnNotify(EventCommandBase + CodeResetDrives, 1.0);
+    Press(CodeResetDrives);
 
     EXPECT_EQ(nullptr, korvex->Cnc());
     ASSERT_GE(callsAfterDrop, 1u);
@@ -196,7 +195,7 @@ TEST_F(NestedHostCalls, ANewerStateSeenInsideTheMonitorsRequestsKeepsItsControls
         // Once the host stops nesting, a poll leaves it so.
         korvex->Poll();
 
-        EXPECT_EQ(c.nested, korvex->link.lastState);
+        EXPECT_EQ(c.nested, korvex->monitor.lastState);
         EXPECT_EQ(c.jogEnabled, korvex->registry.controls[1].enabled);
         EXPECT_EQ(c.homeEnabled, korvex->registry.controls[2].enabled);
         // The host was last told the same.

@@ -12,7 +12,6 @@
 #include "tests/support/korvex_fixture.h"
 
 namespace {
-using Calls = std::vector<std::string>;
 
 class SafetyMoveHold : public KorvexFixture {
 protected:
@@ -81,7 +80,7 @@ protected:
             call(*korvex);
             inside = {fake.calls, Settings()};
         };
-        korvex->OnNotify(EventCommandBase + CodeStart, 1.0);
+        Press(CodeStart);
         ui.onDialog = nullptr;
         EXPECT_TRUE(inDialog);
         return inside;

@@ -13,7 +13,6 @@
 #include "tests/support/korvex_fixture.h"
 
 namespace {
-using Calls = std::vector<std::string>;
 
 class SafetyMove : public KorvexFixture {
 protected:
@@ -26,8 +25,6 @@ protected:
         InterruptAwayFromTheStop(fake);
         korvex->safetyMove.safeZ = 50;
     }
-
-    void Start() { korvex->OnNotify(EventCommandBase + CodeStart, 1.0); }
 
     // What ktQuit does, handed the fixture's plug-in base.
     void Quit()
@@ -186,7 +183,7 @@ TEST_F(SafetyMove, TheStartFollowsTheSafetyMove)
         ui.answer = c.answer;
         fake.stateScript = c.states;
         fake.state = 2;
-        Start();
+        Press(CodeStart);
         EXPECT_EQ(c.calls, fake.calls) << c.name;
         EXPECT_TRUE(fake.stateScript.empty()) << c.name << ": no wait goes on past a state other than 19";
     }
@@ -217,9 +214,9 @@ TEST_F(SafetyMove, StartsAndJogPressesDuringTheSequenceAreHeldBack)
     fake.state = 12;
     auto nested = [this] {
         ASSERT_TRUE(korvex->safetyMove.running);
-        korvex->OnNotify(EventCommandBase + CodeStart, 1.0);
-        korvex->OnNotify(EventCommandBase + 1009, 1.0);
-        korvex->OnNotify(EventCommandBase + 1009, 0.0);
+        Press(CodeStart);
+        Press(1009);
+        Press(1009, 0.0);
     };
     bool yielded = false;
     ui.onDialog = nested;
@@ -229,7 +226,7 @@ TEST_F(SafetyMove, StartsAndJogPressesDuringTheSequenceAreHeldBack)
             nested();
         }
     };
-    Start();
+    Press(CodeStart);
     const Calls held = {"CncStopTracking()"};
     EXPECT_EQ(Join({held, {"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}, held, kRestoreOutputs,
                     {"CncMoveTo(150,220,50,1,2,3;111111;0.2)", "CncMoveTo(150,220,-25,1,2,3;111111;0.2)",
@@ -270,9 +267,9 @@ TEST_F(SafetyMove, AStopPauseResetOrRewindMeanwhileEndsTheSequence)
             fake.stateScript = c.states;
             if (throughStart)
                 fake.stateScript.push_front(12);
-            ActAt(c.atYield, [&] { korvex->OnNotify(EventCommandBase + c.code, 1.0); });
+            ActAt(c.atYield, [&] { Press(c.code); });
             if (throughStart)
-                Start();
+                Press(CodeStart);
             else
                 EXPECT_FALSE(korvex->SafetyMove()) << c.name;
             EXPECT_EQ(c.calls, fake.calls) << c.name << ": no output, move or resume after the halt";
@@ -287,61 +284,46 @@ TEST_F(SafetyMove, AStopPauseResetOrRewindMeanwhileEndsTheSequence)
     ui.onYield = nullptr;
     fake.calls.clear();
     fake.stateScript.clear();
-    Start();
+    Press(CodeStart);
     EXPECT_EQ(Join({lift, kRestoreOutputs, cross, lower, {"CncRunOrResumeJob()"}}), fake.calls);
 }
 
-TEST_F(SafetyMove, ANewControllerSessionEndsTheSequence)
+// A library released while the sequence waits, bound again or not, ends it:
+// nothing of the old session reaches a new one, and nothing goes through a
+// released library.
+TEST_F(SafetyMove, ANewControllerSessionOrADroppedLinkEndsTheSequence)
 {
     struct Case {
         const char* name;
         bool inDialog;
+        bool bindAgain;
         Calls calls;
     } cases[] = {
-        {"released and bound again during the dialog", true, {}},
-        {"released and bound again during the first wait", false, {"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}},
+        {"released and bound again during the dialog", true, true, {}},
+        {"released and bound again during the first wait", false, true, {"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}},
+        {"dropped during the dialog", true, false, {}},
+        {"dropped during the first wait", false, false, {"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}},
     };
     for (const Case& c : cases) {
-        fake.calls.clear();
-        fake.state = 12;
-        auto rebind = [this] {
-            korvex->link.binding.Unload();
-            ASSERT_TRUE(korvex->LoadApi());
-        };
-        ui.onDialog = c.inDialog ? std::function<void()>(rebind) : nullptr;
-        bool once = false;
-        ui.onYield = [&] {
-            if (!c.inDialog && !once) {
-                once = true;
-                rebind();
-            }
-        };
-        Start();
-        EXPECT_EQ(c.calls, fake.calls) << c.name << ": nothing of the old session reaches the new one";
-        EXPECT_NE(nullptr, korvex->Cnc()) << c.name;
-        EXPECT_FALSE(korvex->safetyMove.running) << c.name;
-    }
-}
-
-TEST_F(SafetyMove, ALinkDroppedMeanwhileEndsTheSequence)
-{
-    struct Case {
-        const char* name;
-        bool inDialog;
-        Calls calls;
-    } cases[] = {
-        {"dropped during the dialog", true, {}},
-        {"dropped during the first wait", false, {"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}},
-    };
-    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Bind();
         fake.calls.clear();
-        auto drop = [this] { korvex->link.binding.Unload(); };
-        ui.onDialog = c.inDialog ? std::function<void()>(drop) : nullptr;
-        ui.onYield = c.inDialog ? nullptr : std::function<void()>(drop);
-        Start();
-        EXPECT_EQ(c.calls, fake.calls) << c.name << ": no start and no call through a released library";
-        EXPECT_EQ(nullptr, korvex->Cnc());
+        fake.state = 12;
+        bool once = false;
+        auto release = [&] {
+            if (once)
+                return;
+            once = true;
+            korvex->binding.library.Unload();
+            if (c.bindAgain) {
+                ASSERT_TRUE(korvex->LoadApi());
+            }
+        };
+        ui.onDialog = c.inDialog ? std::function<void()>(release) : nullptr;
+        ui.onYield = c.inDialog ? nullptr : std::function<void()>(release);
+        Press(CodeStart);
+        EXPECT_EQ(c.calls, fake.calls) << "no start, and no call after the release";
+        EXPECT_EQ(c.bindAgain, korvex->Cnc() != nullptr);
         EXPECT_FALSE(korvex->safetyMove.running);
     }
 }
@@ -364,7 +346,7 @@ TEST_F(SafetyMove, TheSequenceGoesOnOnlyWithTheMachineAsThePlanFoundIt)
             if (call.rfind("CncConnectServer", 0) == 0)
                 fake.serverConnected = 1;
         };
-        korvex->OnNotify(EventCommandBase + 1011, 0.0);
+        Press(1011, 0.0);
         korvex->OnNotify(EventPoll, 0);
     };
     struct Case {
@@ -414,7 +396,7 @@ TEST_F(SafetyMove, TheSequenceGoesOnOnlyWithTheMachineAsThePlanFoundIt)
             if (c.change)
                 c.change();
         });
-        Start();
+        Press(CodeStart);
         EXPECT_EQ(c.acting, Acting());
         const std::vector<std::string> texts = StatusTexts();
         EXPECT_EQ(c.movedShown, std::find(texts.begin(), texts.end(), moved) != texts.end());
@@ -429,13 +411,13 @@ TEST_F(SafetyMove, AStartTheControllerRefusesKeepsTheLiftHeight)
     // Paused with the safe height at 50; Z is stepped, and Start is pressed
     // while the step still runs.
     fake.state = 17;
-    Start();
+    Press(CodeStart);
     EXPECT_EQ(Calls{"CncRunOrResumeJob()"}, fake.calls);
     EXPECT_EQ(50, korvex->safetyMove.safeZ);
 
     fake.state = 12;
     fake.calls.clear();
-    Start();
+    Press(CodeStart);
     EXPECT_EQ(Join({{"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}, kRestoreOutputs,
                     {"CncMoveTo(150,220,50,1,2,3;111111;0.2)", "CncMoveTo(150,220,-25,1,2,3;111111;0.2)",
                      "CncRunOrResumeJob()"}}),
@@ -469,12 +451,12 @@ TEST_F(SafetyMove, AJogReleaseDuringTheSequenceSendsNoVelocity)
         korvex->jog.stepJog = c.stepJog;
         fake.state = 2;
         for (int code : c.held)
-            korvex->OnNotify(EventCommandBase + code, 1.0);
+            Press(code);
         // The controller ended those jogs itself; the plug-in still has them.
         fake.state = 12;
         fake.calls.clear();
-        ActAt(c.atYield, [&] { korvex->OnNotify(EventCommandBase + c.released, 0.0); });
-        Start();
+        ActAt(c.atYield, [&] { Press(c.released, 0.0); });
+        Press(CodeStart);
         EXPECT_EQ(c.calls, fake.calls);
         EXPECT_EQ(c.xAfter, korvex->jog.jogVelocity[0]);
         EXPECT_EQ(0.0, korvex->jog.jogVelocity[1]);

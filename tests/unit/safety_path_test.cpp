@@ -168,7 +168,7 @@ protected:
         fake.work = {kWorkHere[0], kWorkHere[1], kWorkHere[2], 4, 5, 6};
         korvex->settings.initialised = true;
         Connect();
-        ASSERT_EQ(kWorkHere[0], korvex->link.workPos[0]);
+        ASSERT_EQ(kWorkHere[0], korvex->displayed.workPos[0]);
         korvex->safetyMove.safeZ = 50;
         host.Clear();
     }
@@ -319,7 +319,6 @@ TEST_F(SafetyPathView, GoesWithTheSequenceHoweverItEnds)
 {
     const WindowPoint resume = Projected(kWorkResume);
     const int resumeColumn = static_cast<int>(resume.column), resumeRow = static_cast<int>(resume.row) - 2;
-    auto press = [this](int code) { korvex->OnNotify(EventCommandBase + code, 1.0); };
     struct Case {
         const char* name;
         int answer;
@@ -328,11 +327,11 @@ TEST_F(SafetyPathView, GoesWithTheSequenceHoweverItEnds)
         bool result;
     } cases[] = {
         {"cancelled", wxCANCEL, {}, nullptr, nullptr, false},
-        {"halted by Stop in the box", wxOK, {}, [&] { press(CodeStop); }, nullptr, false},
+        {"halted by Stop in the box", wxOK, {}, [&] { Press(CodeStop); }, nullptr, false},
         // After OK the state is read once more, before the lift.
-        {"halted by Pause during the lift", wxOK, {12, 19, 19}, nullptr, [&] { press(CodePause); }, false},
+        {"halted by Pause during the lift", wxOK, {12, 19, 19}, nullptr, [&] { Press(CodePause); }, false},
         {"the lift ending elsewhere", wxOK, {12, 19, 11}, nullptr, nullptr, false},
-        {"the link dropped during the lift", wxOK, {12, 19}, nullptr, [this] { korvex->link.binding.Unload(); },
+        {"the link dropped during the lift", wxOK, {12, 19}, nullptr, [this] { korvex->binding.library.Unload(); },
          false},
         {"done", wxOK, {12, 19, 12, 19, 12, 12}, nullptr, nullptr, true},
     };

@@ -141,7 +141,7 @@ TEST_F(StateMonitor, ToolChangeStopPromptsForTheTool)
         fake.pause.toolChange = 1;
         EnterState(12);
         EXPECT_EQ(std::vector<std::string>{c.prompt}, Messages());
-        EXPECT_EQ(4, korvex->link.stateCategory);
+        EXPECT_EQ(4, korvex->monitor.stateCategory);
     }
 }
 

@@ -114,8 +114,8 @@ TEST_F(StatusPoll, OneCycleReadsAndPushesInItsOrder)
     const std::vector<std::string> cycle(fake.calls.end() - reads.size(), fake.calls.end());
     EXPECT_EQ(reads, cycle);
     EXPECT_EQ(3.0, korvex->safetyMove.safeZ);
-    EXPECT_EQ(11.0, korvex->link.workPos[0]);
-    EXPECT_EQ(13.0, korvex->link.workPos[2]);
+    EXPECT_EQ(11.0, korvex->displayed.workPos[0]);
+    EXPECT_EQ(13.0, korvex->displayed.workPos[2]);
 
     // Nothing changed: the same reads, one state read, nothing to the host.
     ClearLogs();
@@ -177,7 +177,7 @@ TEST_F(StatusPoll, CodesTextIsSentWhenItChanges)
     ClearLogs();
     korvex->Poll();
     EXPECT_EQ(std::vector<std::string>{std::string(80, 'G') + "\n" + std::string(80, 'M')}, sent());
-    EXPECT_EQ(161u, korvex->link.codesText.length());
+    EXPECT_EQ(161u, korvex->displayed.codesText.length());
 
     // Letter case counts.
     fake.rawCodes = false;
@@ -253,7 +253,7 @@ TEST_F(StatusPoll, MarkerMovesRequestOneRedrawAfterTheJoints)
                      : std::vector<std::string>{Push(1033, fake.joints[5].homed)};
         EXPECT_EQ(expected, lines) << c.change;
     }
-    EXPECT_EQ(-3.0, korvex->link.workPos[2]);
+    EXPECT_EQ(-3.0, korvex->displayed.workPos[2]);
 }
 
 TEST_F(StatusPoll, CurrentLineCountsFromZeroAndIsSentOnChange)
@@ -315,7 +315,7 @@ TEST_F(StatusPoll, CycleEndsWhenTheLibraryGoesDuringAPush)
         const int slot = slotOf.at(code);
         host.onRequest = [&](const RecordedRequest& request) {
             if (request.op == NotifyOp && request.intValue == 100 + slot) {
-                korvex->link.binding.Unload();
+                korvex->binding.library.Unload();
                 fake.calls.clear();
             }
         };

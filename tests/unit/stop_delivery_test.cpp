@@ -10,7 +10,6 @@
 #include "tests/support/korvex_fixture.h"
 
 namespace {
-using Calls = std::vector<std::string>;
 const char kNoLink[] = "No link to the controller: command not sent.";
 const char kNoAnswer[] = "The controller did not answer: the link was closed.";
 
@@ -22,8 +21,6 @@ protected:
         fake.logQueries = false;
         Register({CodeStatusText});
     }
-
-    void Notify(int code, double value) { korvex->OnNotify(EventCommandBase + code, value); }
 
     // The link goes down; opening it again brings it back when the server
     // still answers.
@@ -69,13 +66,13 @@ TEST_F(StopDelivery, AStopIsSentAgainOnceTheClosedLinkIsOpenedAgain)
                     Connect();
                 else
                     Bind();
-                Notify(1027, c.stepJog ? 1.0 : 0.0);
+                Press(1027, c.stepJog ? 1.0 : 0.0);
                 if (c.pressCode)
-                    Notify(c.pressCode, 1.0);
+                    Press(c.pressCode);
                 LoseLink(serverAnswers);
                 const uint32_t session = korvex->link.session;
                 ClearLogs();
-                Notify(c.releaseCode, c.releaseValue);
+                Press(c.releaseCode, c.releaseValue);
 
                 Calls expected = c.stop;
                 if (linked)
@@ -106,10 +103,10 @@ TEST_F(StopDelivery, AStopIsSentAgainOnceTheClosedLinkIsOpenedAgain)
 TEST_F(StopDelivery, OverALinkThatIsUpAStopIsSentOnce)
 {
     Connect();
-    Notify(1011, 1.0);
+    Press(1011);
     ClearLogs();
-    Notify(1011, 0.0);
-    Notify(1004, 1.0);
+    Press(1011, 0.0);
+    Press(1004);
     EXPECT_EQ((Calls{"CncStopTracking()", "CncPauseJob()", "CncReset()"}), fake.calls);
     EXPECT_TRUE(host.requests.empty());
 }
@@ -121,7 +118,7 @@ TEST_F(StopDelivery, WithoutTheLibraryAStopSaysThatItWasNotSent)
     for (int code : {1011, 1004}) {
         SCOPED_TRACE(code);
         ClearLogs();
-        Notify(code, code == 1004 ? 1.0 : 0.0);
+        Press(code, code == 1004 ? 1.0 : 0.0);
         EXPECT_TRUE(fake.calls.empty());
         EXPECT_EQ(std::vector<std::string>{kNoLink}, StatusTexts());
     }
@@ -134,8 +131,8 @@ TEST_F(StopDelivery, AtUnloadAHeldAxisIsStoppedAgainOverAQuietlyReopenedLink)
         TearDown();
         SetUp();
         Connect();
-        Notify(1009, 1.0);
-        Notify(1013, 1.0);
+        Press(1009);
+        Press(1013);
         LoseLink(serverAnswers);
         fake.logQueries = true;
         ClearLogs();

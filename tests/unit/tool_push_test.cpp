@@ -10,7 +10,6 @@
 #include "tools/tool_record.h"
 
 namespace {
-using Calls = std::vector<std::string>;
 
 class ToolPush : public KorvexFixture {
 protected:
@@ -146,7 +145,7 @@ TEST_F(ToolPushUnbound, ToolPushDoesNothingWhileTheLibraryIsNotBound)
 {
     Parts::Get().GetTools().List().Add(new RoundTool(3, wxS("Drill"), 2.5));
     korvex->SyncTools();
-    korvex->OnNotify(EventCommandBase + CodePushTools, 1.0);
+    Press(CodePushTools);
     EXPECT_TRUE(fake.calls.empty());
     for (const CncToolRecord& record : korvex->toolSync.toolCache) {
         const CncToolRecord zero = {};

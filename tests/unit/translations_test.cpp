@@ -49,7 +49,7 @@ TEST_F(Translations, DriveMessagesReachTheStatusControl)
         fake.input = [this, c](int32_t channel) {
             return channel == 2 && !fake.CallsStartingWith("CncReset").empty() ? c.after : 0;
         };
-        korvex->OnNotify(EventCommandBase + CodeResetDrives, 1.0);
+        Press(CodeResetDrives);
         EXPECT_EQ((std::vector<std::string>{"", c.text}), StatusTexts());
     }
 }
