@@ -2,8 +2,9 @@
 // shell to run it:
 //   simctl.exe start DIR | stop DIR | status DIR | cmd DIR WORDS...
 // with the same files in DIR, the same exit statuses and the same texts; cmd
-// passes the fault controls ("die-at-call N", "stall-at-call N MS", "calls")
-// on like any other request. The built files come from %KORVEX_SIM_BIN%,
+// passes the fault controls ("die-at-call N", "stall-at-call N MS",
+// "slow-calls MS", "hang MS") and counts ("calls", "commands", "links") on
+// like any other request. The built files come from %KORVEX_SIM_BIN%,
 // else from this program's folder. The programs end through TerminateProcess:
 // Windows has no termination request a windowless console-less program
 // receives, so stop removes the server's port file itself, as it does the
