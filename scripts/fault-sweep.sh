@@ -172,7 +172,11 @@ table() {
 
 held=0
 # The runs of one KIND (and argument) from the queue's results.
-of() { awk -v kind="$1" -v k="${2:-}" '$1 == kind && (k == "" || $2 == k)' "$work/runs" >"$work/$1$2"; echo "$work/$1$2"; }
+of() {
+  local kind=$1 k=${2:-}
+  awk -v kind="$kind" -v k="$k" '$1 == kind && (k == "" || $2 == k)' "$work/runs" >"$work/$kind$k"
+  echo "$work/$kind$k"
+}
 table "controller dies at call k, for $( ((sample)) && echo "a sample of $(wc -l <"$(of die)") k" || echo "every k") ($(date -u +%F)):" \
   "$(of die)" || held=1
 table "$stallsTitle:" "$(of stall)" || held=1

@@ -256,6 +256,12 @@ private:
     std::string firstLost;
     int openMismatches = 0;
     bool ghostAfterRelink = false;
+    // The library's links at the server after the last host call (-1: no
+    // server answered), and whether one was opened again after a loss.
+    int64_t serverLinks = -1;
+    bool serverLinked = false;
+    bool serverLinkLost = false;
+    bool relinkedAtServer = false;
     std::vector<std::pair<Clock::time_point, Clock::time_point>> calls;
     Clock::time_point hangStart;
     int hangMs = 0;
@@ -296,7 +302,7 @@ void FaultSession::Poll()
         linkedPollMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     // The host goes on with the link as the plug-in counts it: open while
     // the server holds none of the library's is a dead link shown as live.
-    if (linked && controller.Links() == 0)
+    if (linked && serverLinks == 0)
         ++openMismatches;
     ++polls;
     if (polls == options.restartAfterPoll && !restarted)
@@ -392,7 +398,16 @@ void FaultSession::HostCall(const std::function<void()>& call, const std::string
         if (!reached && !shown && lostSilently++ == 0)
             firstLost = command;
     }
-    if (linksOpened > 1 && !buttonHeld)
+    // A relink as the server sees it: a link of the library's again after
+    // none, whether or not the plug-in told the host.
+    serverLinks = controller.Links();
+    if (serverLinks > 0 && serverLinkLost)
+        relinkedAtServer = true;
+    if (serverLinks > 0)
+        serverLinked = true;
+    else if (serverLinked)
+        serverLinkLost = true;
+    if ((linksOpened > 1 || relinkedAtServer) && !buttonHeld)
         CheckNoGhostAfterRelink();
     Reap();
     if (diedNow) {
@@ -432,6 +447,7 @@ void FaultSession::AfterDeath()
 void FaultSession::Restart()
 {
     restarted = true;
+    serverLinkLost = true;
     controller.Stop();
     Reap();
     if (!controller.Start()) {
