@@ -555,14 +555,14 @@ void FaultSession::Post()
     HostCall([this] { plugin->DllOnPostBegin(0, false); });
     std::ofstream(path) << kJob;
     const std::u16string name(path.begin(), path.end());
-    HostCall([this, &name] { plugin->DllOnPostEnd(name.c_str(), false); });
+    HostCall([this, &name] { plugin->DllOnPostEnd(name.c_str(), false); }, "post");
 }
 
 void FaultSession::Mdi(const char* line)
 {
     const std::string text = line;
     host.strings[u"MDIText"] = std::u16string(text.begin(), text.end());
-    HostCall([this] { plugin->DllOnNotify(4, 0.0); });
+    HostCall([this] { plugin->DllOnNotify(4, 0.0); }, "mdi");
 }
 
 bool FaultSession::Ghost()
