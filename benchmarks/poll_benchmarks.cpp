@@ -158,6 +158,7 @@ void FloorCalls(const CncApi& api)
         benchmark::DoNotOptimize(api.CncGetJointStatus(joint));
     if (api.CncGetCurExecLine() < 1)
         benchmark::DoNotOptimize(api.CncGetCurInterpreterLine());
+    benchmark::DoNotOptimize(api.CncIsServerConnected());
 }
 
 void BM_Floor(benchmark::State& state)

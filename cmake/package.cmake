@@ -2,7 +2,8 @@
 # debug symbols in a file of their own linked to it, its catalogues), the
 # translation template and the guides, laid out by `cmake --install`; on
 # Windows also the compiler's run-time DLLs the plug-in needs beyond the
-# host's wxWidgets, a version resource, and the ZIP that CPack makes of it.
+# host's wxWidgets, a version resource, and the ZIP that CPack makes of it,
+# with a second ZIP beside it: the check kit.
 if(WIN32)
   enable_language(RC)
   configure_file(${CMAKE_SOURCE_DIR}/plugin/korvex.rc.in ${CMAKE_BINARY_DIR}/korvex.rc @ONLY)
@@ -38,11 +39,38 @@ if(WIN32)
   # beside its own program, not beside the plug-in.
   install(FILES ${KORVEX_COMPILER_RUNTIME_DLLS} DESTINATION beside-host-exe)
 
+  # The check kit: a stand-in host with its DLLs, the simulated controller
+  # and a check session, so that an integrator checks an installation
+  # without a build tree. It unpacks into the package's own folder, beside
+  # korvex/. A full `cmake --install` leaves it out.
+  set(KORVEX_CHECK_KIT check-kit)
+  install(FILES $<TARGET_FILE:korvex-bench> ${KORVEX_RUNTIME_DLLS}
+    DESTINATION ${KORVEX_CHECK_KIT}/host COMPONENT check EXCLUDE_FROM_ALL)
+  get_target_property(hostcore_imported hostcore IMPORTED)
+  if(NOT hostcore_imported)
+    install(FILES $<TARGET_FILE:hostcore> DESTINATION ${KORVEX_CHECK_KIT}/host COMPONENT check EXCLUDE_FROM_ALL)
+  endif()
+  # The simulator's own cncapi.dll stays in a folder named for it, away
+  # from any real controller's.
+  install(FILES $<TARGET_FILE:cncsim_cncapi> $<TARGET_FILE:cncsim_server> $<TARGET_FILE:cncsim_console>
+    $<TARGET_FILE:cncsim_simctl> DESTINATION ${KORVEX_CHECK_KIT}/simulated-controller COMPONENT check EXCLUDE_FROM_ALL)
+  install(FILES ${CMAKE_SOURCE_DIR}/stand-ins/host/bench/installation_check.session
+    DESTINATION ${KORVEX_CHECK_KIT} COMPONENT check EXCLUDE_FROM_ALL)
+
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME korvex)
   set(CPACK_PACKAGE_VENDOR korvex)
   set(KORVEX_PACKAGE korvex-${PROJECT_VERSION}-win32)
+  set(KORVEX_CHECK_PACKAGE ${KORVEX_PACKAGE}-check)
   set(CPACK_PACKAGE_FILE_NAME ${KORVEX_PACKAGE})
+  # One ZIP per component, both with the folder KORVEX_PACKAGE on top.
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  # The plug-in's files are in the component of every install() that names
+  # none.
+  set(CPACK_COMPONENTS_ALL Unspecified check)
+  set(CPACK_ARCHIVE_UNSPECIFIED_FILE_NAME ${KORVEX_PACKAGE})
+  set(CPACK_ARCHIVE_CHECK_FILE_NAME ${KORVEX_CHECK_PACKAGE})
   include(CPack)
 
   # What the host brings: its core library and its wxWidgets build.
@@ -54,4 +82,12 @@ if(WIN32)
     COMMAND ${CMAKE_SOURCE_DIR}/tests/package/check_package.sh
       ${CMAKE_BINARY_DIR}/${KORVEX_PACKAGE}.zip ${KORVEX_OBJDUMP} ${CMAKE_COMMAND}
       ${PROJECT_VERSION} ${languages} ${CMAKE_SOURCE_DIR}/docs/images ${KORVEX_HOST_DLLS})
+  # The check kit's session, from the two ZIPs unpacked into a fresh folder,
+  # under Wine, in every language the package ships.
+  add_test(NAME package.CheckKitPassesFromTheUnpackedZips
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/package/check_kit.sh
+      ${CMAKE_BINARY_DIR}/${KORVEX_PACKAGE}.zip ${CMAKE_BINARY_DIR}/${KORVEX_CHECK_PACKAGE}.zip
+      ${CMAKE_COMMAND} ${languages})
+  set_tests_properties(package.CheckKitPassesFromTheUnpackedZips PROPERTIES TIMEOUT 300
+    RESOURCE_LOCK controller_processes)
 endif()

@@ -4,8 +4,8 @@
 #include "commands/command_codes.h"
 #include "commands/fixed_decimal.h"
 #include "commands/safety_move_hold.h"
-#include "commands/stop_delivery.h"
 #include "controller/cnc_vocabulary.h"
+#include "controller/link_gate.h"
 #include "plugin/korvex.h"
 #include "plugin/safe_number.h"
 
@@ -34,8 +34,13 @@ void StartOrResume(Korvex& korvex, const CncApi& cnc)
     // wherever the machine happens to be.
     if (korvex.safetyMove.running)
         return;
-    if (!CncState::IsInterrupted(cnc.CncGetState())) {
-        korvex.safetyMove.safeZ = kNoHeight;
+    const int32_t state = cnc.CncGetState();
+    if (!CncState::IsInterrupted(state)) {
+        // Only a ready controller begins a new job; a start it refuses, say
+        // while a jog still runs in a paused job, keeps the height that job's
+        // safety move will lift to.
+        if (state == CncState::Ready)
+            korvex.safetyMove.safeZ = kNoHeight;
         cnc.CncRunOrResumeJob();
         return;
     }
@@ -50,13 +55,14 @@ void StartOrResume(Korvex& korvex, const CncApi& cnc)
 void Jog(Korvex& korvex, int32_t code, int32_t axis, double value)
 {
     const int32_t direction = JogCodeDirection(code);
+    // A release is a stop: it goes out whatever the link's state.
     if (value == 0.0) {
         korvex.JogAxis(axis, direction, false);
         return;
     }
     if (korvex.jog.jogVelocity[axis] != 0.0 || korvex.safetyMove.running)
         return;
-    korvex.JogAxis(axis, direction, true);
+    SendOverLink(korvex, [&](const CncApi&) { korvex.JogAxis(axis, direction, true); });
 }
 
 // Push codes that take their value as a number, for a line or a setting.
@@ -109,6 +115,33 @@ bool ApplySetting(SettingsState& settings, JogState& jog, int32_t code, double v
     }
 }
 
+// Codes that act on every notification, whatever the value.
+bool IsValueCode(int32_t code)
+{
+    return code == CodeToggleOutput5 || code == CodeToggleOutput4 || code == CodeSpindle ||
+           code == CodeBlockDelete || code == CodeSingleStep || code == CodeSimulation;
+}
+
+// Codes that act on a press only.
+bool IsPushCode(int32_t code)
+{
+    return (code >= CodeResetDrives && code <= CodeRewind) ||
+           (code >= CodeZeroAxisFirst && code <= CodeZeroAxisLast) ||
+           (code >= CodeHomeAxisFirst && code <= CodeHomeAxisLast) || code == CodePushTools ||
+           (code >= CodeWorkPosFirst && code <= CodeFeedOverride) || code == CodeSpindleSpeed;
+}
+
+// Whether the command calls the controller at all: only those ask for the
+// link, so that a button's release or a zero sends nothing and says nothing.
+bool CallsController(int32_t code, double value)
+{
+    if ((code >= 0 && code <= CodeLastOutput) || IsValueCode(code))
+        return true;
+    if (value == 0.0 || (IsNumberCode(code) && !std::isfinite(value)))
+        return false;
+    return IsPushCode(code);
+}
+
 // Codes that act on every notification. Returns false for a code that is
 // not one of them, or that goes on to the push stage.
 bool RunValueCommand(const CncApi& cnc, int32_t code, double value)
@@ -144,12 +177,6 @@ void RunPushCommand(Korvex& korvex, const CncApi& cnc, int32_t code, double valu
     case CodeHomeAll: RunLine(cnc, "gosub home_all"); break;
     case CodeStart: StartOrResume(korvex, cnc); break;
     case CodePause: cnc.CncPauseJob(); break;
-    case CodeStop:
-        DeliverStop(cnc, [&] {
-            cnc.CncPauseJob();
-            cnc.CncReset();
-        });
-        break;
     case CodeRewind: cnc.CncRewindJob(); break;
     case CodePushTools: korvex.SyncTools(); break;
     case CodeFeed: RunLine(cnc, "F " + FixedDecimal(value)); break;
@@ -192,18 +219,22 @@ void Korvex::OnCommand(int32_t code, double value)
     }
     if (safetyMove.running && HeldDuringSafetyMove(code))
         return;
-    const CncApi* cnc = Cnc();
-    if (!cnc)
-        return;
-    if (code >= 0 && code <= CodeLastOutput) {
-        cnc->CncSetOutput(code, TruncateToInt32(value));
-        return;
-    }
-    if (RunValueCommand(*cnc, code, value) || value == 0.0)
-        return;
-    if (IsNumberCode(code) && !std::isfinite(value))
+    if (!CallsController(code, value))
         return;
     if (HaltsSafetyMove(code))
         safetyMove.Halt();
-    RunPushCommand(*this, *cnc, code, value);
+    if (code == CodeStop) {
+        // Stop always pauses before it resets.
+        DeliverStop(*this, LinkOpener::Stop, [](const CncApi& cnc) {
+            cnc.CncPauseJob();
+            cnc.CncReset();
+        });
+        return;
+    }
+    SendOverLink(*this, [&](const CncApi& cnc) {
+        if (code >= 0 && code <= CodeLastOutput)
+            cnc.CncSetOutput(code, TruncateToInt32(value));
+        else if (!RunValueCommand(cnc, code, value))
+            RunPushCommand(*this, cnc, code, value);
+    });
 }

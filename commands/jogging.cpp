@@ -4,8 +4,8 @@
 
 #include <wx/log.h>
 
-#include "commands/stop_delivery.h"
 #include "controller/cnc_vocabulary.h"
+#include "controller/link_gate.h"
 #include "plugin/korvex.h"
 
 namespace {
@@ -42,6 +42,16 @@ CncAxisValues AsAxisValues(const double (&velocity)[kCncAxisCount])
     return {velocity[0], velocity[1], velocity[2], velocity[3], velocity[4], velocity[5]};
 }
 
+void ForgetTracking(JogState& jog)
+{
+    for (int32_t axis = 0; axis < kCncAxisCount; ++axis) {
+        if (jog.jogWay[axis] == JogWay::Tracking) {
+            jog.jogWay[axis] = JogWay::None;
+            jog.jogVelocity[axis] = 0.0;
+        }
+    }
+}
+
 void LogRemainingVelocities(const double (&velocity)[kCncAxisCount])
 {
     if (wxLog::IsLevelEnabled(wxLOG_Message, wxLOG_COMPONENT))
@@ -57,10 +67,12 @@ void Korvex::JogAxis(int32_t axis, int32_t direction, bool press)
     const CncApi* cnc = Cnc();
     if (!cnc) {
         // The controller that ran a held axis has gone with its library;
-        // the release only forgets the axis, so that its next press counts.
+        // the release only forgets the axis, so that its next press counts,
+        // and says that no stop went out.
         if (!press) {
             jog.jogWay[axis] = JogWay::None;
             jog.jogVelocity[axis] = 0.0;
+            ShowMessage(NoLinkText());
         }
         return;
     }
@@ -76,6 +88,7 @@ void Korvex::JogAxis(int32_t axis, int32_t direction, bool press)
             return;
         const bool wasMoving = AnyMoving(jog.jogVelocity);
         jog.jogWay[axis] = chosen;
+        jog.sentSinceLinkOpened = true;
         if (chosen == JogWay::Tracking) {
             jog.jogVelocity[axis] = direction * SpeedFraction(speed) * cnc->CncGetJointConfig(axis)->maxVelocity;
             if (!wasMoving)
@@ -99,13 +112,19 @@ void Korvex::JogAxis(int32_t axis, int32_t direction, bool press)
         way = chosen;
     jog.jogWay[axis] = JogWay::None;
     jog.jogVelocity[axis] = 0.0;
-    DeliverStop(*cnc, [&] {
+    jog.sentSinceLinkOpened = true;
+    // While the safety move runs, velocities still recorded for other axes
+    // are stale: their presses came before the sequence, and sending them
+    // again would move the machine across its return. Tracking stops whole.
+    if (way == JogWay::Tracking && safetyMove.running)
+        ForgetTracking(jog);
+    DeliverStop(*this, LinkOpener::Stop, [&](const CncApi& api) {
         if (way == JogWay::Command)
-            cnc->CncStopJog(axis);
+            api.CncStopJog(axis);
         else if (AnyMoving(jog.jogVelocity))
-            cnc->CncSetTrackingVelocity(AsAxisValues(jog.jogVelocity), kCncAllAxes);
+            api.CncSetTrackingVelocity(AsAxisValues(jog.jogVelocity), kCncAllAxes);
         else
-            cnc->CncStopTracking();
+            api.CncStopTracking();
     });
     if (way == JogWay::Tracking && AnyMoving(jog.jogVelocity))
         LogRemainingVelocities(jog.jogVelocity);
@@ -119,15 +138,17 @@ void JogState::Forget()
 
 void Korvex::StopJogsAtUnload()
 {
-    if (const CncApi* cnc = Cnc()) {
-        bool tracking = false;
-        for (int32_t axis = 0; axis < kCncAxisCount; ++axis) {
-            if (jog.jogWay[axis] == JogWay::Command)
-                cnc->CncStopJog(axis);
-            tracking = tracking || jog.jogWay[axis] == JogWay::Tracking;
-        }
-        if (tracking)
-            cnc->CncStopTracking();
+    if (HeldWay(jog.jogWay) != JogWay::None) {
+        DeliverStop(*this, LinkOpener::Unload, [this](const CncApi& cnc) {
+            bool tracking = false;
+            for (int32_t axis = 0; axis < kCncAxisCount; ++axis) {
+                if (jog.jogWay[axis] == JogWay::Command)
+                    cnc.CncStopJog(axis);
+                tracking = tracking || jog.jogWay[axis] == JogWay::Tracking;
+            }
+            if (tracking)
+                cnc.CncStopTracking();
+        });
     }
     jog.Forget();
 }

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 
 #include <wx/defs.h>
@@ -10,6 +11,10 @@
 namespace {
 const double kSpeedFactor = 0.2;
 const unsigned long kWaitStepMs = 50;
+// How far an axis may have gone from where the plan was made while the box
+// was open: well above the standstill jitter of a servo-driven axis, which
+// must not block a resume, and well below any move made at a console.
+const double kStandstillTolerance = 0.01;
 
 // Marks the safety move as running, and not yet halted, for as long as it is
 // in scope, so that the commands the host sends while it waits can tell.
@@ -29,14 +34,28 @@ private:
     SafetyMoveState& move;
 };
 
-// The controller for the sequence's next call after control came back from
-// the host, or null when the sequence has to end: a nested command halted
-// it, or the library it began with was released. A library bound again
-// meanwhile is a new controller session, which the pause record, positions
-// and outputs copied from the old one do not describe.
-const CncApi* SameSession(const Korvex& korvex, uint32_t session)
+// The controller session the sequence was planned in: the binding of the
+// controller's library and the link opened through it.
+struct Session {
+    uint32_t binding;
+    uint32_t link;
+};
+
+Session CurrentSession(const Korvex& korvex)
 {
-    if (korvex.safetyMove.halted || korvex.link.binding.Generation() != session)
+    return {korvex.link.binding.Generation(), korvex.link.session};
+}
+
+// The controller for the sequence's next call after control came back from
+// the host, or null when the sequence has to end: a nested command or the
+// host's quitting halted it, or the library it began with was released. A
+// library bound again, or a link opened again, meanwhile is a new controller
+// session, which the pause record, positions and outputs copied from the old
+// one do not describe.
+const CncApi* SameSession(const Korvex& korvex, const Session& session)
+{
+    const Session now = CurrentSession(korvex);
+    if (korvex.safetyMove.halted || now.binding != session.binding || now.link != session.link)
         return nullptr;
     return korvex.Cnc();
 }
@@ -44,6 +63,41 @@ const CncApi* SameSession(const Korvex& korvex, uint32_t session)
 bool SamePosition(const CncAxisValues& a, const CncAxisValues& b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// An axis that had no reading before and has none now has not moved.
+bool AxisMoved(double before, double now)
+{
+    if (std::isnan(before) || std::isnan(now))
+        return std::isnan(before) != std::isnan(now);
+    return std::fabs(now - before) > kStandstillTolerance;
+}
+
+bool MachineMoved(const CncAxisValues& before, const CncAxisValues& now)
+{
+    for (double CncAxisValues::*axis : kCncAxisMembers) {
+        if (AxisMoved(before.*axis, now.*axis))
+            return true;
+    }
+    return false;
+}
+
+// The box handed control to the host, and the machine may have changed
+// meanwhile: a jog at the controller's own console, an emergency stop, a
+// reset, the job running again. The plan holds only while the job still
+// stands interrupted, the machine where the plan was made and the pause
+// record as it was read.
+bool MachineAsPlanned(Korvex& korvex, const CncApi& cnc, const CncPauseStatus& pause, const CncAxisValues& position)
+{
+    if (!CncState::IsInterrupted(cnc.CncGetState()))
+        return false;
+    if (MachineMoved(position, cnc.CncGetMachinePosition())) {
+        korvex.ShowMessage(wxGetTranslation(
+            "The machine moved while the safety move was waiting for confirmation. Press Start again."));
+        return false;
+    }
+    const CncPauseStatus* now = cnc.CncGetPauseStatus();
+    return SamePosition(now->pausePosition, pause.pausePosition) && now->resumeAllowed == pause.resumeAllowed;
 }
 
 wxString MovePlan(bool xyDiffers, double liftZ, double x, double y, double lowerZ)
@@ -58,7 +112,7 @@ wxString MovePlan(bool xyDiffers, double liftZ, double x, double y, double lower
 }
 
 // Sends one move of the sequence; false when the sequence has to end.
-bool MoveTo(const Korvex& korvex, uint32_t session, const CncAxisValues& target)
+bool MoveTo(const Korvex& korvex, const Session& session, const CncAxisValues& target)
 {
     const CncApi* cnc = SameSession(korvex, session);
     if (!cnc)
@@ -70,7 +124,7 @@ bool MoveTo(const Korvex& korvex, uint32_t session, const CncAxisValues& target)
 
 // Waits while the controller moves; true when the move ended at rest in the
 // interrupted job, where the sequence goes on from.
-bool WaitForMove(const Korvex& korvex, uint32_t session)
+bool WaitForMove(const Korvex& korvex, const Session& session)
 {
     for (;;) {
         Ui().Sleep(kWaitStepMs);
@@ -105,7 +159,7 @@ bool Korvex::SafetyMove()
     if (SamePosition(current, back))
         return true;
 
-    const uint32_t session = link.binding.Generation();
+    const Session session = CurrentSession(*this);
     RunningMark running(safetyMove);
     if (current.z > safetyMove.safeZ)
         safetyMove.safeZ = current.z;
@@ -117,8 +171,10 @@ bool Korvex::SafetyMove()
     if (Ui().MessageBox(plan, wxGetTranslation("Safety move"), wxOK | wxCANCEL | wxICON_QUESTION) != wxOK)
         return false;
     // The dialog let the host run: a stop, a dropped link or a new session
-    // ends the sequence even after OK.
-    if (!SameSession(*this, session))
+    // ends the sequence even after OK, and so does a machine that is no
+    // longer as the plan found it.
+    cnc = SameSession(*this, session);
+    if (!cnc || !MachineAsPlanned(*this, *cnc, pause, current))
         return false;
 
     // Polls during the dialog may have raised safeZ; the lift takes its

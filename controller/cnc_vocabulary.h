@@ -71,3 +71,6 @@ constexpr int32_t kServerLinked = 6;
 constexpr int kCncAxisCount = 6;
 // The participation flags of a motion that takes in every axis.
 constexpr CncAxisFlags kCncAllAxes = {{1, 1, 1, 1, 1, 1}};
+// The members of a six-element record in axis order.
+constexpr double CncAxisValues::*kCncAxisMembers[kCncAxisCount] = {
+    &CncAxisValues::x, &CncAxisValues::y, &CncAxisValues::z, &CncAxisValues::a, &CncAxisValues::b, &CncAxisValues::c};

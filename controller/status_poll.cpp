@@ -145,4 +145,9 @@ void Korvex::Poll()
 
     if (settings.autoMonitor)
         MonitorTools();
+
+    // The controller's library closes a link whose call went unanswered, and
+    // says nothing: a closed link must not stay on the panel as a live one.
+    if (link.connected && (cnc = Cnc()) && cnc->CncIsServerConnected() == 0)
+        DropLink();
 }

@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 
 #include "controller/cnc_vocabulary.h"
+#include "controller/link_gate.h"
 #include "plugin/host_text.h"
 #include "plugin/korvex.h"
 #include "plugin/ui_seam.h"
@@ -30,10 +31,7 @@ bool Korvex::OnPostBegin(intptr_t, bool flag)
     // The job the safety move is resuming stays loaded.
     if (flag || !registry.enabled || safetyMove.running)
         return false;
-    const CncApi* cnc = Cnc();
-    if (!cnc || cnc->CncIsServerConnected() == 0)
-        return false;
-    LoadJob(*cnc, "");
+    SendOverLink(*this, [](const CncApi& cnc) { LoadJob(cnc, ""); });
     return false;
 }
 
@@ -42,18 +40,17 @@ void Korvex::OnPostEnd(const char16_t* fileName, bool flag)
     // A missing name is taken as the empty one rather than read through.
     if (flag || !registry.enabled || !fileName || fileName[0] == 0)
         return;
-    const CncApi* cnc = Cnc();
-    if (!cnc || cnc->CncIsServerConnected() == 0)
-        return;
-    // While the safety move resumes the job it holds, the controller is as
-    // busy as in any state but the ready one.
-    if (safetyMove.running || cnc->CncGetState() != CncState::Ready) {
-        Ui().MessageBox("Varto CNC is busy. Code not loaded", wxASCII_STR(wxMessageBoxCaptionStr),
-                        wxOK | wxCENTRE);
-        return;
-    }
-    const std::string path = ToUtf8(std::u16string(fileName));
-    LoadJob(*cnc, path.c_str());
-    if (settings.autoSync)
-        SyncTools();
+    SendOverLink(*this, [&](const CncApi& cnc) {
+        // While the safety move resumes the job it holds, the controller is
+        // as busy as in any state but the ready one.
+        if (safetyMove.running || cnc.CncGetState() != CncState::Ready) {
+            Ui().MessageBox("Varto CNC is busy. Code not loaded", wxASCII_STR(wxMessageBoxCaptionStr),
+                            wxOK | wxCENTRE);
+            return;
+        }
+        const std::string path = ToUtf8(std::u16string(fileName));
+        LoadJob(cnc, path.c_str());
+        if (settings.autoSync)
+            SyncTools();
+    });
 }

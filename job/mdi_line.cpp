@@ -1,4 +1,5 @@
 // The host's MDI line, run by the controller as one G-code line.
+#include "controller/link_gate.h"
 #include "plugin/host_text.h"
 #include "plugin/korvex.h"
 
@@ -8,8 +9,8 @@ const char16_t kMdiTextKey[] = u"MDIText";
 constexpr int32_t kMdiCapacity = 1024;
 }  // namespace
 
-// Neither the enable switch nor the server link is consulted: the controller
-// takes single lines whenever its library is there.
+// The enable switch is not consulted: the controller takes single lines
+// whenever its link is up.
 void Korvex::RunMdiLine()
 {
     // A line run while the safety move brings the tool back could move the
@@ -25,7 +26,6 @@ void Korvex::RunMdiLine()
     // A host that fills every unit without a terminator is still read only
     // up to the buffer's end.
     const std::string line = ToControllerAscii(HostTextUpTo(buffer, kMdiCapacity));
-    // The host request may have yielded; the binding is asked afresh.
-    if (const CncApi* cnc = Cnc())
-        cnc->CncRunSingleLine(line.c_str());
+    // The host request may have yielded; the link is asked afresh.
+    SendOverLink(*this, [&](const CncApi& cnc) { cnc.CncRunSingleLine(line.c_str()); });
 }

@@ -48,7 +48,7 @@ int32_t ktOnCommand(PluginCommand* command)
 
 void ktQuit()
 {
-    DeletePluginBase();
+    QuitPlugin(korvex);
 }
 
 bool DllInit(const wxString& directory, int32_t hostContext, HostCallback callback, wxAppConsole* app)

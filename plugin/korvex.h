@@ -65,11 +65,17 @@ struct LinkState {
     bool bindFailureReported = false;
     ProcessWatch* processes = &SystemProcesses();  // where the supervisor looks for the controller
     bool connected = false;                        // the link to the controller's server is up
+    uint32_t session = 0;                          // advanced by every link opened, whoever opens it
     // From the host's notification of a new link until the tool cache has
     // been filled: what the host runs inside that notification finds the
     // link still opening and reads no cache that is not whole yet.
     bool opening = false;
     int32_t connectDelay = 0;  // polls seen with the controller running and no link yet
+    // A controller that hangs makes each link attempt wait for the library's
+    // timeout: after such an attempt the next one waits this long, doubling
+    // up to a limit, so that the host's user interface stays usable.
+    uint32_t backOffMs = 0;  // the pause after the last slow failed attempt; 0 none yet
+    uint64_t retryAtMs = 0;  // no paced attempt before this time of the UI seam's clock
     wxString codesText;        // the G and M codes text last sent to its control
     RawCodesText rawCodes;     // the controller's codes texts as last read
     double workPos[3] = {kUnknownValue, kUnknownValue, kUnknownValue};  // work X, Y, Z, where the marker is drawn
@@ -81,6 +87,12 @@ struct LinkState {
     uint32_t stateRecords = 0;
 };
 
+// Who opens a link, and so how. The polls and the ordinary commands keep to
+// the back-off and tell the host; a stop tries at once and tells the host;
+// the stops at unload try at once, tell the host nothing and read no tools,
+// since the host is letting go.
+enum class LinkOpener : uint8_t { Paced, Stop, Unload };
+
 // How a held axis was started, so that its release stops that same motion.
 enum class JogWay : uint8_t { None, Tracking, Command };
 
@@ -90,6 +102,10 @@ struct JogState {
     bool fullJogSpeed = false;               // jog at full speed, whatever the jog speed setting
     double jogVelocity[kCncAxisCount] = {};  // signed jog command of each axis; nonzero while it jogs
     JogWay jogWay[kCncAxisCount] = {};       // how each held axis was started
+    // A start or stop has been sent since the link last opened: if that link
+    // closes, the controller may have carried it out unheard, and the next
+    // link looks for motion that nobody holds.
+    bool sentSinceLinkOpened = false;
 
     // Forgets every held axis: the controller that ran them is gone.
     void Forget();
@@ -113,7 +129,8 @@ struct SafetyMoveState {
     // axis settings, the tool push, the MDI line and the post's job loads.
     bool running = false;
     // Set by a stop, pause, reset or rewind pressed while the safety move
-    // runs: the sequence then sends nothing more and withholds the resume.
+    // runs, or by the host quitting: the sequence then sends nothing more
+    // and withholds the resume.
     bool halted = false;
 
     // Ends a running safety move at its next step: no output, move or resume.
@@ -158,6 +175,23 @@ public:
 
     // Controller link.
     void CheckConnection();
+    // Opens the link (connect, check, new session, tool table, host told as
+    // `opener` says); false when it does not open.
+    bool OpenLink(LinkOpener opener);
+    // Closes a link the plug-in counted open: the host is told, held axes and
+    // a running safety move end; the library stays bound. False when a poll
+    // nested in the host's notification opened a new link, which then stands.
+    bool DropLink();
+    // The gate of every command that calls the controller: the table over a
+    // link that answers, opened first when it is closed; null after telling
+    // the machinist that the command was not sent.
+    const CncApi* LinkForCommand();
+    // After a command sent in `session`: a link that closed during it is
+    // dropped, and the machinist told.
+    void CheckLinkAfterCommand(uint32_t session);
+    // After a stop: true when the link was found closed and opened again, so
+    // that the stop goes out once more.
+    bool ReopenAfterStop(LinkOpener opener);
     void Poll();
     void UpdateState();
 

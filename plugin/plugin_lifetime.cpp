@@ -14,6 +14,15 @@ void ReplacePluginBase(int32_t hostContext, HostCallback callback, wxAppConsole*
     delete replaced;
 }
 
+void QuitPlugin(Korvex& korvex)
+{
+    // A safety move waiting in its box or for a move would go on with no
+    // host to show it or to stop it; it ends at its next step, and a host
+    // that initialises the plug-in again does not bring it back.
+    korvex.safetyMove.Halt();
+    DeletePluginBase();
+}
+
 void DeletePluginBase()
 {
     KTPluginBase* quitting = pluginBase;

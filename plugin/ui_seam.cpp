@@ -1,5 +1,7 @@
 #include "plugin/ui_seam.h"
 
+#include <chrono>
+
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
@@ -23,6 +25,12 @@ void UiSeam::Yield()
 {
     if (wxAppConsole* app = wxAppConsole::GetInstance())
         app->Yield(false);
+}
+
+uint64_t UiSeam::NowMs()
+{
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 UiSeam& Ui()

@@ -1,7 +1,10 @@
 // The places where the plug-in hands control back to the host's user
-// interface: a modal message box, a short sleep and the host's yield. The
-// product uses wxWidgets; tests put their own in.
+// interface: a modal message box, a short sleep and the host's yield, and the
+// clock that paces link attempts. The product uses wxWidgets and the steady
+// clock; tests put their own in.
 #pragma once
+
+#include <cstdint>
 
 #include <wx/string.h>
 
@@ -22,6 +25,8 @@ public:
     virtual void Sleep(unsigned long milliseconds);
     // Lets the host application process its pending events.
     virtual void Yield();
+    // Milliseconds from an arbitrary start; never goes back.
+    virtual uint64_t NowMs();
 };
 
 UiSeam& Ui();

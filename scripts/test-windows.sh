@@ -8,12 +8,20 @@ build=${WIN32_BUILD_DIR:-$root/build-win32}
 started=$(date +%s)
 
 wx_config=$("$root/scripts/setup-windows.sh")
+# The demo's screenshots are read by the native build's checker, since the
+# toolkit's Windows build reads no PNG: built here unless the test command's
+# native build has it already.
+native=${BUILD_DIR:-$root/build}
+"$root/scripts/setup.sh"
+BUILD_TARGET=screenshot_check "$root/scripts/build.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" \
+  -DKORVEX_SCREENSHOT_CHECK="$native/bin/screenshot_check" \
   -DwxWidgets_CONFIG_EXECUTABLE="$wx_config" -DKORVEX_WARNINGS_AS_ERRORS=${KORVEX_WARNINGS_AS_ERRORS:-OFF} >/dev/null
 cmake --build "$build"
 # The package a machine shop receives, checked below against the DLLs'
-# import tables.
+# import tables, and the check kit beside it, whose session is played from
+# both ZIPs unpacked.
 cmake --build "$build" --target package
 
 echo "test-windows: export table of korvex.dll"

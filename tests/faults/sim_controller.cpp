@@ -1,72 +1,32 @@
 #include "tests/faults/sim_controller.h"
 
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <functional>
-#include <thread>
-
 #include "wire_format.h"
-
-namespace {
-
-// The state letter of /proc/PID/stat; '\0' when there is no such process.
-char StateOf(int64_t pid)
-{
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const size_t end = stat.rfind(") ");
-    return end == std::string::npos || end + 2 >= stat.size() ? '\0' : stat[end + 2];
-}
-
-bool Ended(int64_t pid)
-{
-    const char state = pid > 0 ? StateOf(pid) : '\0';
-    return state == '\0' || state == 'Z' || state == 'X';
-}
-
-}  // namespace
 
 bool SimController::Start()
 {
-    const std::string command = simctl + " start " + dir + " >>" + dir + ".simctl.log 2>&1";
-    if (std::system(command.c_str()) != 0)
+    if (sim_control::Run(simctl, {"start", dir}, dir + ".simctl.log") != 0)
         return false;
-    serverPid = Pid("CncServer.exe");
+    serverPid = sim_control::RecordedPid(dir, sim_control::kServer);
     return control.Open(dir);
 }
 
 void SimController::Stop()
 {
     control.Close();
-    const std::string command = simctl + " stop " + dir + " >>" + dir + ".simctl.log 2>&1";
-    std::system(command.c_str());
+    sim_control::Run(simctl, {"stop", dir}, dir + ".simctl.log");
 }
-
-namespace {
-
-bool WaitUntil(const std::function<bool()>& condition, double seconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-}  // namespace
 
 bool SimController::WaitServerGone(double seconds)
 {
-    return WaitUntil([this] { return Ended(serverPid); }, seconds);
+    return sim_control::WaitUntil([this] { return sim_control::Gone(serverPid); }, static_cast<int>(seconds * 1000));
 }
 
 bool SimController::WaitBothGone(double seconds)
 {
     control.Close();
-    return WaitUntil([this] { return Ended(serverPid) && Ended(Pid("cnc.exe")); }, seconds);
+    return sim_control::WaitUntil(
+        [this] { return sim_control::Gone(serverPid) && sim_control::Gone(sim_control::RecordedPid(dir, sim_control::kConsole)); },
+        static_cast<int>(seconds * 1000));
 }
 
 int64_t SimController::Calls() { return control.IsOpen() ? control.Calls() : -1; }
@@ -146,12 +106,4 @@ bool SimController::Tool(int32_t number, CncToolRecord& record)
     WireReader in(reply);
     in.Bytes(&record, sizeof record);
     return in.Ok();
-}
-
-int64_t SimController::Pid(const char* program) const
-{
-    std::ifstream file(dir + "/" + program + ".pid");
-    int64_t pid = 0;
-    file >> pid;
-    return pid;
 }

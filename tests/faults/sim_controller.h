@@ -9,6 +9,7 @@
 #include <string>
 
 #include "controller/cnc_abi.h"
+#include "control/sim_control.h"
 #include "sim_client.h"
 
 struct MachineView {
@@ -52,10 +53,8 @@ public:
     bool Tool(int32_t number, CncToolRecord& record);
 
 private:
-    int64_t Pid(const char* program) const;
-
     std::string simctl;
     std::string dir;
     SimClient control{2000};
-    int64_t serverPid = 0;
+    sim_control::ProcessId serverPid = 0;
 };

@@ -8,8 +8,8 @@
 // `connected` only while the library is bound, never more than 100 control
 // slots, no value pushed twice unchanged, once the host stops nesting one
 // poll brings every enabled flag and pushed value in line with the
-// controller, nothing but the safety move itself moves the machine while it
-// runs, and at unload exactly the settings the session knows are written,
+// controller, no poll leaves a closed link counted open, nothing but the
+// safety move itself moves the machine while it runs, and at unload exactly the settings the session knows are written,
 // with the last values set.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -249,7 +249,19 @@ struct FuzzingUi : UiSeam {
         if (controller->state == kMoving && (!input->remaining_bytes() || input->ConsumeBool()))
             controller->state = input->ConsumeBool() ? 12 : input->ConsumeIntegralInRange(-2, 26);
     }
+    // Time runs on as the input says, so that slow link attempts and the
+    // pauses after them come and go; a host that settles waits out any pause.
+    uint64_t NowMs() override
+    {
+        if (settling)
+            nowMs += 10000;
+        else if (input->remaining_bytes())
+            nowMs += input->ConsumeIntegralInRange<uint64_t>(0, 1000);
+        return nowMs;
+    }
     static constexpr int32_t kMoving = 19;
+    uint64_t nowMs = 0;
+    bool settling = false;
 };
 FuzzingUi ui;
 
@@ -453,6 +465,7 @@ void GuardControllerCalls(const std::string& call)
 void CheckSettled(Korvex& k)
 {
     nesting = false;
+    ui.settling = true;
     ObserveCategory();
     processes->forced = 1;
     controller->connectResult = 6;
@@ -493,7 +506,15 @@ void CheckSettled(Korvex& k)
     k.Poll();
     if (host.valuePushes != 0)
         Violation("a poll with nothing changed pushed a value");
+
+    // The controller's library closes the link: the next poll drops it.
+    controller->serverConnected = 0;
+    k.Poll();
+    if (k.link.connected)
+        Violation("a poll returned with the link closed while the plug-in counts it open");
+    controller->serverConnected = 1;
     processes->forced = -1;
+    ui.settling = false;
     nesting = true;
 }
 

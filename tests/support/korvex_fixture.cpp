@@ -2,6 +2,8 @@
 
 #include <hostcore/parts.h>
 
+#include "plugin/host_text.h"
+
 void KorvexFixture::SetUp()
 {
     fake.Reset();
@@ -46,4 +48,23 @@ void KorvexFixture::ClearLogs()
 {
     host.Clear();
     fake.calls.clear();
+}
+
+std::vector<std::string> KorvexFixture::StatusTexts() const
+{
+    std::vector<std::string> texts;
+    for (const RecordedRequest& request : host.WithOp(SetStringOp)) {
+        // Texts reach a control through the host's string store.
+        EXPECT_EQ(u"stringData", request.name);
+        texts.push_back(FromHostText(request.text).ToStdString(wxConvUTF8));
+    }
+    return texts;
+}
+
+std::vector<double> KorvexFixture::LinkNotices() const
+{
+    std::vector<double> notices;
+    for (const RecordedRequest& request : host.Notifications(NotifyConnection))
+        notices.push_back(request.value);
+    return notices;
 }

@@ -6,6 +6,8 @@
 
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "plugin/korvex.h"
 #include "plugin/plugin_base.h"
@@ -24,7 +26,8 @@ struct FakeProcesses : ProcessWatch {
     }
 };
 
-// Answers the modal boxes, counts sleeps and runs a hook at each yield.
+// Answers the modal boxes, counts sleeps, runs a hook at each yield and
+// keeps a clock that only the test moves.
 struct ScriptedUi : UiSeam {
     int answer = 4;  // wxOK
     std::vector<wxString> texts, captions;
@@ -33,6 +36,7 @@ struct ScriptedUi : UiSeam {
     unsigned long sleptMs = 0;
     std::function<void()> onDialog;
     std::function<void()> onYield;
+    uint64_t nowMs = 1000;
     int MessageBox(const wxString& text, const wxString& caption, long style) override
     {
         texts.push_back(text);
@@ -52,6 +56,7 @@ struct ScriptedUi : UiSeam {
         if (onYield)
             onYield();
     }
+    uint64_t NowMs() override { return nowMs; }
 };
 
 class KorvexFixture : public ::testing::Test {
@@ -66,6 +71,10 @@ protected:
     void Connect();
     // Empties the logs of both sides.
     void ClearLogs();
+    // The texts shown on the status control, and the host's link notices
+    // (1 dropped, 2 opened), in order.
+    std::vector<std::string> StatusTexts() const;
+    std::vector<double> LinkNotices() const;
 
     RecordingHost host;
     std::unique_ptr<KTPluginBase> base;

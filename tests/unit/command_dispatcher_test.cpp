@@ -246,7 +246,7 @@ TEST_F(CommandDispatcher, AValueThatIsNoNumberIsDroppedAsAZeroIs)
     }
 }
 
-TEST_F(CommandDispatcher, StartClearsTheSafeHeightOnlyOutsideTheInterruptedStates)
+TEST_F(CommandDispatcher, StartClearsTheSafeHeightOnlyWhenItBeginsANewJob)
 {
     struct Case {
         int32_t state;
@@ -255,8 +255,14 @@ TEST_F(CommandDispatcher, StartClearsTheSafeHeightOnlyOutsideTheInterruptedState
         Calls calls;
     } cases[] = {
         {2, 0, kNoHeight, {"CncRunOrResumeJob()"}},
-        {10, 0, kNoHeight, {"CncRunOrResumeJob()"}},
-        {16, 0, kNoHeight, {"CncRunOrResumeJob()"}},
+        // Not ready: the controller begins no job, and a job that stands
+        // interrupted behind a jog keeps the height of its safety move.
+        {1, 0, 42.0, {"CncRunOrResumeJob()"}},
+        {3, 0, 42.0, {"CncRunOrResumeJob()"}},
+        {10, 0, 42.0, {"CncRunOrResumeJob()"}},
+        {16, 0, 42.0, {"CncRunOrResumeJob()"}},
+        {17, 0, 42.0, {"CncRunOrResumeJob()"}},
+        {19, 0, 42.0, {"CncRunOrResumeJob()"}},
         // Interrupted: the safety move decides. The fake's pause record
         // refuses the resume unless the stop was for a tool change.
         {11, 0, 42.0, {}},

@@ -66,14 +66,23 @@ TEST_F(ConnectionSupervisor, FourPollsPassThenOneAttemptOpensTheLink)
         EXPECT_EQ(0, std::memcmp(&fake.tools[number], &korvex->toolSync.toolCache[number], sizeof(CncToolRecord)))
             << number;
 
-    // While both processes run, an open link is not looked at again, even
-    // when the controller's own link is gone.
+    // While both processes run, the supervisor's own step makes no call on
+    // an open link: the poll asks it once, after its cycle.
     ClearLogs();
-    fake.serverConnected = 0;
     Supervise(10);
     EXPECT_TRUE(fake.calls.empty());
     EXPECT_TRUE(host.requests.empty());
     EXPECT_TRUE(korvex->link.connected);
+
+    // A link that the controller's library has closed is dropped by the poll
+    // that finds it so, with the library kept bound.
+    fake.serverConnected = 0;
+    korvex->Poll();
+    EXPECT_EQ("CncIsServerConnected()", fake.calls.end()[-2]);
+    EXPECT_EQ("CncDisConnectServer()", fake.calls.back());
+    EXPECT_EQ("Notify(0,1)", host.Lines().back());
+    EXPECT_FALSE(korvex->link.connected);
+    EXPECT_NE(nullptr, korvex->Cnc());
 }
 
 TEST_F(ConnectionSupervisor, FailedAttemptsRepeatOnEveryPoll)
@@ -207,4 +216,21 @@ TEST_F(ConnectionSupervisor, HostCallsInsideTheLinkNotificationFindTheLinkStillO
     const std::vector<RecordedRequest> texts = host.WithOp(SetStringOp);
     ASSERT_EQ(1u, texts.size());
     EXPECT_EQ("Load tool 5: T5", Narrow(texts[0].text));
+}
+
+TEST_F(ConnectionSupervisor, EveryLinkOpenedIsANewSession)
+{
+    OpenLink();
+    const uint32_t first = korvex->link.session;
+    // What the host runs in the notification of the new link sees it counted.
+    uint32_t seen = 0;
+    host.onRequest = [&](const RecordedRequest&) { seen = korvex->link.session; };
+    processes.running = false;
+    Supervise(1);
+    EXPECT_EQ(first, korvex->link.session) << "a dropped link opens no session";
+    processes.running = true;
+    Supervise(5);
+    ASSERT_TRUE(korvex->link.connected);
+    EXPECT_EQ(first + 1, korvex->link.session);
+    EXPECT_EQ(first + 1, seen);
 }

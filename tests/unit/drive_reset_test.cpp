@@ -28,15 +28,6 @@ protected:
         };
     }
 
-    // The texts written into the status control, in order.
-    std::vector<std::string> StatusTexts() const
-    {
-        std::vector<std::string> texts;
-        for (const RecordedRequest& request : host.WithOp(SetStringOp))
-            texts.push_back(Narrow(request.text));
-        return texts;
-    }
-
     void PressReset() { korvex->OnNotify(EventCommandBase + CodeResetDrives, 1.0); }
 };
 

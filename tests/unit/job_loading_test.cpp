@@ -29,6 +29,7 @@ protected:
 };
 
 // Every way out before the load: which controller calls each one still makes.
+// A closed link is opened before anything is sent, and asked again after.
 TEST_F(JobLoading, HooksStopBeforeTheLoadOnEachGuard)
 {
     struct Case {
@@ -40,12 +41,15 @@ TEST_F(JobLoading, HooksStopBeforeTheLoadOnEachGuard)
         const char16_t* fileName;
         Calls begin;  // calls OnPostBegin makes
         Calls end;    // calls OnPostEnd makes
-    } cases[] = {
+    };
+    const Calls load = {"CncIsServerConnected()", "CncLoadJob()", "CncIsServerConnected()"};
+    const Calls attempt = {"CncIsServerConnected()", "CncConnectServer()", "CncIsServerConnected()"};
+    const Case cases[] = {
         {"flag set", true, true, 1, true, kJobFile, {}, {}},
         {"not enabled", true, false, 1, false, kJobFile, {}, {}},
-        {"empty name", true, true, 1, false, u"", {"CncIsServerConnected()", "CncLoadJob()"}, {}},
-        {"null name", true, true, 1, false, nullptr, {"CncIsServerConnected()", "CncLoadJob()"}, {}},
-        {"server down", true, true, 0, false, kJobFile, {"CncIsServerConnected()"}, {"CncIsServerConnected()"}},
+        {"empty name", true, true, 1, false, u"", load, {}},
+        {"null name", true, true, 1, false, nullptr, load, {}},
+        {"server down", true, true, 0, false, kJobFile, attempt, attempt},
         {"not bound", false, true, 1, false, kJobFile, {}, {}},
     };
     for (const Case& c : cases) {
@@ -74,7 +78,7 @@ TEST_F(JobLoading, PostBeginEmptiesTheJobAndStillAnswersFalse)
     Ready();
     fake.state = 7;  // the state does not matter before the post
     EXPECT_FALSE(korvex->OnPostBegin(12345, false));
-    EXPECT_EQ((Calls{"CncIsServerConnected()", "CncLoadJob()"}), fake.calls);
+    EXPECT_EQ((Calls{"CncIsServerConnected()", "CncLoadJob()", "CncIsServerConnected()"}), fake.calls);
     EXPECT_TRUE(ui.texts.empty());
 }
 
@@ -83,7 +87,8 @@ TEST_F(JobLoading, PostEndLoadsTheFileAndPushesToolsOnlyWithAutoSync)
     Ready();
     korvex->settings.autoSync = false;
     korvex->OnPostEnd(kJobFile, false);
-    EXPECT_EQ((Calls{"CncIsServerConnected()", "CncGetState()", "CncLoadJob(/jobs/part.nc)"}), fake.calls);
+    EXPECT_EQ((Calls{"CncIsServerConnected()", "CncGetState()", "CncLoadJob(/jobs/part.nc)", "CncIsServerConnected()"}),
+              fake.calls);
 
     korvex->settings.autoSync = true;
     fake.calls.clear();

@@ -16,6 +16,7 @@ protected:
     {
         KorvexFixture::SetUp();
         Bind();
+        fake.logQueries = false;
         ClearLogs();
     }
 
@@ -78,14 +79,41 @@ TEST_F(MdiLine, FailedRequestOrEmptyLineSendsNothing)
     EXPECT_TRUE(fake.calls.empty());
 }
 
-// Neither the enable switch nor the server link holds the line back.
-TEST_F(MdiLine, SendsWhileDisabledAndWithTheServerDown)
+// The enable switch does not hold the line back. A closed link is opened
+// first; a link that does not open gets nothing, and the machinist reads why.
+TEST_F(MdiLine, SendsWhileDisabledOverALinkOpenedFirst)
 {
-    korvex->registry.enabled = false;
-    fake.serverConnected = 0;
-    host.strings[kMdiKey] = u"M3 S1000";
-    RunMdi();
-    EXPECT_EQ((Calls{"CncRunSingleLine(M3 S1000)"}), fake.calls);
+    struct Case {
+        const char* name;
+        int32_t serverConnected;
+        bool opens;
+        Calls calls;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"link up", 1, false, {"CncRunSingleLine(M3 S1000)"}, {}},
+        {"link closed, opens", 0, true, {"CncConnectServer()", "CncRunSingleLine(M3 S1000)"}, {}},
+        {"link closed, stays closed", 0, false, {"CncConnectServer()"},
+         {"No link to the controller: command not sent."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Register({CodeStatusText});
+        korvex->registry.enabled = false;
+        fake.serverConnected = c.serverConnected;
+        fake.onCall = [&](const std::string& call) {
+            if (c.opens && call == "CncConnectServer()")
+                fake.serverConnected = 1;
+        };
+        host.strings[kMdiKey] = u"M3 S1000";
+        ClearLogs();
+        RunMdi();
+        EXPECT_EQ(c.calls, fake.calls);
+        EXPECT_EQ(c.texts, StatusTexts());
+        EXPECT_EQ(c.opens, korvex->link.connected);
+        fake.onCall = nullptr;
+    }
 }
 
 TEST_F(MdiLine, LineFillingTheWholeBufferIsReadOnlyToItsEnd)

@@ -1,10 +1,14 @@
 // Resuming an interrupted job: the confirmed three-stage return to the
 // interruption point, and what stops it.
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/defs.h>
 
+#include "plugin/plugin_lifetime.h"
 #include "tests/support/korvex_fixture.h"
 
 namespace {
@@ -31,6 +35,45 @@ protected:
     }
 
     void Start() { korvex->OnNotify(EventCommandBase + CodeStart, 1.0); }
+
+    // What ktQuit does, handed the fixture's plug-in base.
+    void Quit()
+    {
+        base.release();
+        QuitPlugin(*korvex);
+    }
+    // What ktInit does; the fixture keeps the new base.
+    void Init()
+    {
+        base.release();
+        ReplacePluginBase(host.context, &RecordingHost::Callback, wxAppConsole::GetInstance());
+        base.reset(pluginBase);
+    }
+
+    // Runs `act` in the box (0, which then answers as `ui.answer` says) or
+    // in the n-th wait of the sequence.
+    void ActAt(int atYield, std::function<void()> act)
+    {
+        ui.onDialog = atYield == 0 ? act : nullptr;
+        ui.onYield = [atYield, act, yields = 0]() mutable {
+            if (++yields == atYield)
+                act();
+        };
+    }
+
+    // What acts on the machine for the sequence: moves, outputs, the resume
+    // and any tracking velocity, in order.
+    std::vector<std::string> Acting() const
+    {
+        std::vector<std::string> acting;
+        for (const std::string& call : fake.calls) {
+            for (const char* prefix : {"CncMoveTo", "CncSetOutput", "CncRunOrResumeJob", "CncSetTrackingVelocity"}) {
+                if (call.rfind(prefix, 0) == 0)
+                    acting.push_back(call);
+            }
+        }
+        return acting;
+    }
 };
 
 const char kHeading[] = "The machine move sequence will be:\n";
@@ -88,7 +131,8 @@ TEST_F(SafetyMove, PlansAndRunsTheReturnByWayOfTheSafeHeight)
         fake.machine = c.current;
         fake.pause.pausePosition.z = c.pauseZ;
         korvex->safetyMove.safeZ = c.safeZ;
-        fake.stateScript = {19, 12, 19, 19, 12, 12};
+        // The read after the box, then the three waits.
+        fake.stateScript = {12, 19, 12, 19, 19, 12, 12};
         EXPECT_TRUE(korvex->SafetyMove()) << c.name;
         ASSERT_EQ(1u, ui.texts.size()) << c.name;
         EXPECT_EQ(c.text, ui.texts[0].ToStdString()) << c.name;
@@ -131,15 +175,15 @@ TEST_F(SafetyMove, TheStartFollowsTheSafetyMove)
     struct Case {
         const char* name;
         int answer;
-        std::deque<int32_t> states;  // the dispatcher's read first
+        std::deque<int32_t> states;  // the dispatcher's read, the read after the box, then the waits'
         Calls calls;
     } cases[] = {
         {"cancelled", wxCANCEL, {12}, {}},
-        {"first move ends elsewhere", wxOK, {12, 19, 11}, {"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}},
-        {"last move ends elsewhere", wxOK, {12, 12, 12, 19, 5},
+        {"first move ends elsewhere", wxOK, {12, 12, 19, 11}, {"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}},
+        {"last move ends elsewhere", wxOK, {12, 12, 12, 12, 19, 5},
          Join({{"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}, kRestoreOutputs,
                {"CncMoveTo(150,220,50,1,2,3;111111;0.2)", "CncMoveTo(150,220,-25,1,2,3;111111;0.2)"}})},
-        {"confirmed", wxOK, {12, 12, 12, 12},
+        {"confirmed", wxOK, {12, 12, 12, 12, 12},
          Join({{"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}, kRestoreOutputs,
                {"CncMoveTo(150,220,50,1,2,3;111111;0.2)", "CncMoveTo(150,220,-25,1,2,3;111111;0.2)",
                 "CncRunOrResumeJob()"}})},
@@ -157,17 +201,20 @@ TEST_F(SafetyMove, TheStartFollowsTheSafetyMove)
 
 TEST_F(SafetyMove, APollDuringTheDialogRaisesTheLift)
 {
+    // The highest Z seen is where the machine stands; a poll in the box sees
+    // it a little higher, within the standstill tolerance.
     Register({CodeMachinePosFirst + 2});
     Connect();
     fake.calls.clear();
+    korvex->safetyMove.safeZ = kNoHeight;
     ui.onDialog = [this] {
-        fake.machine.z = 90;
+        fake.machine.z = 20.005;
         korvex->OnNotify(EventPoll, 0);
     };
     EXPECT_TRUE(korvex->SafetyMove());
-    EXPECT_EQ("The machine move sequence will be:\nZ to 70.000\nX,Y to 50.000, 20.000\nZ to -5.000\n", ui.texts[0]);
-    EXPECT_EQ(90, korvex->safetyMove.safeZ);
-    EXPECT_EQ((Calls{"CncMoveTo(160,230,90,4,5,6;111111;0.2)", "CncMoveTo(150,220,90,1,2,3;111111;0.2)",
+    EXPECT_EQ("The machine move sequence will be:\nZ to 40.000\nX,Y to 50.000, 20.000\nZ to -5.000\n", ui.texts[0]);
+    EXPECT_EQ(20.005, korvex->safetyMove.safeZ);
+    EXPECT_EQ((Calls{"CncMoveTo(160,230,20.005,4,5,6;111111;0.2)", "CncMoveTo(150,220,20.005,1,2,3;111111;0.2)",
                      "CncMoveTo(150,220,-25,1,2,3;111111;0.2)"}),
               fake.CallsStartingWith("CncMoveTo"));
 }
@@ -208,13 +255,14 @@ TEST_F(SafetyMove, AStopPauseResetOrRewindMeanwhileEndsTheSequence)
         const char* name;
         int atYield;  // 0: in the dialog, answered OK; n: in the n-th wait
         int code;
-        std::deque<int32_t> states;  // after the dispatcher's read; then 12
+        std::deque<int32_t> states;  // after the dispatcher's read and the one after the box; then 12
         Calls calls;
         int sleeps;
     } cases[] = {
         {"stop in the dialog", 0, CodeStop, {}, {"CncPauseJob()", "CncReset()"}, 0},
         {"pause in the lift's wait, still 12", 1, CodePause, {}, Join({lift, {"CncPauseJob()"}}), 1},
-        {"pause in the lift's wait, still moving", 1, CodePause, {19, 19, 19}, Join({lift, {"CncPauseJob()"}}), 1},
+        {"pause in the lift's wait, still moving", 1, CodePause, {12, 19, 19, 19}, Join({lift, {"CncPauseJob()"}}),
+         1},
         {"reset in the cross move's wait", 2, CodeResetDrives, {},
          Join({lift, kRestoreOutputs, cross, {"CncReset()", "CncSetOutput(2,0)", "CncSetOutput(2,0)"}}), 2},
         {"rewind in the last wait", 3, CodeRewind, {}, Join({lift, kRestoreOutputs, cross, lower, {"CncRewindJob()"}}),
@@ -229,13 +277,7 @@ TEST_F(SafetyMove, AStopPauseResetOrRewindMeanwhileEndsTheSequence)
             fake.stateScript = c.states;
             if (throughStart)
                 fake.stateScript.push_front(12);
-            int yields = 0;
-            auto press = [&] { korvex->OnNotify(EventCommandBase + c.code, 1.0); };
-            ui.onDialog = c.atYield == 0 ? std::function<void()>(press) : nullptr;
-            ui.onYield = [&] {
-                if (++yields == c.atYield)
-                    press();
-            };
+            ActAt(c.atYield, [&] { korvex->OnNotify(EventCommandBase + c.code, 1.0); });
             if (throughStart)
                 Start();
             else
@@ -308,5 +350,141 @@ TEST_F(SafetyMove, ALinkDroppedMeanwhileEndsTheSequence)
         EXPECT_EQ(c.calls, fake.calls) << c.name << ": no start and no call through a released library";
         EXPECT_EQ(nullptr, korvex->Cnc());
         EXPECT_FALSE(korvex->safetyMove.running);
+    }
+}
+
+TEST_F(SafetyMove, TheSequenceGoesOnOnlyWithTheMachineAsThePlanFoundIt)
+{
+    const std::string moved =
+        "The machine moved while the safety move was waiting for confirmation. Press Start again.";
+    const Calls lift = {"CncMoveTo(160,230,50,4,5,6;111111;0.2)"};
+    const Calls rest = Join({kRestoreOutputs,
+                             {"CncMoveTo(150,220,50,1,2,3;111111;0.2)", "CncMoveTo(150,220,-25,1,2,3;111111;0.2)",
+                              "CncRunOrResumeJob()"}});
+    const Calls all = Join({lift, rest});
+    // A jog release over a link the controller's library closed opens it
+    // again, and the poll after it finds the link as it is; either may be
+    // what reaches a controller that restarted meanwhile.
+    auto reopenedByAStop = [this] {
+        fake.serverConnected = 0;
+        fake.onCall = [this](const std::string& call) {
+            if (call.rfind("CncConnectServer", 0) == 0)
+                fake.serverConnected = 1;
+        };
+        korvex->OnNotify(EventCommandBase + 1011, 0.0);
+        korvex->OnNotify(EventPoll, 0);
+    };
+    struct Case {
+        const char* name;
+        int atYield;  // 0: in the box, answered OK; n: in the n-th wait
+        std::function<void()> before, change;
+        Calls acting;  // from the box on
+        bool movedShown;
+    } cases[] = {
+        {"moved 1.0 in X", 0, nullptr, [this] { fake.machine.x += 1.0; }, {}, true},
+        {"moved 0.0001 in X", 0, nullptr, [this] { fake.machine.x += 0.0001; }, all, false},
+        {"moved 0.009 in Z, within the tolerance", 0, nullptr, [this] { fake.machine.z += 0.009; }, all, false},
+        {"moved 0.02 in C", 0, nullptr, [this] { fake.machine.c -= 0.02; }, {}, true},
+        {"A without a reading before and after", 0, [this] { fake.machine.a = std::nan(""); }, nullptr,
+         Join({{"CncMoveTo(160,230,50,nan,5,6;111111;0.2)"}, rest}), false},
+        {"A loses its reading", 0, nullptr, [this] { fake.machine.a = std::nan(""); }, {}, true},
+        {"emergency stop", 0, nullptr, [this] { fake.state = 1; }, {}, false},
+        {"reset at the console", 0, nullptr, [this] { fake.state = 2; }, {}, false},
+        {"the job running again", 0, nullptr, [this] { fake.state = 6; }, {}, false},
+        {"another pause position", 0, nullptr, [this] { fake.pause.pausePosition.y += 5; }, {}, false},
+        {"resume no longer allowed", 0, nullptr, [this] { fake.pause.resumeAllowed = 0; }, {}, false},
+        {"link opened again by a stop", 0, nullptr, reopenedByAStop, {}, false},
+        {"ktQuit in the box", 0, nullptr, [this] { Quit(); }, {}, false},
+        {"ktQuit, then ktInit, in the box", 0, nullptr,
+         [this] {
+             Quit();
+             Init();
+         },
+         {}, false},
+        {"ktQuit in the lift's wait", 1, nullptr, [this] { Quit(); }, lift, false},
+        {"ktQuit, then ktInit, in the lift's wait", 1, nullptr,
+         [this] {
+             Quit();
+             Init();
+         },
+         lift, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Register({CodeStatusText});
+        Connect();
+        if (c.before)
+            c.before();
+        ClearLogs();
+        ActAt(c.atYield, [&] {
+            if (c.change)
+                c.change();
+        });
+        Start();
+        EXPECT_EQ(c.acting, Acting());
+        const std::vector<std::string> texts = StatusTexts();
+        EXPECT_EQ(c.movedShown, std::find(texts.begin(), texts.end(), moved) != texts.end());
+        EXPECT_FALSE(korvex->safetyMove.running);
+        fake.onCall = nullptr;
+        TearDown();
+    }
+}
+
+TEST_F(SafetyMove, AStartTheControllerRefusesKeepsTheLiftHeight)
+{
+    // Paused with the safe height at 50; Z is stepped, and Start is pressed
+    // while the step still runs.
+    fake.state = 17;
+    Start();
+    EXPECT_EQ(Calls{"CncRunOrResumeJob()"}, fake.calls);
+    EXPECT_EQ(50, korvex->safetyMove.safeZ);
+
+    fake.state = 12;
+    fake.calls.clear();
+    Start();
+    EXPECT_EQ(Join({{"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}, kRestoreOutputs,
+                    {"CncMoveTo(150,220,50,1,2,3;111111;0.2)", "CncMoveTo(150,220,-25,1,2,3;111111;0.2)",
+                     "CncRunOrResumeJob()"}}),
+              fake.calls);
+}
+
+TEST_F(SafetyMove, AJogReleaseDuringTheSequenceSendsNoVelocity)
+{
+    const Calls lift = {"CncMoveTo(160,230,50,4,5,6;111111;0.2)"};
+    const Calls rest = Join({kRestoreOutputs,
+                             {"CncMoveTo(150,220,50,1,2,3;111111;0.2)", "CncMoveTo(150,220,-25,1,2,3;111111;0.2)",
+                              "CncRunOrResumeJob()"}});
+    struct Case {
+        const char* name;
+        bool stepJog;
+        std::vector<int> held;  // jog codes pressed before the job stood interrupted
+        int atYield;            // 0: in the box; n: in the n-th wait
+        int released;
+        Calls calls;
+        double xAfter;
+    } cases[] = {
+        {"stale tracking hold of X, Y released in the box", false, {1009}, 0, 1012,
+         Join({{"CncStopTracking()"}, lift, rest}), 0.0},
+        {"stale tracking of X and Y, X released in the lift's wait", false, {1009, 1011}, 1, 1009,
+         Join({lift, {"CncStopTracking()"}, rest}), 0.0},
+        {"stale step hold of X, Y released in the box", true, {1009}, 0, 1012,
+         Join({{"CncStopJog(1)"}, lift, rest}), 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        korvex->jog.stepJog = c.stepJog;
+        fake.state = 2;
+        for (int code : c.held)
+            korvex->OnNotify(EventCommandBase + code, 1.0);
+        // The controller ended those jogs itself; the plug-in still has them.
+        fake.state = 12;
+        fake.calls.clear();
+        ActAt(c.atYield, [&] { korvex->OnNotify(EventCommandBase + c.released, 0.0); });
+        Start();
+        EXPECT_EQ(c.calls, fake.calls);
+        EXPECT_EQ(c.xAfter, korvex->jog.jogVelocity[0]);
+        EXPECT_EQ(0.0, korvex->jog.jogVelocity[1]);
+        korvex->jog.Forget();
     }
 }

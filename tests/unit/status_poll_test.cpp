@@ -112,6 +112,8 @@ TEST_F(StatusPoll, OneCycleReadsAndPushesInItsOrder)
     for (int joint = 0; joint < 6; ++joint)
         reads.push_back("CncGetJointStatus(" + std::to_string(joint) + ")");
     reads.push_back("CncGetCurExecLine()");
+    // Last, the link is asked whether it still stands.
+    reads.push_back("CncIsServerConnected()");
     const std::vector<std::string> cycle(fake.calls.end() - reads.size(), fake.calls.end());
     EXPECT_EQ(reads, cycle);
     EXPECT_EQ(3.0, korvex->safetyMove.safeZ);
@@ -300,7 +302,9 @@ TEST_F(StatusPoll, ToolMonitorRunsOnlyWithAutoMonitor)
     fake.calls.clear();
     korvex->Poll();
     EXPECT_EQ(std::vector<std::string>{"CncGetToolData(1)"}, fake.CallsStartingWith("CncGetToolData"));
-    EXPECT_EQ("CncGetToolData(1)", fake.calls.back()) << "the monitor ends the cycle";
+    ASSERT_LE(2u, fake.calls.size());
+    EXPECT_EQ("CncGetToolData(1)", fake.calls.end()[-2]) << "the monitor ends the cycle's reads";
+    EXPECT_EQ("CncIsServerConnected()", fake.calls.back()) << "and the link is asked after it";
 }
 
 TEST_F(StatusPoll, CycleEndsWhenTheLibraryGoesDuringAPush)

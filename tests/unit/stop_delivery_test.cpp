@@ -1,6 +1,9 @@
 // A stop over a link that the controller's library closed after a call timed
-// out: the jog release and the Stop button open the link again and send their
-// stop once more, so that no axis runs on unheard.
+// out: the jog release and the Stop button go out whatever the link's state,
+// then the link is opened again the way the supervisor opens it and the stop
+// sent once more, so that no axis runs on unheard. At unload the same happens
+// without a word to the host, which is letting go.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,20 +11,22 @@
 
 namespace {
 using Calls = std::vector<std::string>;
+const char kNoLink[] = "No link to the controller: command not sent.";
+const char kNoAnswer[] = "The controller did not answer: the link was closed.";
 
 class StopDelivery : public KorvexFixture {
 protected:
     void SetUp() override
     {
         KorvexFixture::SetUp();
-        Bind();
         fake.logQueries = false;
+        Register({CodeStatusText});
     }
 
     void Notify(int code, double value) { korvex->OnNotify(EventCommandBase + code, value); }
 
-    // The link goes down after the press; reopening it brings it back when
-    // the server still answers.
+    // The link goes down; opening it again brings it back when the server
+    // still answers.
     void LoseLink(bool serverAnswers)
     {
         fake.serverConnected = 0;
@@ -51,32 +56,97 @@ TEST_F(StopDelivery, AStopIsSentAgainOnceTheClosedLinkIsOpenedAgain)
         {"step release", true, 1011, 1011, 0.0, stepStop},
         {"Stop button", false, 0, 1004, 1.0, jobStop},
     };
+    // Linked: the plug-in counted the link open (it drops it first, and the
+    // host hears of both); else the library was bound with no link yet.
     for (const Case& c : cases) {
-        for (bool serverAnswers : {true, false}) {
-            SCOPED_TRACE(std::string(c.what) + (serverAnswers ? ", server answers" : ", server gone"));
-            Notify(1027, c.stepJog ? 1.0 : 0.0);
-            if (c.pressCode)
-                Notify(c.pressCode, 1.0);
-            LoseLink(serverAnswers);
-            fake.calls.clear();
-            Notify(c.releaseCode, c.releaseValue);
+        for (bool linked : {false, true}) {
+            for (bool serverAnswers : {true, false}) {
+                SCOPED_TRACE(std::string(c.what) + (linked ? ", linked" : ", bound only") +
+                             (serverAnswers ? ", server answers" : ", server gone"));
+                TearDown();
+                SetUp();
+                if (linked)
+                    Connect();
+                else
+                    Bind();
+                Notify(1027, c.stepJog ? 1.0 : 0.0);
+                if (c.pressCode)
+                    Notify(c.pressCode, 1.0);
+                LoseLink(serverAnswers);
+                const uint32_t session = korvex->link.session;
+                ClearLogs();
+                Notify(c.releaseCode, c.releaseValue);
 
-            Calls expected = c.stop;
-            expected.push_back("CncConnectServer()");
-            if (serverAnswers)
-                expected.insert(expected.end(), c.stop.begin(), c.stop.end());
-            EXPECT_EQ(expected, fake.calls);
-            fake.onCall = nullptr;
-            fake.serverConnected = 1;
+                Calls expected = c.stop;
+                if (linked)
+                    expected.push_back("CncDisConnectServer()");
+                expected.push_back("CncConnectServer()");
+                if (serverAnswers)
+                    expected.insert(expected.end(), c.stop.begin(), c.stop.end());
+                EXPECT_EQ(expected, fake.calls);
+
+                std::vector<double> notices;
+                if (linked)
+                    notices.push_back(1.0);
+                if (serverAnswers)
+                    notices.push_back(2.0);
+                EXPECT_EQ(notices, LinkNotices());
+                EXPECT_EQ(serverAnswers, korvex->link.connected);
+                EXPECT_EQ(session + (serverAnswers ? 1u : 0u), korvex->link.session);
+                std::vector<std::string> texts;
+                if (!serverAnswers)
+                    texts.push_back(linked ? kNoAnswer : kNoLink);
+                EXPECT_EQ(texts, StatusTexts());
+                fake.onCall = nullptr;
+            }
         }
     }
 }
 
 TEST_F(StopDelivery, OverALinkThatIsUpAStopIsSentOnce)
 {
+    Connect();
     Notify(1011, 1.0);
-    fake.calls.clear();
+    ClearLogs();
     Notify(1011, 0.0);
     Notify(1004, 1.0);
     EXPECT_EQ((Calls{"CncStopTracking()", "CncPauseJob()", "CncReset()"}), fake.calls);
+    EXPECT_TRUE(host.requests.empty());
+}
+
+// With no library there is nothing to send a stop through; the machinist
+// reads that it did not go out.
+TEST_F(StopDelivery, WithoutTheLibraryAStopSaysThatItWasNotSent)
+{
+    for (int code : {1011, 1004}) {
+        SCOPED_TRACE(code);
+        ClearLogs();
+        Notify(code, code == 1004 ? 1.0 : 0.0);
+        EXPECT_TRUE(fake.calls.empty());
+        EXPECT_EQ(std::vector<std::string>{kNoLink}, StatusTexts());
+    }
+}
+
+TEST_F(StopDelivery, AtUnloadAHeldAxisIsStoppedAgainOverAQuietlyReopenedLink)
+{
+    for (bool serverAnswers : {true, false}) {
+        SCOPED_TRACE(serverAnswers ? "server answers" : "server gone");
+        TearDown();
+        SetUp();
+        Connect();
+        Notify(1009, 1.0);
+        Notify(1013, 1.0);
+        LoseLink(serverAnswers);
+        fake.logQueries = true;
+        ClearLogs();
+        korvex.reset();
+
+        Calls expected = {"CncStopTracking()", "CncIsServerConnected()", "CncConnectServer()"};
+        if (serverAnswers)
+            expected.insert(expected.end(), {"CncIsServerConnected()", "CncStopTracking()"});
+        EXPECT_EQ(expected, fake.calls) << "no tool read, no further check";
+        EXPECT_TRUE(LinkNotices().empty());
+        EXPECT_TRUE(StatusTexts().empty());
+        fake.onCall = nullptr;
+    }
 }

@@ -1,4 +1,4 @@
-// The drive messages and the safety move's dialog in the user's language,
+// The drive messages and the safety move's texts in the user's language,
 // from the plug-in's own German catalogue as the build compiles it.
 #include <string>
 #include <vector>
@@ -27,17 +27,6 @@ protected:
     {
         wxTranslations::Set(nullptr);
         KorvexFixture::TearDown();
-    }
-
-    // The texts the status control received through the host's string store.
-    std::vector<std::string> StatusTexts() const
-    {
-        std::vector<std::string> texts;
-        for (const RecordedRequest& request : host.WithOp(SetStringOp)) {
-            EXPECT_EQ(u"stringData", request.name);
-            texts.push_back(FromHostText(request.text).ToStdString(wxConvUTF8));
-        }
-        return texts;
     }
 };
 }  // namespace
@@ -80,4 +69,17 @@ TEST_F(Translations, TheSafetyMoveAsksInTheUsersLanguage)
     EXPECT_EQ("Die Maschine fährt nacheinander:\nZ auf 70.000\nX,Y auf 50.000, 20.000\nZ auf -5.000\n",
               ui.texts[0].ToStdString(wxConvUTF8));
     EXPECT_EQ("Sicherheitsfahrt", ui.captions[0]);
+}
+
+TEST_F(Translations, AMachineMovedDuringTheBoxIsReportedInTheUsersLanguage)
+{
+    fake.pause.pausePosition = {150, 220, -25, 0, 0, 0};
+    fake.pause.resumeAllowed = 1;
+    fake.machine = {160, 230, 20, 0, 0, 0};
+    fake.state = 12;
+    ui.onDialog = [this] { fake.machine.x = 350; };
+    EXPECT_FALSE(korvex->SafetyMove());
+    EXPECT_EQ((std::vector<std::string>{"Die Maschine wurde bewegt, während die Sicherheitsfahrt auf Bestätigung "
+                                        "wartete. Bitte erneut Start drücken."}),
+              StatusTexts());
 }

@@ -96,7 +96,7 @@ Axes Machine::WorkPosition() const
 {
     Axes work;
     for (size_t axis = 0; axis < kCncAxisCount; ++axis)
-        work[axis] = position[axis] - origin[axis] - g92[axis] - (axis == 2 ? toolZOffset : 0.0);
+        work[axis] = position[axis] - origin[axis] - (axis == 2 ? toolZOffset : 0.0);
     return work;
 }
 
@@ -367,7 +367,7 @@ Axes Machine::MachineTarget(const GcodeBlock& block) const
     Axes target = position;
     for (size_t axis = 0; axis < kCncAxisCount; ++axis)
         if (block.hasAxis[axis])
-            target[axis] = block.axis[axis] + g92[axis] + origin[axis] + (axis == 2 ? toolZOffset : 0.0);
+            target[axis] = block.axis[axis] + origin[axis] + (axis == 2 ? toolZOffset : 0.0);
     return target;
 }
 
@@ -409,11 +409,14 @@ Machine::Outcome Machine::Execute(const GcodeBlock& block, bool inJob, MotionSeg
         else if (code == 9)
             outputs[CncIo::Output4] = outputs[CncIo::Output5] = 0;
     }
+    // G92 shifts the origin offset itself, so that the offset the library
+    // reports is the whole difference between machine and work positions,
+    // tool length aside.
     if (block.setPosition) {
         Axes work = WorkPosition();
         for (size_t axis = 0; axis < kCncAxisCount; ++axis)
             if (block.hasAxis[axis])
-                g92[axis] += work[axis] - block.axis[axis];
+                origin[axis] += work[axis] - block.axis[axis];
     }
     if (block.Has(6)) {
         currentTool = selectedTool;

@@ -164,7 +164,6 @@ private:
     int32_t simulation = 0, singleStep = 0, blockDelete = 0;
 
     Axes position = {};
-    Axes g92 = {};
     Axes origin = {};
     Axes maxVelocity = {};
     double toolZOffset = 0.0;

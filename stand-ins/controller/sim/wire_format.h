@@ -1,5 +1,5 @@
 // The text form of requests and replies between the controller library, the
-// console, the control script and the server: one line each way, words
+// console, the control program and the server: one line each way, words
 // separated by blanks. Reals travel with 17 significant digits so they
 // arrive bit for bit; texts and records travel as hexadecimal bytes so that
 // blanks, line feeds and the bytes behind a terminator survive the trip.

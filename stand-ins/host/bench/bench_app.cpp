@@ -29,7 +29,7 @@
 namespace {
 const wxCmdLineEntryDesc kOptions[] = {
     {wxCMD_LINE_OPTION, nullptr, "plugin", "the plug-in library", wxCMD_LINE_VAL_STRING, 0},
-    {wxCMD_LINE_OPTION, nullptr, "simctl", "the simulated controller's control script", wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, nullptr, "simctl", "the simulated controller's control program", wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_OPTION, nullptr, "instance", "the simulated controller's folder", wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_OPTION, nullptr, "api-dir", "the folder handed to DllInit instead of the controller's",
      wxCMD_LINE_VAL_STRING, 0},
@@ -67,7 +67,11 @@ public:
         apiDirectory = Option(parser, "api-dir", wxString());
         settingsPath = Option(parser, "settings",
                               wxStandardPaths::Get().GetUserConfigDir() + "/.korvex-bench/settings");
-        jobs = Option(parser, "jobs", temp + "/korvex-bench/jobs");
+        // The controller, which runs in a folder of its own, reads the posted
+        // job by this path.
+        wxFileName jobFolder(Option(parser, "jobs", temp + "/korvex-bench/jobs"));
+        jobFolder.MakeAbsolute();
+        jobs = jobFolder.GetFullPath();
         logPath = Option(parser, "log", wxString());
         scriptPath = Option(parser, "script", wxString());
         language = Option(parser, "lang", wxString());

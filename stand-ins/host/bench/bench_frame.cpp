@@ -345,7 +345,8 @@ wxString BenchFrame::Screenshot(const wxString& what, const wxString& path)
                        : what == "view" ? static_cast<wxWindow*>(view)
                        : what == "screen" ? nullptr
                                           : static_cast<wxWindow*>(this);
-    const wxString why = SaveScreenArea(ScreenAreaOf(target), path);
+    const wxString why =
+        SaveScreenArea(ScreenAreaOf(target), path, {view, [this] { return view->RenderAndRead(); }});
     log.Line(why.empty() ? "screenshot " + path : "screenshot failed: " + why);
     return why;
 }

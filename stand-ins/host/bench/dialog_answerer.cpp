@@ -16,9 +16,15 @@ DialogAnswerer::DialogAnswerer() : timer(this)
     timer.Start(kTickMs);
 }
 
-void DialogAnswerer::Arm(const wxString& title, Answer answer, std::function<void()> before)
+void DialogAnswerer::Arm(const wxString& title, Answer answer, std::function<bool()> ready)
 {
-    armed.push_back({title, answer, std::move(before)});
+    armed.push_back({title, answer, std::move(ready)});
+}
+
+void DialogAnswerer::Abandon()
+{
+    armed.clear();
+    settling = nullptr;
 }
 
 bool DialogAnswerer::DialogOpen() const
@@ -35,17 +41,20 @@ void DialogAnswerer::OnTick(wxTimerEvent&)
     }
     const SeenDialog dialog = native_message_box::Read(box);
     if (!armed.empty() && armed.front().title == dialog.title) {
-        // A box is mapped before it is drawn: what runs before the answer,
-        // a screenshot, waits one tick of the box's own loop for its pixels.
-        if (armed.front().before && settling != box) {
-            settling = box;
-            return;
+        if (armed.front().ready) {
+            // A box is mapped before it is drawn: what runs before the
+            // answer, such as a screenshot, waits one tick of the box's own
+            // loop for its pixels.
+            if (settling != box) {
+                settling = box;
+                return;
+            }
+            if (!armed.front().ready())
+                return;
         }
         settling = nullptr;
         Armed chosen = std::move(armed.front());
         armed.pop_front();
-        if (chosen.before)
-            chosen.before();
         if (ClickButton(box, chosen.answer)) {
             seen.push_back(dialog);
             if (onAnswered)

@@ -18,9 +18,14 @@ public:
 
     DialogAnswerer();
 
-    // The next box whose title is `title` gets `answer`; `before` runs with
-    // the box on screen, before the click.
-    void Arm(const wxString& title, Answer answer, std::function<void()> before = {});
+    // The next box whose title is `title` gets `answer`. `ready`, when
+    // given, is asked on every tick with the box on screen, from the tick
+    // after the box was first seen (by then it has been drawn); the button
+    // is clicked on the first tick that it returns true.
+    void Arm(const wxString& title, Answer answer, std::function<bool()> ready = {});
+    // Forgets every armed answer: a box still open is then closed as one
+    // that nobody expected.
+    void Abandon();
     // Boxes that come up without an armed answer are closed with Cancel after
     // this long, so that a scripted session never hangs. 0 leaves them open.
     void SetUnexpectedTimeout(int milliseconds) { unexpectedTimeout = milliseconds; }
@@ -35,7 +40,7 @@ private:
     struct Armed {
         wxString title;
         Answer answer;
-        std::function<void()> before;
+        std::function<bool()> ready;
     };
 
     void OnTick(wxTimerEvent&);

@@ -28,9 +28,12 @@ wxArrayString JobProgram(const Tools& tools)
     add("(bench job: a pocket outline, then a slot with the second tool)");
     add("G21 G90 G17");
     // The first tool is taken to be in the spindle; the second is changed to.
+    // Each tool goes up to the clearance height before its spindle starts
+    // and before it moves across: a new tool's length puts its tip lower in
+    // work coordinates, where the last one left off.
     add(wxString::Format("(cut with tool %d, then tool %d)", first, second));
-    add("S 12000 M3");
     add("G0 Z5");
+    add("S 12000 M3");
     add("G0 X0 Y0");
     add("G1 Z-1 F2400");
     add("G1 X40 Y0");
@@ -40,6 +43,7 @@ wxArrayString JobProgram(const Tools& tools)
     add("G0 Z5");
     add("M5");
     add(wxString::Format("T%d M6", second));
+    add("G0 Z5");
     add("S 9000 M3");
     add("G0 X10 Y15");
     add("G1 Z-2 F1800");

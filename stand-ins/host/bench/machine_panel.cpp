@@ -294,6 +294,15 @@ wxString MachinePanel::Click(int32_t code)
     return wxString();
 }
 
+wxString MachinePanel::SetCheck(int32_t code, bool on)
+{
+    View* view = ViewOfCode(code);
+    const wxString why = Usable(view, Widget::Toggle);
+    if (!why.empty())
+        return why;
+    return static_cast<wxCheckBox*>(view->widget)->GetValue() == on ? wxString() : Click(code);
+}
+
 wxString MachinePanel::Hold(int32_t code)
 {
     const wxString why = Usable(ViewOfCode(code), Widget::JogButton);

@@ -59,6 +59,8 @@ public:
     // The user's hand, for scripts: each returns an empty text when done, or
     // why it could not be done (unknown code, control disabled ...).
     wxString Click(int32_t code);
+    // Puts a check box in that state: a click when it shows the other.
+    wxString SetCheck(int32_t code, bool on);
     wxString Hold(int32_t code);
     wxString Let(int32_t code);
     wxString Enter(int32_t code, double value);

@@ -1,8 +1,10 @@
 #include "stand-ins/host/bench/path_view.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <wx/dcclient.h>
+#include <wx/image.h>
 
 #include <GL/gl.h>
 
@@ -11,6 +13,30 @@ const int kAttributes[] = {WX_GL_RGBA, WX_GL_DOUBLEBUFFER, WX_GL_DEPTH_SIZE, 16,
 
 // The part of the work space the view always shows, around the origin.
 constexpr double kMinHalfWidth = 40.0;
+
+// The job's origin: short magenta axes with a ring round them in the XY
+// plane, so that it never passes for the plug-in's cross-hair, whose two
+// lines are long and dark grey.
+constexpr double kOriginAxisLength = 10.0;
+constexpr double kOriginRingRadius = 4.0;
+constexpr int kOriginRingSegments = 24;
+constexpr double kPi = 3.14159265358979323846;
+
+void DrawJobOrigin()
+{
+    glColor3f(0.8f, 0.1f, 0.7f);
+    glBegin(GL_LINES);
+    glVertex3d(0, 0, 0), glVertex3d(kOriginAxisLength, 0, 0);
+    glVertex3d(0, 0, 0), glVertex3d(0, kOriginAxisLength, 0);
+    glVertex3d(0, 0, 0), glVertex3d(0, 0, kOriginAxisLength);
+    glEnd();
+    glBegin(GL_LINE_LOOP);
+    for (int i = 0; i < kOriginRingSegments; ++i) {
+        const double angle = 2.0 * kPi * i / kOriginRingSegments;
+        glVertex3d(kOriginRingRadius * std::cos(angle), kOriginRingRadius * std::sin(angle), 0);
+    }
+    glEnd();
+}
 }  // namespace
 
 PathView::PathView(wxWindow* parent, std::function<void()> overlay)
@@ -45,8 +71,28 @@ void PathView::OnPaint(wxPaintEvent&)
 
 void PathView::Render()
 {
+    if (Draw())
+        SwapBuffers();
+}
+
+wxImage PathView::RenderAndRead()
+{
+    if (!Draw())
+        return wxImage();
+    const wxSize size = GetClientSize() * GetContentScaleFactor();
+    wxImage frame(size.x, size.y, false);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, size.x, size.y, GL_RGB, GL_UNSIGNED_BYTE, frame.GetData());
+    SwapBuffers();
+    // OpenGL's rows run from the bottom up.
+    return frame.Mirror(false);
+}
+
+bool PathView::Draw()
+{
     if (!IsShownOnScreen())
-        return;
+        return false;
     SetCurrent(*context);
     const wxSize size = GetClientSize() * GetContentScaleFactor();
     glViewport(0, 0, size.x, size.y);
@@ -62,7 +108,7 @@ void PathView::Render()
     if (drawOverlay)
         drawOverlay();
     glFlush();
-    SwapBuffers();
+    return true;
 }
 
 void PathView::SetUpView()
@@ -92,12 +138,8 @@ void PathView::SetUpView()
 
 void PathView::DrawPath() const
 {
+    DrawJobOrigin();
     glBegin(GL_LINES);
-    // The work axes, short and grey.
-    glColor3f(0.6f, 0.6f, 0.6f);
-    glVertex3d(0, 0, 0), glVertex3d(10, 0, 0);
-    glVertex3d(0, 0, 0), glVertex3d(0, 10, 0);
-    glVertex3d(0, 0, 0), glVertex3d(0, 0, 10);
     for (const PathSegment& segment : path) {
         if (segment.line == currentLine)
             glColor3f(0.9f, 0.1f, 0.1f);

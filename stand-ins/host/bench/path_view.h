@@ -18,9 +18,15 @@ public:
     void SetCurrentLine(int line);
     // Draws at once; the window shows the frame when this returns.
     void Render();
+    // The same, handing back the frame as drawn: read from the back buffer
+    // before the swap, so that it holds the picture even where the screen
+    // does not show the window's pixels. An empty image when not shown.
+    wxImage RenderAndRead();
 
 private:
     void OnPaint(wxPaintEvent& event);
+    // Draws a frame into the back buffer; false when the view is not shown.
+    bool Draw();
     void SetUpView();
     void DrawPath() const;
 

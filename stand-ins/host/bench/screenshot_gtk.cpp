@@ -23,7 +23,8 @@ unsigned char Channel(unsigned long pixel, unsigned long mask)
 }
 }  // namespace
 
-wxString SaveScreenArea(const wxRect& requested, const wxString& path)
+// The X server holds a GL window's pixels like any other window's.
+wxString SaveScreenArea(const wxRect& requested, const wxString& path, const GlWindowFrame&)
 {
     std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
     if (!display)

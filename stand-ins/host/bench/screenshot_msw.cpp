@@ -1,6 +1,7 @@
 // The screen's pixels through GDI, written as PNG by hand: the toolkit's
 // Windows build has no PNG handler. The picture goes uncompressed (deflate's
-// stored blocks), which only costs size.
+// stored blocks), which only costs size. Under Wine the screen shows a GL
+// child window black, so the GL window's own frame is laid over it.
 #include "stand-ins/host/bench/screenshot.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include <wx/file.h>
 #include <wx/filename.h>
+#include <wx/window.h>
 
 namespace {
 
@@ -89,9 +91,66 @@ std::string Png(int width, int height, const std::vector<uint8_t>& bgra)
     return png;
 }
 
+// The parts of the screen where `window` shows: its visible region as the
+// system clips its drawing, less every window in front of its top-level
+// window (Wine leaves those to the X server, so its region keeps them).
+std::vector<wxRect> VisibleParts(const wxWindow& window)
+{
+    std::vector<wxRect> parts;
+    HWND handle = static_cast<HWND>(window.GetHandle());
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    HDC dc = GetDC(handle);
+    // SYSRGN: the window's visible region, in screen coordinates.
+    bool found = dc && GetRandomRgn(dc, region, SYSRGN) == 1;
+    if (dc)
+        ReleaseDC(handle, dc);
+    for (HWND above = GetWindow(GetAncestor(handle, GA_ROOT), GW_HWNDPREV); found && above;
+         above = GetWindow(above, GW_HWNDPREV)) {
+        RECT covered;
+        if (!IsWindowVisible(above) || !GetWindowRect(above, &covered))
+            continue;
+        HRGN cover = CreateRectRgnIndirect(&covered);
+        found = CombineRgn(region, region, cover, RGN_DIFF) != ERROR;
+        DeleteObject(cover);
+    }
+    const DWORD size = found ? GetRegionData(region, 0, nullptr) : 0;
+    std::vector<char> buffer(size);
+    auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
+    if (size && GetRegionData(region, size, data) == size) {
+        const RECT* rects = reinterpret_cast<const RECT*>(data->Buffer);
+        for (DWORD i = 0; i < data->rdh.nCount; ++i)
+            parts.emplace_back(wxPoint(rects[i].left, rects[i].top), wxPoint(rects[i].right - 1, rects[i].bottom - 1));
+    }
+    DeleteObject(region);
+    return parts;
+}
+
+// Copies the GL window's frame over the visible parts of it in `bgra`, the
+// pixels of `area`.
+void LayOver(const GlWindowFrame& gl, const wxRect& area, std::vector<uint8_t>& bgra)
+{
+    const wxImage frame = gl.drawAndRead();
+    if (!frame.IsOk())
+        return;
+    const wxRect client(gl.window->ClientToScreen(wxPoint(0, 0)), frame.GetSize());
+    const unsigned char* rgb = frame.GetData();
+    for (wxRect part : VisibleParts(*gl.window)) {
+        part.Intersect(client).Intersect(area);
+        for (int y = part.y; y < part.GetBottom() + 1; ++y) {
+            for (int x = part.x; x < part.GetRight() + 1; ++x) {
+                const unsigned char* from = rgb + 3 * (static_cast<size_t>(y - client.y) * client.width + (x - client.x));
+                uint8_t* to = &bgra[4 * (static_cast<size_t>(y - area.y) * area.width + (x - area.x))];
+                to[0] = from[2];
+                to[1] = from[1];
+                to[2] = from[0];
+            }
+        }
+    }
+}
+
 }  // namespace
 
-wxString SaveScreenArea(const wxRect& requested, const wxString& path)
+wxString SaveScreenArea(const wxRect& requested, const wxString& path, const GlWindowFrame& gl)
 {
     const wxRect screen(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
                         GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
@@ -120,6 +179,7 @@ wxString SaveScreenArea(const wxRect& requested, const wxString& path)
     ReleaseDC(nullptr, screenDc);
     if (!read)
         return "the screen gave no picture";
+    LayOver(gl, area, bgra);
     wxFileName::Mkdir(wxFileName(path).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     const std::string png = Png(area.width, area.height, bgra);
     wxFile file;

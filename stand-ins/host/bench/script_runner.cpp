@@ -119,7 +119,7 @@ void ScriptRunner::Add(const wxString& text, const wxString& folder)
     if (step.words.empty())
         return;
     if (step.words[0] != "include") {
-        steps.push_back(step);
+        session.steps.push_back(step);
         return;
     }
     wxFileName path(step.words.size() == 2 ? step.words[1] : wxString());
@@ -146,16 +146,27 @@ void ScriptRunner::Fail(const ScriptStep& step, const wxString& message)
     timer.Stop();
     bench.Log().Line(wxString::Format("SCRIPT FAILED at line %d (%s): ", step.line,
                                       wxJoin(step.words, ' ', '\0')) + message);
+    // A box still waiting for its answer is closed as nobody's, with Cancel.
+    bench.Dialogs().Abandon();
     bench.Quit(1);
 }
 
 wxArrayString ScriptRunner::Resolved(const wxArrayString& words) const
 {
-    wxArrayString resolved = words;
-    for (wxString& word : resolved) {
-        const auto found = word.StartsWith("$") ? kept.find(word.Mid(1)) : kept.end();
-        if (found != kept.end())
-            word = wxString::FromCDouble(found->second, 6);
+    wxArrayString resolved;
+    for (const wxString& word : words) {
+        // "$name" runs to the first character that is not a letter, digit or
+        // '_', so that a kept number can stand inside a text.
+        wxString out;
+        for (size_t at = 0; at < word.length();) {
+            size_t end = at + 1;
+            while (word[at] == '$' && end < word.length() && (wxIsalnum(word[end]) || word[end] == '_'))
+                ++end;
+            const auto found = end > at + 1 ? kept.find(word.Mid(at + 1, end - at - 1)) : kept.end();
+            out += found != kept.end() ? found->second : word.Mid(at, end - at);
+            at = end;
+        }
+        resolved.Add(out);
     }
     return resolved;
 }
@@ -176,28 +187,17 @@ void ScriptRunner::OnTick(wxTimerEvent&)
                 runner.timer.StartOnce(kTickMs);
         }
     } nextTick{*this};
-    if (bench.Dialogs().DialogOpen())
+    // While a box is open the session's own steps wait for its answer; the
+    // steps armed with that answer run.
+    const bool boxOpen = bench.Dialogs().DialogOpen();
+    Lane& lane = boxOpen ? inBox : session;
+    if (boxOpen && !inBox.Busy())
         return;
-    if (waiting) {
-        const wxArrayString& words = waitStep.words;
-        if (words[0] == "polls") {
-            waiting = bench.Polls() < pollsAwaited;
-        } else if (words[0] == "wait") {
-            waiting = wxGetLocalTimeMillis() < deadline;
-        } else {
-            wxString why;
-            const bool holds = Check(Resolved(words), 1, why);
-            if (!why.empty())
-                return Fail(waitStep, why);
-            if (!holds && wxGetLocalTimeMillis() >= deadline)
-                return Fail(waitStep, "did not come true in time");
-            waiting = !holds;
-        }
-        if (waiting)
-            return;
-    }
+    if (!WaitOver(lane))
+        return;
+    std::deque<ScriptStep>& steps = lane.steps;
     if (steps.empty()) {
-        if (inputEnded) {
+        if (!boxOpen && inputEnded) {
             finished = true;
             timer.Stop();
             bench.Log().Line("script: done");
@@ -213,17 +213,43 @@ void ScriptRunner::OnTick(wxTimerEvent&)
     // calls into the plug-in may yield for long, and the steps after it must
     // run inside that yield. So a fresh one-shot timer starts before it.
     timer.StartOnce(kTickMs);
-    const Outcome outcome = Run(Resolved(step.words));
+    const Outcome outcome = Run(step, lane);
     if (outcome.kind == Outcome::Failed)
         Fail(step, outcome.message);
     else if (outcome.kind == Outcome::Waiting) {
-        waitStep = step;
-        waiting = true;
+        lane.waitStep = step;
+        lane.waiting = true;
     }
 }
 
-ScriptRunner::Outcome ScriptRunner::Run(const wxArrayString& words)
+bool ScriptRunner::WaitOver(Lane& lane)
 {
+    if (!lane.waiting)
+        return true;
+    const wxArrayString& words = lane.waitStep.words;
+    if (words[0] == "polls") {
+        lane.waiting = bench.Polls() < lane.pollsAwaited;
+    } else if (words[0] == "wait") {
+        lane.waiting = wxGetLocalTimeMillis() < lane.deadline;
+    } else {
+        wxString why;
+        const bool holds = Check(Resolved(words), 1, why);
+        if (!why.empty()) {
+            Fail(lane.waitStep, why);
+            return false;
+        }
+        if (!holds && wxGetLocalTimeMillis() >= lane.deadline) {
+            Fail(lane.waitStep, "did not come true in time");
+            return false;
+        }
+        lane.waiting = !holds;
+    }
+    return !lane.waiting;
+}
+
+ScriptRunner::Outcome ScriptRunner::Run(const ScriptStep& step, Lane& lane)
+{
+    const wxArrayString words = Resolved(step.words);
     const wxString& verb = words[0];
     MachinePanel& panel = bench.Panel();
     int32_t code = 0;
@@ -234,6 +260,11 @@ ScriptRunner::Outcome ScriptRunner::Run(const wxArrayString& words)
         if (words.size() != 2 || !ToCode(words[1], code))
             return {Outcome::Failed, verb + " takes one control code"};
         return done(verb == "press" ? panel.Hold(code) : verb == "release" ? panel.Let(code) : panel.Click(code));
+    }
+    if (verb == "set") {
+        if (words.size() != 3 || !ToCode(words[1], code) || (words[2] != "on" && words[2] != "off"))
+            return {Outcome::Failed, "set takes a check box's code and on or off"};
+        return done(panel.SetCheck(code, words[2] == "on"));
     }
     if (verb == "edit") {
         double value = 0.0;
@@ -253,8 +284,8 @@ ScriptRunner::Outcome ScriptRunner::Run(const wxArrayString& words)
         double amount = 0.0;
         if (words.size() != 2 || !ToNumber(words[1], amount))
             return {Outcome::Failed, verb + " takes one number"};
-        deadline = wxGetLocalTimeMillis() + static_cast<long>(amount);
-        pollsAwaited = bench.Polls() + static_cast<long>(amount);
+        lane.deadline = wxGetLocalTimeMillis() + static_cast<long>(amount);
+        lane.pollsAwaited = bench.Polls() + static_cast<long>(amount);
         return {Outcome::Waiting, ""};
     }
     if (verb == "until") {
@@ -262,7 +293,7 @@ ScriptRunner::Outcome ScriptRunner::Run(const wxArrayString& words)
         double seconds = kDefaultWithinSeconds;
         if (end < words.size() && (end + 1 >= words.size() || !ToNumber(words[end + 1], seconds)))
             return {Outcome::Failed, "within takes a number of seconds"};
-        deadline = wxGetLocalTimeMillis() + static_cast<long>(seconds * 1000);
+        lane.deadline = wxGetLocalTimeMillis() + static_cast<long>(seconds * 1000);
         return {Outcome::Waiting, ""};
     }
     if (verb == "expect") {
@@ -272,23 +303,15 @@ ScriptRunner::Outcome ScriptRunner::Run(const wxArrayString& words)
             return {Outcome::Failed, why};
         return holds ? Outcome{Outcome::Done, ""} : Outcome{Outcome::Failed, "not so"};
     }
-    if (verb == "answer") {
-        if (words.size() < 3 || (words[2] != "ok" && words[2] != "cancel"))
-            return {Outcome::Failed, "answer takes a dialog title and ok or cancel"};
-        std::function<void()> before;
-        if (words.size() == 5 && words[3] == "shot") {
-            const wxString path = words[4];
-            before = [this, path] { bench.Screenshot("screen", path); };
-        }
-        bench.Dialogs().Arm(words[1], words[2] == "ok" ? DialogAnswerer::Answer::Ok : DialogAnswerer::Answer::Cancel,
-                            before);
-        return {Outcome::Done, ""};
-    }
+    if (verb == "answer")
+        return RunAnswer(step);
     if (verb == "keep") {
-        if (words.size() != 3 || !ToCode(words[2], code))
-            return {Outcome::Failed, "keep takes a name and a control code"};
-        kept[words[1]] = panel.State(code).value;
-        bench.Log().Line(wxString::Format("script: %s is %.6f", words[1], kept[words[1]]));
+        long decimals = 6;
+        if ((words.size() != 3 && words.size() != 4) || !ToCode(words[2], code) ||
+            (words.size() == 4 && (!words[3].ToLong(&decimals) || decimals < 0 || decimals > 17)))
+            return {Outcome::Failed, "keep takes a name, a control code and, if wanted, a number of decimals"};
+        kept[words[1]] = wxString::FromCDouble(panel.State(code).value, static_cast<int>(decimals));
+        bench.Log().Line(wxString::Format("script: %s is %s", words[1], kept[words[1]]));
         return {Outcome::Done, ""};
     }
     if (verb == "controller")
@@ -312,6 +335,54 @@ ScriptRunner::Outcome ScriptRunner::Run(const wxArrayString& words)
         return {Outcome::Done, ""};
     }
     return {Outcome::Failed, "unknown step"};
+}
+
+// answer "TITLE" ok|cancel [shot FILE] [then STEP [then STEP...]]: the steps
+// after "then" run with the box open, before its button is clicked; they are
+// taken as written, so that a "$name" stands for what was kept by then.
+ScriptRunner::Outcome ScriptRunner::RunAnswer(const ScriptStep& step)
+{
+    const wxArrayString& words = step.words;
+    const Outcome misshaped = {Outcome::Failed, "answer takes a dialog title, ok or cancel, then [shot FILE] "
+                                                "and steps each after \"then\""};
+    if (words.size() < 3 || (words[2] != "ok" && words[2] != "cancel"))
+        return misshaped;
+    size_t at = 3;
+    wxString shot;
+    if (at < words.size() && words[at] == "shot") {
+        if (at + 1 >= words.size())
+            return misshaped;
+        shot = words[at + 1];
+        at += 2;
+    }
+    std::deque<ScriptStep> boxSteps;
+    for (; at < words.size(); ++at) {
+        if (words[at] == "then")
+            boxSteps.push_back({step.line, {}});
+        else if (boxSteps.empty())
+            return misshaped;
+        else
+            boxSteps.back().words.Add(words[at]);
+    }
+    for (const ScriptStep& boxStep : boxSteps) {
+        if (boxStep.words.empty())
+            return misshaped;
+    }
+    std::function<bool()> ready;
+    if (!shot.empty() || !boxSteps.empty()) {
+        ready = [this, shot, boxSteps, started = false]() mutable {
+            if (!started) {
+                started = true;
+                if (!shot.empty())
+                    bench.Screenshot("screen", shot);
+                inBox.steps.insert(inBox.steps.end(), boxSteps.begin(), boxSteps.end());
+            }
+            return !inBox.Busy();
+        };
+    }
+    bench.Dialogs().Arm(words[1], words[2] == "ok" ? DialogAnswerer::Answer::Ok : DialogAnswerer::Answer::Cancel,
+                        ready);
+    return {Outcome::Done, ""};
 }
 
 ScriptRunner::Outcome ScriptRunner::RunController(const wxArrayString& words)

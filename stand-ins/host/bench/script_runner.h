@@ -1,8 +1,9 @@
 // Plays a bench session: each step acts on the panel, the host's tools or the
 // simulated controller as a user would, or checks what the panel shows. Steps
 // run from a timer on the real event loop, so they also run while a call into
-// the plug-in hands control back to the host (the safety move's waits), but
-// never while a modal box is up: that box has the user's attention.
+// the plug-in hands control back to the host (the safety move's waits). While
+// a modal box is up, only the steps that its armed answer brought along run
+// ("answer ... then STEP"): the session's own wait for the box's answer.
 #pragma once
 
 #include <deque>
@@ -30,27 +31,38 @@ private:
         wxString message;
     };
 
+    // Steps in order, and the one whose end is being waited for.
+    struct Lane {
+        std::deque<ScriptStep> steps;
+        bool waiting = false;
+        ScriptStep waitStep;
+        wxLongLong deadline = 0;  // when the wait gives up
+        long pollsAwaited = 0;
+        bool Busy() const { return waiting || !steps.empty(); }
+    };
+
     void OnTick(wxTimerEvent&);
-    Outcome Run(const wxArrayString& words);
+    // False while the lane's wait goes on; fails the session when it cannot.
+    bool WaitOver(Lane& lane);
+    Outcome Run(const ScriptStep& step, Lane& lane);
+    Outcome RunAnswer(const ScriptStep& step);
     Outcome RunController(const wxArrayString& words);
     Outcome RunTool(const wxArrayString& words);
     // True, false, or a failure text for a check that cannot be evaluated.
     bool Check(const wxArrayString& words, size_t first, wxString& why);
     void Fail(const ScriptStep& step, const wxString& message);
-    // The words with every "$name" replaced by the number kept under it.
+    // The words with every "$name" replaced by the number kept under it, as
+    // it was written when kept.
     wxArrayString Resolved(const wxArrayString& words) const;
 
     BenchFrame& bench;
     wxTimer timer;
-    std::deque<ScriptStep> steps;
+    // The session's steps, and those that run while a box is open.
+    Lane session, inBox;
     int nextLine = 1;
     bool inputEnded = false;
     bool finished = false;
-    // The step being waited for and when the wait gives up.
-    bool waiting = false;
-    ScriptStep waitStep;
-    wxLongLong deadline = 0;
-    long pollsAwaited = 0;
-    // Numbers kept by "keep NAME CODE" for later checks.
-    std::map<wxString, double> kept;
+    // Numbers kept by "keep NAME CODE [DECIMALS]" for later checks, written
+    // with that many decimals.
+    std::map<wxString, wxString> kept;
 };

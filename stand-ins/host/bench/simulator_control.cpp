@@ -1,15 +1,14 @@
 #include "stand-ins/host/bench/simulator_control.h"
 
-
 #include <wx/filename.h>
 #include <wx/utils.h>
 
-#include "sim_socket.h"
-#include "stand-ins/host/bench/controller_process.h"
+#include "control/sim_control.h"
 #include "stand-ins/host/bench/file_text.h"
 
 namespace {
-constexpr int kReplyTimeoutMs = 3000;
+
+std::string FileName(const wxString& path) { return std::string(path.mb_str(*wxConvFileName)); }
 
 wxString Quoted(const wxString& word)
 {
@@ -64,9 +63,9 @@ wxString SimulatorControl::Stop()
 wxString SimulatorControl::Kill()
 {
     int killed = 0;
-    for (const char* name : {"CncServer.exe", "cnc.exe"}) {
-        const long pid = LiveControllerPid(folder + "/" + name + ".pid", name);
-        if (pid > 0 && KillControllerProcess(pid))
+    for (const char* name : {sim_control::kServer, sim_control::kConsole}) {
+        const sim_control::ProcessId pid = sim_control::LivePid(FileName(folder), name);
+        if (pid > 0 && sim_control::Kill(pid))
             ++killed;
     }
     return killed > 0 ? wxString() : wxString("no controller process to kill in " + folder);
@@ -74,22 +73,19 @@ wxString SimulatorControl::Kill()
 
 bool SimulatorControl::Running()
 {
-    return LiveControllerPid(folder + "/CncServer.exe.pid", "CncServer.exe") > 0 &&
-           LiveControllerPid(folder + "/cnc.exe.pid", "cnc.exe") > 0;
+    return sim_control::LivePid(FileName(folder), sim_control::kServer) > 0 &&
+           sim_control::LivePid(FileName(folder), sim_control::kConsole) > 0;
 }
 
 wxString SimulatorControl::Command(const wxString& command, wxString& answer)
 {
-    // Straight to the server's port, as the control script would: checks
+    // Straight to the server's port, as the control program would: checks
     // run inside the plug-in's yields, where no child process is waited for.
-    long port = 0;
-    if (!FileText(folder + "/CncServer.port").Strip(wxString::both).ToLong(&port) || port <= 0 || port > 65535)
+    const int port = sim_control::ServerPort(FileName(folder));
+    if (port == 0)
         return "no controller server in " + folder;
-    SimSocket::PreparePlatform();
-    SimSocket channel = SimSocket::Connect(static_cast<uint16_t>(port), kReplyTimeoutMs);
     std::string reply;
-    if (!channel.SendAll(std::string(command.utf8_str()) + "\n", kReplyTimeoutMs) ||
-        !channel.ReceiveLine(reply, kReplyTimeoutMs))
+    if (!sim_control::Request(port, std::string(command.utf8_str()), reply))
         return "the controller server did not answer";
     answer = wxString::FromUTF8(reply.c_str());
     return answer.StartsWith("ok") ? wxString() : "the controller refused: " + answer;

@@ -1,5 +1,5 @@
 // The simulated controller beside the bench: one instance folder, started,
-// stopped and commanded through its control script. The folder is also where
+// stopped and commanded through its control program. The folder is also where
 // the plug-in finds the controller's cncapi.dll.
 #pragma once
 
@@ -14,7 +14,7 @@ public:
 
     const wxString& Folder() const { return folder; }
 
-    // Each returns an empty text when done, else the script's complaint.
+    // Each returns an empty text when done, else the control program's complaint.
     wxString Start();
     wxString Stop();
     // Ends the controller's processes at once, as a crash would.

@@ -3,14 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
-#include "sim_processes.h"
 #include "stand-ins/host/native_library.h"
 
 void Simulator::SetUp()
 {
-    dir = MakeInstanceFolder();
+    dir = sim_control::NewInstanceFolder();
     ASSERT_FALSE(dir.empty());
     ASSERT_EQ(Simctl("start"), 0);
     OpenLibrary();
@@ -68,28 +66,29 @@ std::string Simulator::Control(const std::string& command)
     return reply.empty() ? "ok" : "ok " + reply;
 }
 
-ProcessId Simulator::Pid(const std::string& program)
-{
-    std::istringstream text(ReadFile(dir + "/" + program + ".pid"));
-    ProcessId pid = 0;
-    text >> pid;
-    return pid;
-}
+ProcessId Simulator::Pid(const std::string& program) { return sim_control::RecordedPid(dir, program); }
 
 bool Simulator::WaitFor(const std::function<bool()>& condition, double seconds)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return sim_control::WaitUntil(condition, static_cast<int>(seconds * 1000));
 }
 
 bool Simulator::WaitForState(int32_t state, double seconds)
 {
     return WaitFor([&] { return cnc.CncGetState() == state; }, seconds);
+}
+
+int RunSimctl(const std::string& action, const std::string& dir, const std::string& words, const std::string& log)
+{
+#if defined(_WIN32)
+    const std::string simctl = native_library::BesideProgram(SIMCTL);
+#else
+    const std::string simctl = SIMCTL;
+#endif
+    std::vector<std::string> arguments{action, dir};
+    if (!words.empty())
+        arguments.push_back(words);
+    return sim_control::Run(simctl, arguments, log);
 }
 
 std::string ReadFile(const std::string& path)

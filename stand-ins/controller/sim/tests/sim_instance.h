@@ -9,9 +9,16 @@
 #include <functional>
 #include <string>
 
+#include "control/sim_control.h"
 #include "controller/cnc_abi.h"
 #include "sim_client.h"
-#include "sim_processes.h"
+
+using sim_control::Freeze;
+using sim_control::Gone;
+using sim_control::Kill;
+using sim_control::ProcessId;
+using sim_control::ProgramName;
+using sim_control::Thaw;
 
 // How long `action` takes, in milliseconds.
 inline double MillisecondsOf(const std::function<void()>& action)
@@ -52,5 +59,9 @@ protected:
     SimClient control{2000};
 };
 
+// Runs "simctl ACTION DIR [WORDS...]", its output into LOG when given; its
+// exit status.
+int RunSimctl(const std::string& action, const std::string& dir, const std::string& words = std::string(),
+              const std::string& log = std::string());
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text);

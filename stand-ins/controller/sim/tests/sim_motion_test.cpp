@@ -109,6 +109,47 @@ TEST_F(Simulator, MoveFromPausedRunsAsMovingAndEndsPausedOrInAFaultWhenTold)
     }
 }
 
+// A client that works out work coordinates from the offsets the library
+// reports (as the safety move's box does) must get the controller's own.
+TEST_F(Simulator, WorkPositionIsTheMachinePositionLessTheReportedOffsets)
+{
+    ASSERT_EQ(Control("tool 2 3 25"), "ok");
+    const struct {
+        const char* step;
+        std::function<void()> run;
+    } steps[] = {
+        {"origin set", [&] { ASSERT_EQ(Control("origin 1 2 3 0 0 0"), "ok"); }},
+        {"moved", [&] {
+             cnc.CncRunSingleLine("G0 X4 Y-2 Z1");
+             ASSERT_TRUE(WaitForState(2));
+         }},
+        {"G92 of X and Y", [&] { cnc.CncRunSingleLine("G92 X0 Y1.5"); }},
+        {"tool with a length", [&] { cnc.CncRunSingleLine("T2 M6"); }},
+        {"G92 of Z with that tool", [&] { cnc.CncRunSingleLine("G92 Z7"); }},
+        {"moved in the shifted work", [&] {
+             cnc.CncRunSingleLine("G0 X9.2 Z-3");
+             ASSERT_TRUE(WaitForState(2));
+         }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.run();
+        const CncAxisValues machine = cnc.CncGetMachinePosition();
+        const CncAxisValues origin = cnc.CncGetActualOriginOffset();
+        const CncAxisValues work = cnc.CncGetWorkPosition();
+        const double toolZ = cnc.CncGetActualToolZOffset();
+        for (int axis = 0; axis < 6; ++axis)
+            EXPECT_NEAR(Axis(work, axis), Axis(machine, axis) - Axis(origin, axis) - (axis == 2 ? toolZ : 0.0), 1e-9)
+                << "axis " << axis;
+    }
+    const CncAxisValues work = cnc.CncGetWorkPosition();
+    EXPECT_NEAR(work.x, 9.2, 1e-9);
+    EXPECT_NEAR(work.y, 1.5, 1e-9);
+    EXPECT_NEAR(work.z, -3.0, 1e-9);
+    // The tool's length stays apart from the origin offset.
+    EXPECT_EQ(cnc.CncGetActualToolZOffset(), 25.0);
+}
+
 TEST_F(Simulator, SingleLinesMoveSetPositionsHomeAndSwitchTheSpindle)
 {
     cnc.CncRunSingleLine("G0 X4 Y-2");

@@ -1,0 +1,363 @@
+// The link as the controller's library leaves it: a poll that finds it closed
+// drops it at once, a command reaches a live link or says that it did not, a
+// relink stops motion that nobody holds, and attempts on a controller that
+// hangs are paced.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/korvex_fixture.h"
+
+namespace {
+using Calls = std::vector<std::string>;
+const char kNoLink[] = "No link to the controller: command not sent.";
+const char kNoAnswer[] = "The controller did not answer: the link was closed.";
+const Calls kGhostStops = {"CncStopTracking()", "CncStopJog(0)", "CncStopJog(1)", "CncStopJog(2)",
+                           "CncStopJog(3)",     "CncStopJog(4)", "CncStopJog(5)"};
+
+class LinkGate : public KorvexFixture {
+protected:
+    void SetUp() override
+    {
+        KorvexFixture::SetUp();
+        fake.logQueries = false;
+        Register({CodeStatusText});
+        host.strings[u"MDIText"] = u"G0 X1";
+        korvex->registry.enabled = true;
+    }
+
+    void Command(int code, double value) { korvex->OnNotify(EventCommandBase + code, value); }
+
+    // A connect brings the server's link back when `reopens` says so.
+    void ServerComesBackOnConnect(const bool& reopens)
+    {
+        fake.onCall = [this, &reopens](const std::string& call) {
+            if (reopens && call == "CncConnectServer()")
+                fake.serverConnected = 1;
+        };
+    }
+
+    void Restart()
+    {
+        fake.onCall = nullptr;
+        TearDown();
+        SetUp();
+    }
+};
+
+// A command that calls the controller, with the call that shows it went out.
+struct CommandCase {
+    const char* name;
+    std::function<void()> run;
+    const char* sent;
+};
+}  // namespace
+
+// Item: every linked poll asks the link once, after its cycle.
+TEST_F(LinkGate, APollThatFindsTheLinkClosedDropsItInTheSameCall)
+{
+    struct Case {
+        const char* name;
+        int32_t serverConnected;
+        bool dropped;
+    } cases[] = {
+        {"link up", 1, false},
+        {"link closed", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        Connect();
+        Command(1009, 1.0);  // X+ held
+        korvex->safetyMove.running = true;
+        const uint32_t session = korvex->link.session;
+        std::vector<bool> connectedWhenTold;
+        host.onRequest = [&](const RecordedRequest& request) {
+            if (request.op == NotifyOp && request.intValue == NotifyConnection)
+                connectedWhenTold.push_back(korvex->link.connected);
+        };
+        fake.serverConnected = c.serverConnected;
+        ClearLogs();
+        korvex->Poll();
+        host.onRequest = nullptr;
+
+        EXPECT_EQ(!c.dropped, korvex->link.connected);
+        EXPECT_EQ(c.dropped ? std::vector<double>{1.0} : std::vector<double>{}, LinkNotices());
+        EXPECT_EQ(c.dropped ? std::vector<bool>{false} : std::vector<bool>{}, connectedWhenTold);
+        EXPECT_EQ(c.dropped ? Calls{"CncDisConnectServer()"} : Calls{}, fake.calls);
+        EXPECT_EQ(c.dropped, korvex->jog.jogVelocity[0] == 0.0);
+        EXPECT_EQ(c.dropped, korvex->jog.jogWay[0] == JogWay::None) << "the jog state is cleared";
+        EXPECT_EQ(c.dropped, korvex->safetyMove.halted) << "a running safety move ends";
+        EXPECT_NE(nullptr, korvex->Cnc()) << "the library stays bound";
+        EXPECT_TRUE(StatusTexts().empty());
+
+        // The next poll tries at once: no new delay.
+        korvex->safetyMove.running = false;
+        fake.serverConnected = 1;
+        ClearLogs();
+        korvex->Poll();
+        EXPECT_TRUE(korvex->link.connected);
+        EXPECT_EQ(c.dropped ? Calls{"CncConnectServer()"} : Calls{}, fake.calls);
+        EXPECT_EQ(c.dropped ? std::vector<double>{2.0} : std::vector<double>{}, LinkNotices());
+        EXPECT_EQ(session + (c.dropped ? 1u : 0u), korvex->link.session);
+    }
+}
+
+// Item: a command reaches a live link, or the machinist reads why not.
+TEST_F(LinkGate, ACommandReachesALiveLinkOrSaysThatItDidNot)
+{
+    const CommandCase commands[] = {
+        {"output", [this] { Command(7, 1.0); }, "CncSetOutput(7,1)"},
+        {"line", [this] { Command(1001, 1.0); }, "CncRunSingleLine(gosub home_all)"},
+        {"jog press", [this] { Command(1011, 1.0); }, "CncStartVelocityTracking()"},
+        {"MDI line", [this] { korvex->OnNotify(EventMdi, 0.0); }, "CncRunSingleLine(G0 X1)"},
+        {"post begin", [this] { korvex->OnPostBegin(0, false); }, "CncLoadJob()"},
+        {"post end", [this] { korvex->OnPostEnd(u"/jobs/a.nc", false); }, "CncLoadJob(/jobs/a.nc)"},
+    };
+    struct Situation {
+        const char* name;
+        bool bind, linked;
+        int32_t serverConnected;
+        bool reopens;       // a connect brings the server's link back
+        bool closesDuring;  // the link closes while the command runs
+        bool sent;
+        Calls before;       // link calls before the command's own
+        Calls after;        // and after them
+        std::vector<double> notices;
+        std::vector<std::string> texts;
+    } situations[] = {
+        {"linked, up", true, true, 1, false, false, true, {}, {}, {}, {}},
+        {"linked, closed, reopens", true, true, 0, true, false, true,
+         {"CncDisConnectServer()", "CncConnectServer()"}, {}, {1.0, 2.0}, {}},
+        {"linked, closed, stays closed", true, true, 0, false, false, false,
+         {"CncDisConnectServer()", "CncConnectServer()"}, {}, {1.0}, {kNoLink}},
+        {"bound, no link yet, opens", true, false, 0, true, false, true, {"CncConnectServer()"}, {}, {2.0}, {}},
+        {"bound, no link yet, stays closed", true, false, 0, false, false, false, {"CncConnectServer()"}, {}, {},
+         {kNoLink}},
+        {"not bound", false, false, 1, false, false, false, {}, {}, {}, {kNoLink}},
+        {"closes during the command", true, true, 1, false, true, true, {}, {"CncDisConnectServer()"}, {1.0},
+         {kNoAnswer}},
+    };
+    for (const CommandCase& command : commands) {
+        for (const Situation& s : situations) {
+            SCOPED_TRACE(std::string(command.name) + ", " + s.name);
+            Restart();
+            if (s.linked)
+                Connect();
+            else if (s.bind)
+                Bind();
+            const uint32_t session = korvex->link.session;
+            fake.tools[3].diameter = 7.0;
+            fake.serverConnected = s.serverConnected;
+            ServerComesBackOnConnect(s.reopens);
+            if (s.closesDuring) {
+                fake.onCall = [this, &command](const std::string& call) {
+                    if (call.rfind(command.sent, 0) == 0)
+                        fake.serverConnected = 0;
+                };
+            }
+            ClearLogs();
+            command.run();
+
+            const auto own = std::find(fake.calls.begin(), fake.calls.end(), std::string(command.sent));
+            EXPECT_EQ(s.sent, own != fake.calls.end()) << "sent";
+            if (s.sent) {
+                EXPECT_EQ(s.before, Calls(fake.calls.begin(), own));
+                const Calls tail(own, fake.calls.end());
+                EXPECT_EQ(s.after.empty() ? Calls{} : s.after,
+                          Calls(tail.end() - std::min(tail.size(), s.after.size()), tail.end()));
+            } else {
+                EXPECT_EQ(s.before, fake.calls);
+            }
+            EXPECT_EQ(s.notices, LinkNotices());
+            EXPECT_EQ(s.texts, StatusTexts());
+            if (!s.notices.empty() && s.notices.back() == 2.0) {
+                EXPECT_EQ(session + 1, korvex->link.session) << "a new session";
+                EXPECT_EQ(7.0, double(korvex->toolSync.toolCache[3].diameter)) << "the tool cache is read afresh";
+            }
+        }
+    }
+}
+
+// A command that asks nothing of the controller asks nothing of the link.
+TEST_F(LinkGate, CommandsThatSendNothingAskNothing)
+{
+    Bind();
+    fake.logQueries = true;
+    fake.serverConnected = 0;
+    ClearLogs();
+    for (int code : {1000, 1002, 1004, 2000, 2006, 1021, 1011})
+        Command(code, 0.0);  // button releases and zeros, the jog release aside
+    for (int code : {1027, 1036, 1038, 1039, 2016, 2017, 52, 2008, 3004})
+        Command(code, 1.0);
+    Calls expected = {"CncStopTracking()", "CncIsServerConnected()", "CncConnectServer()", "CncIsServerConnected()"};
+    EXPECT_EQ(expected, fake.calls) << "only the jog release went out and asked";
+}
+
+// Item: no ghost motion after a relink.
+TEST_F(LinkGate, ARelinkStopsMotionThatNobodyHolds)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> history;  // on the link that then closes
+        int32_t stateAfter;
+        bool processesRestart;  // the controller's processes went between
+        bool pressReopens;      // a jog press, not a poll, opens the new link
+        bool stops;
+    } cases[] = {
+        {"tracking start", [this] { Command(1009, 1.0); }, CncState::Tracking, false, false, true},
+        {"jog start", [this] { Command(1027, 1.0); Command(1011, 1.0); }, CncState::Jogging, false,
+         false, true},
+        {"release", [this] { Command(1009, 1.0); Command(1009, 0.0); }, CncState::Tracking, false,
+         false, true},
+        {"tracking start, then a press", [this] { Command(1009, 1.0); }, CncState::Tracking, false, true,
+         true},
+        {"tracking start, controller at rest", [this] { Command(1009, 1.0); }, CncState::Ready, false,
+         false, false},
+        {"pendant jog", [] {}, CncState::Jogging, false, false, false},
+        {"processes restarted", [this] { Command(1009, 1.0); }, CncState::Tracking, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        Connect();
+        c.history();
+        fake.serverConnected = 0;
+        if (c.processesRestart) {
+            processes.running = false;
+            korvex->Poll();
+            processes.running = true;
+            for (int poll = 0; poll < 4; ++poll)
+                korvex->Poll();
+        } else if (!c.pressReopens) {
+            korvex->Poll();  // drops the link
+        }
+        ASSERT_EQ(c.pressReopens, korvex->link.connected);
+        fake.state = c.stateAfter;
+        fake.serverConnected = 0;
+        bool reopens = true;
+        ServerComesBackOnConnect(reopens);
+        ClearLogs();
+        if (c.pressReopens)
+            Command(1011, 1.0);
+        else
+            korvex->Poll();
+        ASSERT_TRUE(korvex->link.connected);
+
+        ASSERT_FALSE(fake.calls.empty());
+        const Calls afterConnect(fake.calls.begin() + 1 + (c.pressReopens ? 1 : 0), fake.calls.end());
+        Calls expected = c.stops ? kGhostStops : Calls{};
+        if (c.pressReopens)
+            expected.insert(expected.end(),
+                            {"CncStartVelocityTracking()", "CncSetTrackingVelocity(0,25,0,0,0,0;111111)"});
+        EXPECT_EQ(expected, afterConnect);
+    }
+}
+
+// Item: a hung controller does not freeze the host.
+TEST_F(LinkGate, SlowFailedAttemptsArePacedAndFastOnesAreNot)
+{
+    struct Step {
+        uint64_t atMs;       // the poll's time, from the first attempt
+        bool attempts;       // the poll calls CncConnectServer
+        uint64_t takesMs;    // how long that attempt takes
+        bool succeeds;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"slow failures: 2, 4, 8, 8 s",
+         {{0, true, 500, false}, {2499, false, 0, false}, {2500, true, 500, false}, {6999, false, 0, false},
+          {7000, true, 500, false}, {15499, false, 0, false}, {15500, true, 500, false},
+          {23999, false, 0, false}, {24000, true, 500, false}}},
+        {"fast failures: every poll",
+         {{0, true, 200, false}, {250, true, 10, false}, {300, true, 200, false}, {350, true, 0, false}}},
+        {"a fast failure after a slow one waits out the pause only",
+         {{0, true, 300, false}, {2300, true, 100, false}, {2450, true, 300, false}, {6749, false, 0, false},
+          {6750, true, 0, false}}},
+        {"success starts afresh",
+         {{0, true, 300, false}, {2300, true, 300, false}, {6600, true, 0, true}, {6700, true, 300, false},
+          {8999, false, 0, false}, {9000, true, 0, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        processes.running = true;
+        for (int poll = 0; poll < 4; ++poll)
+            korvex->Poll();
+        const uint64_t start = ui.nowMs;
+        uint64_t takes = 0;
+        bool succeeds = false;
+        fake.onCall = [&](const std::string& call) {
+            if (call != "CncConnectServer()")
+                return;
+            ui.nowMs += takes;
+            fake.connectResult = succeeds ? 6 : 0;
+        };
+        for (size_t index = 0; index < c.steps.size(); ++index) {
+            const Step& step = c.steps[index];
+            SCOPED_TRACE(index);
+            ui.nowMs = start + step.atMs;
+            takes = step.takesMs;
+            succeeds = step.succeeds;
+            fake.serverConnected = 1;
+            ClearLogs();
+            korvex->Poll();
+            EXPECT_EQ(step.attempts, !fake.CallsStartingWith("CncConnectServer").empty());
+            if (korvex->link.connected) {
+                // The link closes at once, so that the next poll tries again.
+                fake.serverConnected = 0;
+                korvex->Poll();
+                ASSERT_FALSE(korvex->link.connected);
+            }
+        }
+    }
+}
+
+// The pause holds back the polls and the ordinary commands; a stop still
+// tries, and the processes' going starts the back-off afresh.
+TEST_F(LinkGate, DuringThePauseOnlyAStopTries)
+{
+    processes.running = true;
+    for (int poll = 0; poll < 4; ++poll)
+        korvex->Poll();
+    fake.connectResult = 0;
+    fake.onCall = [this](const std::string& call) {
+        if (call == "CncConnectServer()")
+            ui.nowMs += 600;
+    };
+    korvex->Poll();
+    ASSERT_EQ(1u, fake.CallsStartingWith("CncConnectServer").size());
+
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        bool attempts;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"poll", [this] { korvex->Poll(); }, false, {}},
+        {"output", [this] { Command(7, 1.0); }, false, {kNoLink}},
+        {"Stop", [this] { Command(1004, 1.0); }, true, {kNoLink}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.nowMs += 1;
+        fake.serverConnected = 0;
+        ClearLogs();
+        c.run();
+        EXPECT_EQ(c.attempts, !fake.CallsStartingWith("CncConnectServer").empty());
+        EXPECT_EQ(c.texts, StatusTexts());
+    }
+
+    // The stop's slow attempt lengthened the pause; the processes' going ends it.
+    processes.running = false;
+    korvex->Poll();
+    processes.running = true;
+    for (int poll = 0; poll < 4; ++poll)
+        korvex->Poll();
+    ClearLogs();
+    korvex->Poll();
+    EXPECT_EQ(1u, fake.CallsStartingWith("CncConnectServer").size());
+}
