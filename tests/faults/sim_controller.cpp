@@ -1,5 +1,8 @@
 #include "tests/faults/sim_controller.h"
 
+#include <cstdlib>
+#include <fstream>
+
 #include "wire_format.h"
 
 bool SimController::Start()
@@ -47,7 +50,7 @@ int64_t SimController::Count(const std::string& command)
 
 int64_t SimController::CommandsBeforeDeath() const
 {
-    std::ifstream file(dir + "/CncServer.exe.log");
+    std::ifstream file(sim_control::PathIn(dir, std::string(sim_control::kServer) + ".log"));
     const std::string marker = "commands arrived before it";
     std::string line;
     int64_t commands = -1;
