@@ -76,6 +76,8 @@ constexpr double kBlockedWindowSeconds = 10.0;
 // The texts of a command that did not reach the controller.
 const char16_t kNotSentText[] = u"No link to the controller: command not sent.";
 const char16_t kLinkClosedText[] = u"The controller did not answer: the link was closed.";
+// The title of the safety move's question.
+const char kSafetyMoveTitle[] = "Safety move";
 
 // The jog buttons the session holds: plus on Y, then a step plus on Z.
 constexpr int32_t kJogYPlus = CodeJogFirst + 2;
@@ -354,6 +356,7 @@ void FaultSession::HostCall(const std::function<void()>& call, const std::string
     const int64_t before = controller.Calls();
     const int64_t commandsBefore = command.empty() ? -1 : controller.Commands();
     const size_t requestsBefore = host.requests.size();
+    const size_t boxesBefore = answerer ? answerer->Seen().size() : 0;
     const auto start = Clock::now();
     try {
         call();
@@ -392,10 +395,16 @@ void FaultSession::HostCall(const std::function<void()>& call, const std::string
     const bool shown = ReadHost(requestsBefore);
     if (!command.empty()) {
         // A command reached the controller when one of its requests arrived
-        // there; the request the server died at did not.
+        // there; the request the server died at did not. One the plug-in
+        // declines with a box of its own (a post while the controller is
+        // busy) is not lost without a word either; the safety move's
+        // question is no such word.
         const int64_t commandsAfter = diedNow ? controller.CommandsBeforeDeath() : controller.Commands();
         const bool reached = commandsBefore >= 0 && commandsAfter > commandsBefore;
-        if (!reached && !shown && lostSilently++ == 0)
+        bool boxed = false;
+        for (size_t i = boxesBefore; answerer && i < answerer->Seen().size(); ++i)
+            boxed = boxed || answerer->Seen()[i].title != kSafetyMoveTitle;
+        if (!reached && !shown && !boxed && lostSilently++ == 0)
             firstLost = command;
     }
     // A relink as the server sees it: a link of the library's again after
@@ -733,7 +742,7 @@ int FaultSession::Run()
     Poll();
 
     // Start again: back to the interruption through the safety move.
-    answerer->Arm("Safety move", DialogAnswerer::Answer::Ok);
+    answerer->Arm(kSafetyMoveTitle, DialogAnswerer::Answer::Ok);
     resumeFrom = controller.Calls();
     Command(CodeStart);
     resumeTo = controller.Calls();
