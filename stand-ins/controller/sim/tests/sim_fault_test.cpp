@@ -143,4 +143,9 @@ TEST_F(Simulator, AHangHoldsEveryCallUntilItsEndAndTheLinkCountSeesTheLibraryGiv
 
     cnc.CncDisConnectServer();
     EXPECT_TRUE(WaitFor([&] { return Control("links") == "ok 0"; }, 1.0));
+
+    // A hang taken back ends at once.
+    ASSERT_EQ(Control("hang 5000"), "ok");
+    ASSERT_EQ(Control("hang 0"), "ok");
+    EXPECT_LT(MillisecondsOf([&] { EXPECT_EQ(cnc.CncConnectServer(""), 6); }), 100.0);
 }
