@@ -62,25 +62,16 @@ FakeController& Fake()
     return *fake;
 }
 
-// A full panel: every displayed code, the jog buttons and the three
-// enable-only codes, 100 slots in all.
+// A full panel: every code the poll pushes to, the jog buttons, the texts
+// and the enable-only codes, then the start button: 100 slots in all.
 std::vector<int> PanelCodes()
 {
     std::vector<int> codes;
-    for (int point = 0; point < 52; ++point)
-        codes.push_back(point);
-    for (int code : {1001, 1008, 1034, 1035, 1038, 1039, 1040, 2007, 2008, 2009, 2016, 2017, 3003, 3004})
-        codes.push_back(code);
-    for (int code = 1028; code <= 1033; ++code)
-        codes.push_back(code);
-    for (int code = 2000; code <= 2005; ++code)
-        codes.push_back(code);
-    for (int code = 2010; code <= 2015; ++code)
-        codes.push_back(code);
-    for (int code = 1009; code <= 1020; ++code)
-        codes.push_back(code);
-    for (int code : {3000, 3001, 3002, 1002})
-        codes.push_back(code);
+    for (const ControlCodeRow& row : kControlCodes)
+        if (row.feed != PollFeed::Nothing || row.command == CodeCommand::Jog || row.command == CodeCommand::None)
+            for (int code = row.first; code <= row.last; ++code)
+                codes.push_back(code);
+    codes.push_back(CodeStart);
     return codes;
 }
 

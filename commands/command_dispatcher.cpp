@@ -1,9 +1,7 @@
 #include <cmath>
 #include <string>
 
-#include "commands/command_codes.h"
 #include "commands/fixed_decimal.h"
-#include "commands/safety_move_hold.h"
 #include "controller/cnc_vocabulary.h"
 #include "controller/link_gate.h"
 #include "plugin/korvex.h"
@@ -17,6 +15,15 @@ const char kHomeLetters[] = "xyzabc";
 void RunLine(const CncApi& cnc, const std::string& line)
 {
     cnc.CncRunSingleLine(line.c_str());
+}
+
+// Flips a controller output from its current state. A point the controller
+// does not have has no state to flip and is left alone.
+void ToggleOutput(const CncApi& cnc, int32_t channel)
+{
+    const CncIoStatus* status = cnc.CncGetIOStatus(channel);
+    if (status)
+        cnc.CncSetOutput(channel, status->value == 0 ? 1 : 0);
 }
 
 // The spindle control flips the spindle from its state at the moment of the
@@ -65,81 +72,51 @@ void Jog(Korvex& korvex, int32_t code, int32_t axis, double value)
     SendOverLink(korvex, [&](const CncApi&) { korvex.JogAxis(axis, direction, true); });
 }
 
-// Push codes that take their value as a number, for a line or a setting.
-// A value that is no number is dropped as a zero is.
-bool IsNumberCode(int32_t code)
+// A command's value for a flag setting: on when nonzero.
+bool TakeSetting(bool& setting, double value, double)
 {
-    return code >= CodeWorkPosFirst && code <= CodeJogVel;
+    setting = value != 0.0;
+    return true;
 }
 
-// The machinist's ways of stopping the machine: each also ends a safety move
-// that is running, whatever the controller reports afterwards.
-bool HaltsSafetyMove(int32_t code)
+// A number setting takes a press only: a zero never stores, and neither does
+// a value that is no number, which would be kept for good.
+bool TakeSetting(double& setting, double value, double scale)
 {
-    return code == CodeResetDrives || code == CodePause || code == CodeStop || code == CodeRewind;
+    if (value == 0.0 || !std::isfinite(value))
+        return false;
+    setting = value / scale;
+    return true;
 }
 
 // The plug-in's own settings: they need no controller, so a machinist can
-// set them before it runs, and the four persisted ones are kept for the next
+// set them before it runs, and the persisted ones are kept for the next
 // session once a command has set them.
 bool ApplySetting(SettingsState& settings, JogState& jog, int32_t code, double value)
 {
-    const bool on = value != 0.0;
-    const bool number = on && std::isfinite(value);
     switch (code) {
-    case CodeStepJog: jog.stepJog = on; return true;
-    case CodeFullJogSpeed: jog.fullJogSpeed = on; return true;
-    case CodeAutoSync:
-        settings.autoSync = on;
-        settings.known |= SettingAutoSync;
+    case CodeStepJog: return TakeSetting(jog.stepJog, value, 1.0);
+    case CodeFullJogSpeed: return TakeSetting(jog.fullJogSpeed, value, 1.0);
+#define KORVEX_APPLY_SETTING(name, field, type, byDefault, code, scale) \
+    case code:                                                            \
+        if (TakeSetting(settings.field, value, scale))                    \
+            settings.known |= Setting##name;                              \
         return true;
-    case CodeAutoMonitor:
-        settings.autoMonitor = on;
-        settings.known |= SettingAutoMonitor;
-        return true;
-    // Step size and jog speed take a press only: a zero never stores, and
-    // neither does a value that is no number, which would be kept for good.
-    case CodeStepSize:
-        if (number) {
-            settings.stepSize = value;
-            settings.known |= SettingStepSize;
-        }
-        return true;
-    case CodeJogVel:
-        if (number) {
-            settings.jogVel = value / 100.0;
-            settings.known |= SettingJogVel;
-        }
-        return true;
+        KORVEX_SETTINGS(KORVEX_APPLY_SETTING)
+#undef KORVEX_APPLY_SETTING
     default: return false;
     }
 }
 
-// Codes that act on every notification, whatever the value.
-bool IsValueCode(int32_t code)
-{
-    return code == CodeToggleOutput5 || code == CodeToggleOutput4 || code == CodeSpindle ||
-           code == CodeBlockDelete || code == CodeSingleStep || code == CodeSimulation;
-}
-
-// Codes that act on a press only.
-bool IsPushCode(int32_t code)
-{
-    return (code >= CodeResetDrives && code <= CodeRewind) ||
-           (code >= CodeZeroAxisFirst && code <= CodeZeroAxisLast) ||
-           (code >= CodeHomeAxisFirst && code <= CodeHomeAxisLast) || code == CodePushTools ||
-           (code >= CodeWorkPosFirst && code <= CodeFeedOverride) || code == CodeSpindleSpeed;
-}
-
 // Whether the command calls the controller at all: only those ask for the
 // link, so that a button's release or a zero sends nothing and says nothing.
-bool CallsController(int32_t code, double value)
+bool CallsController(const ControlCodeRow& row, double value)
 {
-    if ((code >= 0 && code <= CodeLastOutput) || IsValueCode(code))
+    if (row.command == CodeCommand::EveryValue)
         return true;
-    if (value == 0.0 || (IsNumberCode(code) && !std::isfinite(value)))
+    if (value == 0.0 || (row.value == CodeValue::Number && !std::isfinite(value)))
         return false;
-    return IsPushCode(code);
+    return row.command == CodeCommand::Press;
 }
 
 // Codes that act on every notification. Returns false for a code that is
@@ -187,25 +164,6 @@ void RunPushCommand(Korvex& korvex, const CncApi& cnc, int32_t code, double valu
 }
 }  // namespace
 
-int32_t JogCodeToAxis(int32_t code)
-{
-    if (code < CodeJogFirst || code > CodeJogLast)
-        return -1;
-    return (code - CodeJogFirst) / 2;
-}
-
-int32_t JogCodeDirection(int32_t code)
-{
-    return (code - CodeJogFirst) % 2 == 0 ? 1 : -1;
-}
-
-void ToggleOutput(const CncApi& cnc, int32_t channel)
-{
-    const CncIoStatus* status = cnc.CncGetIOStatus(channel);
-    if (status)
-        cnc.CncSetOutput(channel, status->value == 0 ? 1 : 0);
-}
-
 void Korvex::OnCommand(int32_t code, double value)
 {
     if (ApplySetting(settings, jog, code, value))
@@ -217,11 +175,14 @@ void Korvex::OnCommand(int32_t code, double value)
         Jog(*this, code, axis, value);
         return;
     }
-    if (safetyMove.running && HeldDuringSafetyMove(code))
+    const ControlCodeRow& row = RowOfCode(code);
+    if (safetyMove.running && row.safetyMove == DuringSafetyMove::Held)
         return;
-    if (!CallsController(code, value))
+    if (!CallsController(row, value))
         return;
-    if (HaltsSafetyMove(code))
+    // Each way of stopping the machine also ends a safety move that is
+    // running, whatever the controller reports afterwards.
+    if (row.safetyMove == DuringSafetyMove::Halts)
         safetyMove.Halt();
     if (code == CodeStop) {
         // Stop always pauses before it resets.
@@ -232,7 +193,7 @@ void Korvex::OnCommand(int32_t code, double value)
         return;
     }
     SendOverLink(*this, [&](const CncApi& cnc) {
-        if (code >= 0 && code <= CodeLastOutput)
+        if (code >= CodeOutputFirst && code <= CodeOutputLast)
             cnc.CncSetOutput(code, TruncateToInt32(value));
         else if (!RunValueCommand(cnc, code, value))
             RunPushCommand(*this, cnc, code, value);

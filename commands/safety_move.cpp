@@ -60,6 +60,50 @@ const CncApi* SameSession(const Korvex& korvex, const Session& session)
     return korvex.Cnc();
 }
 
+// Shows the planned path in the host's 3-D view for as long as it is in
+// scope; the host is asked to redraw as it appears and as it goes.
+class ShownPath {
+public:
+    ShownPath(SafetyPath& drawnPath, const SafetyPath& plan) : drawn(drawnPath)
+    {
+        drawn = plan;
+        drawn.shown = true;
+        Redraw();
+    }
+    ~ShownPath()
+    {
+        drawn = SafetyPath();
+        Redraw();
+    }
+    ShownPath(const ShownPath&) = delete;
+    ShownPath& operator=(const ShownPath&) = delete;
+
+private:
+    static void Redraw()
+    {
+        if (pluginBase)
+            pluginBase->Redraw();
+    }
+    SafetyPath& drawn;
+};
+
+// The return in work coordinates: X and Y less the origin offset, Z less the
+// tool's and the origin's Z offsets, as the box shows them.
+SafetyPath PlannedPath(const CncAxisValues& current, const CncAxisValues& back, const CncAxisValues& origin,
+                       double zOffset, bool xyDiffers)
+{
+    SafetyPath path;
+    path.lifts = xyDiffers;
+    path.from[0] = current.x - origin.x;
+    path.from[1] = current.y - origin.y;
+    path.from[2] = current.z - zOffset;
+    path.resume[0] = back.x - origin.x;
+    path.resume[1] = back.y - origin.y;
+    path.resume[2] = back.z - zOffset;
+    path.zOffset = zOffset;
+    return path;
+}
+
 bool SamePosition(const CncAxisValues& a, const CncAxisValues& b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -100,14 +144,14 @@ bool MachineAsPlanned(Korvex& korvex, const CncApi& cnc, const CncPauseStatus& p
     return SamePosition(now->pausePosition, pause.pausePosition) && now->resumeAllowed == pause.resumeAllowed;
 }
 
-wxString MovePlan(bool xyDiffers, double liftZ, double x, double y, double lowerZ)
+wxString MovePlan(const SafetyPath& path, double safeZ)
 {
     wxString text = wxGetTranslation("The machine move sequence will be:\n");
-    if (xyDiffers) {
-        text += wxString::Format(wxGetTranslation("Z to %.3f\n"), liftZ);
-        text += wxString::Format(wxGetTranslation("X,Y to %.3f, %.3f\n"), x, y);
+    if (path.lifts) {
+        text += wxString::Format(wxGetTranslation("Z to %.3f\n"), safeZ - path.zOffset);
+        text += wxString::Format(wxGetTranslation("X,Y to %.3f, %.3f\n"), path.resume[0], path.resume[1]);
     }
-    text += wxString::Format(wxGetTranslation("Z to %.3f\n"), lowerZ);
+    text += wxString::Format(wxGetTranslation("Z to %.3f\n"), path.resume[2]);
     return text;
 }
 
@@ -166,8 +210,10 @@ bool Korvex::SafetyMove()
     if (back.z > safetyMove.safeZ)
         safetyMove.safeZ = back.z;
     const bool xyDiffers = current.x != back.x || current.y != back.y;
-    const wxString plan =
-        MovePlan(xyDiffers, safetyMove.safeZ - zOffset, back.x - origin.x, back.y - origin.y, back.z - zOffset);
+    const SafetyPath path = PlannedPath(current, back, origin, zOffset, xyDiffers);
+    const wxString plan = MovePlan(path, safetyMove.safeZ);
+    // The path shows in the host's view with the box and until the sequence ends.
+    const ShownPath shown(safetyMove.path, path);
     if (Ui().MessageBox(plan, wxGetTranslation("Safety move"), wxOK | wxCANCEL | wxICON_QUESTION) != wxOK)
         return false;
     // The dialog let the host run: a stop, a dropped link or a new session

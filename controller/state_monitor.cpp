@@ -5,8 +5,6 @@
 #include "plugin/korvex.h"
 
 namespace {
-// Category of a tool-change stop; the load prompt belongs to entering it.
-constexpr int32_t kToolChangeCategory = 4;
 // The controller's state texts have no stated size; one longer than this is
 // cut rather than read on without end.
 constexpr size_t kStateTextLimit = 1024;
@@ -19,17 +17,17 @@ bool ShowsStateText(int32_t state)
     return CncState::IsFault(state) || state == CncState::JobRunning;
 }
 
-// Coarse classes of the controller's states; a control is enabled while the
-// category is at most its kind. An interrupted job may be a tool-change stop.
-int32_t CategoryOfState(int32_t state)
+// An interrupted job may be a tool-change stop; the load prompt belongs to
+// entering its category.
+StateCategory CategoryOfState(int32_t state)
 {
     if (state < CncState::JobRunning)
-        return 1;
+        return CategoryIdle;
     if (state <= CncState::LastRunning)
-        return 5;
+        return CategoryRunning;
     if (CncState::IsInterrupted(state))
-        return kToolChangeCategory;
-    return 3;
+        return CategoryInterrupted;
+    return CategoryManualMotion;
 }
 }  // namespace
 
@@ -53,10 +51,10 @@ void Korvex::UpdateState()
             return;
     }
 
-    const int32_t category = CategoryOfState(state);
+    const StateCategory category = CategoryOfState(state);
     if (CncState::IsInterrupted(state)) {
         const bool toolChange = cnc->CncGetPauseStatus()->toolChange != 0;
-        if (link.stateCategory != kToolChangeCategory && toolChange) {
+        if (link.stateCategory != CategoryInterrupted && toolChange) {
             const int32_t number = cnc->CncGetCurrentToolNumber();
             // The host's own tool names it best; the controller's record is
             // the fallback, and past the table there is no name at all.
@@ -77,7 +75,7 @@ void Korvex::UpdateState()
 
     for (int32_t index = 0; index < registry.controlCount; ++index) {
         ControlSlot& slot = registry.controls[index];
-        const bool enable = category <= slot.kind;
+        const bool enable = IsEnabledIn(slot.kind, category);
         if (enable == slot.enabled)
             continue;
         slot.enabled = enable;

@@ -11,10 +11,14 @@ constexpr int kAxisZ = 2;
 // The marker follows X, Y and Z only.
 constexpr int kMarkerAxes = 3;
 
-double Flag(bool on)
-{
-    return on ? 1.0 : 0.0;
-}
+// The first code that the control-code table feeds from `feed`.
+template <PollFeed feed>
+constexpr int32_t kCodeOf = RowFedBy(feed).first;
+static_assert(RowFedBy(PollFeed::IoPoint).Count() == kCncIoPointCount, "one code per I/O point");
+static_assert(RowFedBy(PollFeed::MachinePosition).Count() == kCncAxisCount &&
+                  RowFedBy(PollFeed::WorkPosition).Count() == kCncAxisCount &&
+                  RowFedBy(PollFeed::JointHomed).Count() == kCncAxisCount,
+              "one code per axis");
 
 // The values read and shown one by one after the positions, in this order.
 struct ValueRead {
@@ -22,14 +26,13 @@ struct ValueRead {
     double (*read)(const CncApi& cnc);
 };
 const ValueRead kValueReads[] = {
-    {CodeActualFeed, [](const CncApi& cnc) { return cnc.CncGetActualFeed(); }},
-    {CodeSpindleSpeed, [](const CncApi& cnc) { return cnc.CncGetSpindleStatus()->speed; }},
-    // A factor at the controller, a percentage on the panel.
-    {CodeFeedOverride, [](const CncApi& cnc) { return cnc.CncGetActualFeedOverride() * 100.0; }},
-    {CodeBlockDelete, [](const CncApi& cnc) { return double(cnc.CncGetBlocDelete()); }},
-    {CodeSingleStep, [](const CncApi& cnc) { return double(cnc.CncGetSingleStepMode()); }},
-    {CodeHomeAll, [](const CncApi& cnc) { return double(cnc.CncGetAllAxesHomed()); }},
-    {CodeSimulation, [](const CncApi& cnc) { return double(cnc.CncGetSimulationMode()); }},
+    {kCodeOf<PollFeed::ActualFeed>, [](const CncApi& cnc) { return cnc.CncGetActualFeed(); }},
+    {kCodeOf<PollFeed::SpindleSpeed>, [](const CncApi& cnc) { return cnc.CncGetSpindleStatus()->speed; }},
+    {kCodeOf<PollFeed::FeedOverride>, [](const CncApi& cnc) { return cnc.CncGetActualFeedOverride() * 100.0; }},
+    {kCodeOf<PollFeed::BlockDelete>, [](const CncApi& cnc) { return double(cnc.CncGetBlocDelete()); }},
+    {kCodeOf<PollFeed::SingleStep>, [](const CncApi& cnc) { return double(cnc.CncGetSingleStepMode()); }},
+    {kCodeOf<PollFeed::AllAxesHomed>, [](const CncApi& cnc) { return double(cnc.CncGetAllAxesHomed()); }},
+    {kCodeOf<PollFeed::SimulationMode>, [](const CncApi& cnc) { return double(cnc.CncGetSimulationMode()); }},
 };
 
 // Program lines count from 1 at the controller and from 0 at the host.
@@ -49,10 +52,10 @@ void Korvex::Poll()
     if (!link.connected)
         return;
 
-    SetValue(CodeJogVel, settings.jogVel * 100.0);
-    SetValue(CodeStepSize, settings.stepSize);
-    SetValue(CodeAutoSync, Flag(settings.autoSync));
-    SetValue(CodeAutoMonitor, Flag(settings.autoMonitor));
+#define KORVEX_PUSH_SETTING(name, field, type, byDefault, code, scale) \
+    SetValue(code, double(settings.field) * scale);
+    KORVEX_SETTINGS(KORVEX_PUSH_SETTING)
+#undef KORVEX_PUSH_SETTING
     UpdateState();
 
     // Every push is a call into the host, which may run a poll of its own in
@@ -74,7 +77,7 @@ void Korvex::Poll()
         const wxString text = link.rawCodes.Text();
         if (text != link.codesText) {
             link.codesText = text;
-            SetText(CodeCodesText, link.codesText);
+            SetText(kCodeOf<PollFeed::CodesText>, link.codesText);
         }
     }
 
@@ -85,9 +88,9 @@ void Korvex::Poll()
         if (!io)
             continue;
         const double value = io->value;
-        SetValue(point, value);
+        SetValue(kCodeOf<PollFeed::IoPoint> + point, value);
         if (point == CncIo::Spindle)
-            SetValue(CodeSpindle, value);
+            SetValue(kCodeOf<PollFeed::SpindleOutput>, value);
     }
 
     if (!(cnc = Cnc()))
@@ -95,7 +98,7 @@ void Korvex::Poll()
     const CncAxisValues machine = cnc->CncGetMachinePosition();
     for (int axis = 0; axis < kCncAxisCount; ++axis) {
         const double value = machine.*kAxes[axis];
-        SetValue(CodeMachinePosFirst + axis, value);
+        SetValue(kCodeOf<PollFeed::MachinePosition> + axis, value);
         if (axis == kAxisZ && value > safetyMove.safeZ)
             safetyMove.safeZ = value;
     }
@@ -104,7 +107,7 @@ void Korvex::Poll()
         return;
     const CncAxisValues work = cnc->CncGetWorkPosition();
     for (int axis = 0; axis < kCncAxisCount; ++axis)
-        SetValue(CodeWorkPosFirst + axis, work.*kAxes[axis]);
+        SetValue(kCodeOf<PollFeed::WorkPosition> + axis, work.*kAxes[axis]);
 
     for (const ValueRead& value : kValueReads) {
         if (!(cnc = Cnc()))
@@ -124,7 +127,7 @@ void Korvex::Poll()
     for (int32_t joint = 0; joint < kCncAxisCount; ++joint) {
         if (!(cnc = Cnc()))
             return;
-        SetValue(CodeHomeAxisFirst + joint, cnc->CncGetJointStatus(joint)->homed);
+        SetValue(kCodeOf<PollFeed::JointHomed> + joint, cnc->CncGetJointStatus(joint)->homed);
     }
 
     if (markerMoved) {

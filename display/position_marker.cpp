@@ -1,7 +1,9 @@
-// The cross-hair at the machine's work position in the host's 3-D view,
-// drawn on whatever context and model-view matrix the host has current.
+// The cross-hair at the machine's work position in the host's 3-D view, with
+// the safety move's path while one runs, drawn on whatever context and
+// model-view matrix the host has current.
 #include <GL/gl.h>
 
+#include "display/safety_path.h"
 #include "plugin/korvex.h"
 
 namespace {
@@ -13,6 +15,10 @@ void Korvex::DrawDisplay()
     // X alone tells whether a position has been read yet.
     if (!settings.initialised || link.workPos[0] == kUnknownValue)
         return;
+    // The safety move's path goes first, so that the colour left set is
+    // still the cross-hair's.
+    if (safetyMove.path.shown)
+        DrawSafetyPath(safetyMove.path, safetyMove.safeZ);
     glPushMatrix();
     glTranslatef(static_cast<GLfloat>(link.workPos[0]), static_cast<GLfloat>(link.workPos[1]),
                  static_cast<GLfloat>(link.workPos[2]));

@@ -1,14 +1,15 @@
-// The host controls registered with the plug-in, their codes and kinds, and
-// the DllOnNotify notification types.
+// The host controls registered with the plug-in.
 #pragma once
 
 #include <cstdint>
+
+#include "plugin/control_codes.h"
 
 struct ControlSlot {
     int32_t code;
     double lastValue;
     bool enabled;
-    int32_t kind;
+    EnablingKind kind;
 };
 
 constexpr int kControlSlotCount = 100;
@@ -16,11 +17,6 @@ constexpr int kControlSlotCount = 100;
 constexpr double kUnknownValue = 1e17;
 // A height not yet seen.
 constexpr double kNoHeight = -1e17;
-
-struct ControlKindRow {
-    int32_t code;
-    int32_t kind;
-};
 
 // The registered slots by code: for each code its first slot, and for each
 // slot the next one registered under the same code. The status poll pushes
@@ -43,10 +39,9 @@ public:
     int32_t Next(int32_t slot) const { return next[slot]; }
 
 private:
-    // Every code the plug-in knows lies below 3005 and is looked up
-    // directly; any other code a host registers goes to a short list that
-    // the poll never has to search.
-    static constexpr int32_t kDirectCodes = 3005;
+    // Every code the plug-in knows is looked up directly; any other code a
+    // host registers goes to a short list that the poll never has to search.
+    static constexpr int32_t kDirectCodes = kControlCodeEnd;
     const int16_t* Find(int32_t code) const;
 
     int16_t firstByCode[kDirectCodes];
@@ -60,62 +55,7 @@ private:
     int16_t next[kControlSlotCount];
 };
 
-// 64 rows in ascending code order, closed by the row {-1, 0}.
-extern const ControlKindRow ControlKindTable[65];
-
 // Commands and kinds go by the code modulo this span: a control that the host
 // registers as 10000 + 1001 acts and is enabled as 1001 is, while the poll's
 // value pushes match the exact code only.
 constexpr int32_t kControlCodeSpan = 10000;
-
-// The enabling class of a code without a row in the table.
-constexpr int32_t kDefaultKind = 6;
-int32_t KindOfCode(int32_t key);
-
-enum NotifyType : int32_t {
-    EventEnable = 0,
-    EventRegister = 1,
-    EventPoll = 2,
-    EventMdi = 4,
-    EventCommandBase = 100,
-};
-
-// Control codes by meaning. Axis ranges run X, Y, Z, A, B, C.
-enum ControlCode : int32_t {
-    CodeLastOutput = 51,
-    CodeResetDrives = 1000,
-    CodeHomeAll = 1001,
-    CodeStart = 1002,
-    CodePause = 1003,
-    CodeStop = 1004,
-    CodeRewind = 1005,
-    CodeToggleOutput5 = 1006,
-    CodeToggleOutput4 = 1007,
-    CodeSpindle = 1008,
-    CodeJogFirst = 1009,
-    CodeJogLast = 1020,
-    CodeZeroAxisFirst = 1021,
-    CodeZeroAxisLast = 1026,
-    CodeStepJog = 1027,
-    CodeHomeAxisFirst = 1028,
-    CodeHomeAxisLast = 1033,
-    CodeBlockDelete = 1034,
-    CodeSingleStep = 1035,
-    CodeFullJogSpeed = 1036,
-    CodePushTools = 1037,
-    CodeAutoSync = 1038,
-    CodeAutoMonitor = 1039,
-    CodeSimulation = 1040,
-    CodeWorkPosFirst = 2000,
-    CodeWorkPosLast = 2005,
-    CodeFeed = 2006,
-    CodeFeedOverride = 2007,
-    CodeActualFeed = 2008,
-    CodeSpindleSpeed = 2009,
-    CodeMachinePosFirst = 2010,
-    CodeMachinePosLast = 2015,
-    CodeStepSize = 2016,
-    CodeJogVel = 2017,
-    CodeCodesText = 3003,
-    CodeStatusText = 3004,
-};

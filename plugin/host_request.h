@@ -42,7 +42,8 @@ enum HostOp : int32_t {
     SetDoubleOp = 42,
 };
 
-enum HostNotify : int32_t {
+// What the plug-in tells the host: the sub-codes of its Notify requests.
+enum PluginNotice : int32_t {
     NotifyConnection = 0,
     NotifyLine = 3,
     NotifyText = 5,

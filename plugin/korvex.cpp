@@ -10,10 +10,14 @@ KTPluginBase* pluginBase = nullptr;
 wxString apiDirectory;
 
 namespace {
-const char16_t kJogVelKey[] = u"jogVel";
-const char16_t kStepSizeKey[] = u"stepSize";
-const char16_t kAutoSyncKey[] = u"autoSync";
-const char16_t kAutoMonitorKey[] = u"autoMonitor";
+void ReadSetting(KTPluginBase& host, const char16_t* key, double& value)
+{
+    host.GetDouble(key, value);
+}
+void ReadSetting(KTPluginBase& host, const char16_t* key, bool& value)
+{
+    host.GetBool(key, value);
+}
 }  // namespace
 
 Korvex::Korvex() = default;
@@ -34,27 +38,21 @@ void Korvex::LoadSettings()
     settings.known = SettingsAll;
     // The host may quit or replace the plug-in base inside any request, so
     // each one goes through the base current at that moment.
-    if (KTPluginBase* host = Host())
-        host->GetDouble(kJogVelKey, settings.jogVel);
-    if (KTPluginBase* host = Host())
-        host->GetDouble(kStepSizeKey, settings.stepSize);
-    if (KTPluginBase* host = Host())
-        host->GetBool(kAutoSyncKey, settings.autoSync);
-    if (KTPluginBase* host = Host())
-        host->GetBool(kAutoMonitorKey, settings.autoMonitor);
+#define KORVEX_READ_SETTING(name, field, ...) \
+    if (KTPluginBase* host = Host())            \
+        ReadSetting(*host, u"" #field, settings.field);
+    KORVEX_SETTINGS(KORVEX_READ_SETTING)
+#undef KORVEX_READ_SETTING
 }
 
 void Korvex::WriteSettings()
 {
     KTPluginBase* host = nullptr;
-    if ((settings.known & SettingJogVel) && (host = Host()))
-        host->SetDouble(kJogVelKey, settings.jogVel);
-    if ((settings.known & SettingStepSize) && (host = Host()))
-        host->SetDouble(kStepSizeKey, settings.stepSize);
-    if ((settings.known & SettingAutoSync) && (host = Host()))
-        host->SetDouble(kAutoSyncKey, settings.autoSync ? 1.0 : 0.0);
-    if ((settings.known & SettingAutoMonitor) && (host = Host()))
-        host->SetDouble(kAutoMonitorKey, settings.autoMonitor ? 1.0 : 0.0);
+#define KORVEX_WRITE_SETTING(name, field, ...)                    \
+    if ((settings.known & Setting##name) && (host = Host())) \
+        host->SetDouble(u"" #field, double(settings.field));
+    KORVEX_SETTINGS(KORVEX_WRITE_SETTING)
+#undef KORVEX_WRITE_SETTING
 }
 
 bool Korvex::LoadApi()

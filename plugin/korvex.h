@@ -13,38 +13,16 @@
 #include "controller/process_list.h"
 #include "controller/raw_codes_text.h"
 #include "plugin/control_registry.h"
+#include "plugin/host_events.h"
 #include "plugin/plugin_base.h"
+#include "plugin/settings.h"
 
 class KTPluginBase;
-
-// The persisted settings, one bit each in SettingsState::known.
-enum SettingBit : uint8_t {
-    SettingJogVel = 1 << 0,
-    SettingStepSize = 1 << 1,
-    SettingAutoSync = 1 << 2,
-    SettingAutoMonitor = 1 << 3,
-    SettingsAll = SettingJogVel | SettingStepSize | SettingAutoSync | SettingAutoMonitor,
-};
 
 // The current plug-in base; every request to the host goes through it.
 extern KTPluginBase* pluginBase;
 // The directory that holds cncapi.dll, as DllInit received it.
 extern wxString apiDirectory;
-
-// The four persisted settings and what this session knows of them.
-struct SettingsState {
-    double jogVel = 0.25;      // jog speed as a fraction of full speed
-    double stepSize = 1.0;     // length of one jog step
-    bool autoSync = false;     // push the host's tools to the controller after each post
-    bool autoMonitor = false;  // read tool edits back from the controller on each poll
-    // The settings this session knows (SettingBit): read from the host's
-    // store by a successful DllInit, or set by a command. Only these are
-    // written back at unload, so a session that never had the user's values
-    // (a failed DllInit, a host that only called ktInit) leaves the store as
-    // it was.
-    uint8_t known = 0;
-    bool initialised = false;  // DllInit has read them; the position marker is drawn from then on
-};
 
 // The host's controls as registered with the plug-in, and the host's switch.
 struct RegistryState {
@@ -81,7 +59,7 @@ struct LinkState {
     double workPos[3] = {kUnknownValue, kUnknownValue, kUnknownValue};  // work X, Y, Z, where the marker is drawn
     int32_t lastLine = -1;                         // program line last reported to the host; -1 none
     int32_t lastState = CncState::AssumedAtStart;  // controller state the state monitor saw last
-    int32_t stateCategory = 0;                     // category last applied to the controls; 0 none yet
+    StateCategory stateCategory = CategoryNone;    // category last applied to the controls
     // Counts the states recorded, so that a run of the state monitor can tell
     // that a poll nested in one of its host requests has recorded a newer one.
     uint32_t stateRecords = 0;
@@ -121,6 +99,17 @@ struct ToolSyncState {
 };
 static_assert(alignof(ToolSyncState) >= alignof(int32_t), "the tool cache's 32-bit words stay aligned");
 
+// The return a safety move has planned, in the work coordinates and with the
+// offsets of the figures its box shows. Shown in the host's 3-D view from
+// just before the box opens until the sequence ends.
+struct SafetyPath {
+    bool shown = false;
+    bool lifts = false;        // X or Y differs: up to the safe height, across, down; else one vertical leg
+    double from[3] = {};       // work X, Y, Z where the tool stands
+    double resume[3] = {};     // work X, Y, Z where the job resumes
+    double zOffset = 0.0;      // machine Z minus work Z: the lift is drawn at safeZ minus this
+};
+
 // The resume safety move.
 struct SafetyMoveState {
     double safeZ = kNoHeight;  // highest machine Z seen since the job started: the lift's height
@@ -132,6 +121,7 @@ struct SafetyMoveState {
     // runs, or by the host quitting: the sequence then sends nothing more
     // and withholds the resume.
     bool halted = false;
+    SafetyPath path;  // the planned return, drawn while the sequence runs
 
     // Ends a running safety move at its next step: no output, move or resume.
     void Halt()

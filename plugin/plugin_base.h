@@ -1,5 +1,8 @@
 // The plug-in's handle on the host: the request channel and the dispatch of
 // the host's generic plug-in commands to its own operations and its modes.
+// The host's plug-in interface fixes the 19 command operations of the base
+// and its modes and the mode list: this plug-in needs none of them, so they
+// stay empty, but they stay, each in its table slot.
 #pragma once
 
 #include <cstdint>

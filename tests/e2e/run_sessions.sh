@@ -13,9 +13,10 @@
 #   --windowed          the bench has no output of its own: its panel log is
 #                       printed after each run instead
 #   --checker PROGRAM   reads the screenshots for the checks
-# A CHECK is "nonblank FILE" or "colour FILE R G B" (FILE in the session
-# folder). Without an X display the sessions are skipped (exit 77). The
-# controller is stopped whatever happens.
+# A CHECK is "nonblank FILE", "colour FILE R G B" or "colour-in FILE R G B
+# LEFT TOP WIDTH HEIGHT", the colour looked for in that rectangle only (FILE
+# in the session folder). Without an X display the sessions are skipped
+# (exit 77). The controller is stopped whatever happens.
 set -euo pipefail
 usage() { echo "usage: run_sessions.sh [OPTION...] BENCH SIMCTL SESSION... [-- CHECK...]" >&2; exit 2; }
 launcher=() paths=() plugin=() windowed=false checker=
@@ -85,6 +86,7 @@ while (($#)); do
   case $1 in
     nonblank) "$checker" nonblank "$work/$2"; shift 2 ;;
     colour) "$checker" colour "$work/$2" "$3" "$4" "$5"; shift 5 ;;
+    colour-in) "$checker" colour "$work/$2" "$3" "$4" "$5" "$6" "$7" "$8" "$9"; shift 9 ;;
     *) echo "run_sessions: unknown check $1" >&2; exit 2 ;;
   esac
 done

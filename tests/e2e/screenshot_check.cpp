@@ -1,5 +1,6 @@
 // Checks a screenshot of the bench: that it shows something (not one flat
-// colour), or that a colour appears in it, within two steps per channel.
+// colour), or that a colour appears in it (or in one rectangle of it, such
+// as the 3-D view's place on the screen), within two steps per channel.
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -27,9 +28,9 @@ int main(int argc, char** argv)
     wxInitializer initializer;
     wxImage::AddHandler(new wxPNGHandler);
     const bool nonblank = argc == 3 && std::string(argv[1]) == "nonblank";
-    const bool colour = argc == 6 && std::string(argv[1]) == "colour";
+    const bool colour = (argc == 6 || argc == 10) && std::string(argv[1]) == "colour";
     if (!nonblank && !colour) {
-        std::fprintf(stderr, "usage: screenshot_check nonblank FILE | colour FILE R G B\n");
+        std::fprintf(stderr, "usage: screenshot_check nonblank FILE | colour FILE R G B [LEFT TOP WIDTH HEIGHT]\n");
         return 2;
     }
     wxImage image;
@@ -51,11 +52,21 @@ int main(int argc, char** argv)
         return 0;
     }
     const long r = std::atol(argv[3]), g = std::atol(argv[4]), b = std::atol(argv[5]);
+    const long width = image.GetWidth(), height = image.GetHeight();
+    long left = 0, top = 0, right = width, bottom = height;
+    if (argc == 10) {
+        left = std::atol(argv[6]), top = std::atol(argv[7]);
+        right = left + std::atol(argv[8]), bottom = top + std::atol(argv[9]);
+        if (left < 0 || top < 0 || right > width || bottom > height || left >= right || top >= bottom)
+            return Fail("is smaller than the rectangle to look in", argv[2]);
+    }
     long found = 0;
-    for (long i = 0; i < pixels; ++i)
-        if (Near(data[3 * i], r) && Near(data[3 * i + 1], g) && Near(data[3 * i + 2], b))
-            ++found;
-    // The cross-hair's two lines run across the view: hundreds of pixels.
+    for (long y = top; y < bottom; ++y)
+        for (long i = y * width + left; i < y * width + right; ++i)
+            if (Near(data[3 * i], r) && Near(data[3 * i + 1], g) && Near(data[3 * i + 2], b))
+                ++found;
+    // The cross-hair's two lines run across the view, the safety move's
+    // path is three thick legs: hundreds of pixels either way.
     if (found < 100)
         return Fail("lacks the colour", argv[2]);
     std::printf("%s: %ld pixels of %ld,%ld,%ld\n", argv[2], found, r, g, b);

@@ -676,15 +676,13 @@ int FaultSession::Run()
     });
     if (!init)
         return 2;
+    // Every code the plug-in knows, with the outputs that fill the 100 slots.
+    constexpr int32_t kPanelOutputs = 36;
     std::vector<int32_t> codes;
-    for (int32_t code = 0; code <= 35; ++code)
-        codes.push_back(code);
-    for (int32_t code = 1000; code <= 1040; ++code)
-        codes.push_back(code);
-    for (int32_t code = 2000; code <= 2017; ++code)
-        codes.push_back(code);
-    for (int32_t code = 3000; code <= 3004; ++code)
-        codes.push_back(code);
+    for (const ControlCodeRow& row : kControlCodes)
+        for (int32_t code = row.first; code <= row.last; ++code)
+            if (code > CodeOutputLast || code < kPanelOutputs)
+                codes.push_back(code);
     for (size_t slot = 0; slot < codes.size(); ++slot) {
         if (codes[slot] == CodeStatusText)
             statusSlot = static_cast<int32_t>(slot);

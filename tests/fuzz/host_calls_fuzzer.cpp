@@ -320,13 +320,22 @@ std::u16string AnyHostText(size_t maxLength)
     return units;
 }
 
-// A control code the plug-in knows: an output or a code of the kind table.
+// Every control code the plug-in knows, in ascending order: the outputs first.
+const std::vector<int32_t>& KnownCodes()
+{
+    static const std::vector<int32_t> codes = [] {
+        std::vector<int32_t> known;
+        for (const ControlCodeRow& row : kControlCodes)
+            for (int32_t code = row.first; code <= row.last; ++code)
+                known.push_back(code);
+        return known;
+    }();
+    return codes;
+}
+
 int32_t AnyKnownCode()
 {
-    const int32_t pick = input->ConsumeIntegralInRange(0, 64 + CodeLastOutput);
-    if (pick <= CodeLastOutput)
-        return pick;
-    return ControlKindTable[pick - CodeLastOutput - 1].code;
+    return KnownCodes()[input->ConsumeIntegralInRange(0, static_cast<int32_t>(KnownCodes().size()) - 1)];
 }
 
 // Mostly a known code, sometimes any number at all.
@@ -490,7 +499,7 @@ void CheckSettled(Korvex& k)
         const ControlSlot& control = k.registry.controls[slot];
         if (host.Enabled(slot) != control.enabled)
             Violation("the host was last told another enabled flag than the plug-in keeps");
-        const bool wanted = k.link.stateCategory <= control.kind;
+        const bool wanted = int32_t{k.link.stateCategory} <= int32_t{control.kind};
         if (applied && control.enabled != wanted && (slot < registeredBeforeChange || !control.enabled)) {
             std::fprintf(stderr, "slot %d code %d kind %d enabled %d, state %d category %d, %d registered before\n",
                          slot, control.code, control.kind, control.enabled, k.link.lastState, k.link.stateCategory,
@@ -563,12 +572,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         current = korvex.get();
         if (provider.ConsumeBool() && korvex->LoadApi())
             korvex->LoadSettings();
-        // Most hosts register their whole panel first: every code of the
-        // kind table, then outputs while slots remain.
+        // Most hosts register their whole panel first: every code but the
+        // outputs, then outputs while slots remain.
         ObserveCategory();
         if (provider.ConsumeBool()) {
-            for (const ControlKindRow* row = ControlKindTable; row->code > 0; ++row)
-                korvex->OnNotify(EventRegister, row->code);
+            for (int32_t code : KnownCodes())
+                if (code > CodeOutputLast)
+                    korvex->OnNotify(EventRegister, code);
             for (int32_t code = 0; korvex->registry.controlCount < kControlSlotCount; ++code)
                 korvex->OnNotify(EventRegister, code);
         }

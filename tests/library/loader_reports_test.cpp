@@ -9,7 +9,7 @@
 #include <wx/app.h>
 #include <wx/string.h>
 
-#include "plugin/control_registry.h"
+#include "plugin/host_events.h"
 #include "plugin/host_request.h"
 #include "tests/support/controller_processes.h"
 #include "tests/support/counting_log.h"

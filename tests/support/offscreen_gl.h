@@ -1,7 +1,7 @@
 // A real OpenGL context without a window: Mesa's EGL on its surfaceless
-// platform, with a pbuffer to draw into. The context is made current through
-// GLVND, so every gl* call of the process, the loaded plug-in's included,
-// lands on it.
+// platform, with a pbuffer (colour and depth) to draw into. The context is
+// made current through GLVND, so every gl* call of the process, the loaded
+// plug-in's included, lands on it.
 #pragma once
 
 #if !defined(_WIN32)

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_codes.h"
 #include "tests/support/korvex_fixture.h"
 
 namespace {

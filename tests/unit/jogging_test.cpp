@@ -7,7 +7,6 @@
 
 #include <wx/log.h>
 
-#include "commands/command_codes.h"
 #include "tests/support/korvex_fixture.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <wx/defs.h>
 
 #include "plugin/plugin_lifetime.h"
+#include "tests/support/interrupted_job.h"
 #include "tests/support/korvex_fixture.h"
 
 namespace {
@@ -21,16 +22,8 @@ protected:
         KorvexFixture::SetUp();
         Bind();
         fake.logQueries = false;
-        fake.state = 12;
         // The worked example: zOffset = 10 + -30 = -20.
-        fake.originOffset = {100, 200, -30, 0, 0, 0};
-        fake.toolZOffset = 10;
-        fake.pause.pausePosition = {150, 220, -25, 1, 2, 3};
-        fake.pause.resumeAllowed = 1;
-        fake.pause.output3 = 1;
-        fake.pause.output4 = 0;
-        fake.pause.output5 = 1;
-        fake.machine = {160, 230, 20, 4, 5, 6};
+        InterruptAwayFromTheStop(fake);
         korvex->safetyMove.safeZ = 50;
     }
 

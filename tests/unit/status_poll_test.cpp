@@ -34,18 +34,15 @@ protected:
     std::map<int, int> slotOf;
 };
 
-// Every displayed code, deliberately not in the order of the cycle.
+// Every code the poll pushes to, deliberately not in the order of the cycle:
+// from the highest code down.
 std::vector<int> DisplayedCodes()
 {
-    std::vector<int> codes = {3003, 2017, 2016, 1040, 1039, 1038, 1035, 1034, 1008, 1001, 2009, 2008, 2007};
-    for (int code = 2015; code >= 2010; --code)
-        codes.push_back(code);
-    for (int code = 2000; code <= 2005; ++code)
-        codes.push_back(code);
-    for (int code = 1028; code <= 1033; ++code)
-        codes.push_back(code);
-    for (int code = 51; code >= 0; --code)
-        codes.push_back(code);
+    std::vector<int> codes;
+    for (auto row = std::rbegin(kControlCodes); row != std::rend(kControlCodes); ++row)
+        if (row->feed != PollFeed::Nothing)
+            for (int code = row->last; code >= row->first; --code)
+                codes.push_back(code);
     return codes;
 }
 }  // namespace

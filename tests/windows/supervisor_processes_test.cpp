@@ -10,7 +10,7 @@
 #include <wx/app.h>
 #include <wx/string.h>
 
-#include "plugin/control_registry.h"
+#include "plugin/host_events.h"
 #include "plugin/host_request.h"
 #include "stand-ins/host/native_library.h"
 #include "tests/support/fake_controller_library.h"

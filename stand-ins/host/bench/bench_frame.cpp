@@ -12,7 +12,7 @@
 
 #include <hostcore/parts.h>
 
-#include "plugin/control_registry.h"
+#include "plugin/host_events.h"
 #include "plugin/host_text.h"
 #include "stand-ins/host/bench/dialog_answerer.h"
 #include "stand-ins/host/bench/job_program.h"
@@ -78,27 +78,30 @@ BenchFrame::BenchFrame(PanelLog& panelLog, SimulatorControl& simulator, const wx
     columns->Add(panel, 0, wxEXPAND);
 
     auto* middle = new wxBoxSizer(wxVERTICAL);
+    middle->Add(BuildControllerPane(this), 0, wxEXPAND | wxALL, 2);
+    tools = new ToolPane(this, log);
+    middle->Add(tools, 0, wxEXPAND | wxALL, 2);
+    logView = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(380, -1),
+                             wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
+    middle->Add(new wxStaticText(this, wxID_ANY, "Panel log"), 0, wxLEFT, 2);
+    middle->Add(logView, 1, wxEXPAND | wxALL, 2);
+    columns->Add(middle, 0, wxEXPAND);
+
+    // The 3-D view on the right: the plug-in's boxes open at the screen's
+    // centre, and the safety move's box must leave the path it draws in the
+    // view to be seen.
+    auto* right = new wxBoxSizer(wxVERTICAL);
     pluginSwitch = new wxCheckBox(this, wxID_ANY, "Machine plug-in on");
     pluginSwitch->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& event) { SwitchPlugin(event.IsChecked()); });
-    middle->Add(pluginSwitch, 0, wxALL, 4);
+    right->Add(pluginSwitch, 0, wxALL, 4);
     view = new PathView(this, [this] {
         if (plugin)
             plugin->DllOnDrawDisplay();
     });
-    middle->Add(view, 3, wxEXPAND | wxALL, 2);
+    right->Add(view, 3, wxEXPAND | wxALL, 2);
     programList = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 150));
-    middle->Add(programList, 1, wxEXPAND | wxALL, 2);
-    columns->Add(middle, 1, wxEXPAND);
-
-    auto* right = new wxBoxSizer(wxVERTICAL);
-    right->Add(BuildControllerPane(this), 0, wxEXPAND | wxALL, 2);
-    tools = new ToolPane(this, log);
-    right->Add(tools, 0, wxEXPAND | wxALL, 2);
-    logView = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(380, -1),
-                             wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
-    right->Add(new wxStaticText(this, wxID_ANY, "Panel log"), 0, wxLEFT, 2);
-    right->Add(logView, 1, wxEXPAND | wxALL, 2);
-    columns->Add(right, 0, wxEXPAND);
+    right->Add(programList, 1, wxEXPAND | wxALL, 2);
+    columns->Add(right, 1, wxEXPAND);
     SetSizer(columns);
     CreateStatusBar(3);
     ShowStatus();

@@ -1,6 +1,6 @@
 #include "stand-ins/host/bench/panel_layout.h"
 
-#include "plugin/control_registry.h"
+#include "plugin/control_codes.h"
 
 namespace {
 const char* const kAxes[6] = {"X", "Y", "Z", "A", "B", "C"};
@@ -49,9 +49,9 @@ std::vector<PanelControl> BuildPanel()
         {CodePushTools, "Send tools", Widget::Button, "Modes"},
         {CodeAutoSync, "Send tools after post", Widget::Toggle, "Modes"},
         {CodeAutoMonitor, "Watch controller tools", Widget::Toggle, "Modes"},
-        {3000, "MDI line", Widget::Region, "Status"},
-        {3001, "Post", Widget::Region, "Status"},
-        {3002, "Tool table", Widget::Region, "Status"},
+        {CodeEnabledUnlessRunning, "MDI line", Widget::Region, "Status"},
+        {CodeEnabledWhenIdleFirst, "Post", Widget::Region, "Status"},
+        {CodeEnabledWhenIdleLast, "Tool table", Widget::Region, "Status"},
         {CodeCodesText, "Active codes", Widget::Text, "Status"},
         {CodeStatusText, "Status", Widget::Text, "Status"},
     };

@@ -14,7 +14,7 @@ const int kAttributes[] = {WX_GL_RGBA, WX_GL_DOUBLEBUFFER, WX_GL_DEPTH_SIZE, 16,
 // The part of the work space the view always shows, around the origin.
 constexpr double kMinHalfWidth = 40.0;
 
-// The job's origin: short magenta axes with a ring round them in the XY
+// The job's origin: short green axes with a ring round them in the XY
 // plane, so that it never passes for the plug-in's cross-hair, whose two
 // lines are long and dark grey.
 constexpr double kOriginAxisLength = 10.0;
@@ -24,7 +24,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 void DrawJobOrigin()
 {
-    glColor3f(0.8f, 0.1f, 0.7f);
+    glColor3f(0.0f, 0.6f, 0.0f);
     glBegin(GL_LINES);
     glVertex3d(0, 0, 0), glVertex3d(kOriginAxisLength, 0, 0);
     glVertex3d(0, 0, 0), glVertex3d(0, kOriginAxisLength, 0);

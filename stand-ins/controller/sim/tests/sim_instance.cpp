@@ -51,7 +51,16 @@ void Simulator::TearDown()
     control.Close();
     if (!dir.empty()) {
         Simctl("stop");
-        std::filesystem::remove_all(dir);
+        // Under Wine a file that an ended program wrote can stay held for a
+        // moment; the folder goes once it is let go, and a temporary folder
+        // left behind fails no test.
+        sim_control::WaitUntil(
+            [&] {
+                std::error_code failed;
+                std::filesystem::remove_all(dir, failed);
+                return !failed;
+            },
+            2000);
     }
 }
 

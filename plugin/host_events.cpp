@@ -1,0 +1,36 @@
+#include "plugin/host_events.h"
+
+#include "plugin/korvex.h"
+#include "plugin/safe_number.h"
+
+int32_t Korvex::OnNotify(int32_t type, double value)
+{
+    if (type >= EventCommandBase) {
+        OnCommand((type - EventCommandBase) % kControlCodeSpan, value);
+        return 0;
+    }
+    switch (type) {
+    case EventEnable:
+        registry.enabled = TruncateToInt32(value) != 0;
+        return 0;
+    case EventRegister: {
+        if (registry.controlCount >= kControlSlotCount)
+            return -1;
+        ControlSlot& slot = registry.controls[registry.controlCount++];
+        slot.enabled = true;
+        slot.lastValue = kUnknownValue;
+        slot.code = TruncateToInt32(value);
+        slot.kind = RowOfCode(slot.code % kControlCodeSpan).kind;
+        registry.controlIndex.Add(slot.code, registry.controlCount - 1);
+        return 0;
+    }
+    case EventPoll:
+        Poll();
+        return 0;
+    case EventMdi:
+        RunMdiLine();
+        return 0;
+    default:
+        return 0;
+    }
+}
