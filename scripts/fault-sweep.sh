@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # The fault sweep: one user's session through the built plug-in against the
 # simulated controller (bin/fault_session), first without a fault to count
-# its C calls, then once for every k in 1..C with the controller dying at
-# call k, and once for every 10th k with call k answered 2 s late. Each run
+# its C calls and its P polls, then once for every k in 1..C with the
+# controller dying at call k, once for every 10th k with call k answered 2 s
+# late, once for every 10th poll with both processes restarted after it,
+# once each with every call answered 20 and 100 ms late, and once each with
+# the server hanging 10 s before the first link and while linked. Each run
 # has a folder, a port and a process list of its own, so the runs go side by
 # side. Prints the table of each sweep and every run that broke an invariant;
 # exits 1 when one did.
 #   scripts/fault-sweep.sh [--sample] [--jobs N]
 # --sample runs the test command's fixed share instead: deaths at the first
 # and last k, at every k of the tool push and of the safety move and at an
-# even spread of the rest, and stalls at every 10th k of the jogs. The build
-# comes from $BUILD_DIR, else build/.
+# even spread of the rest, stalls at every 10th k of the jogs, and the
+# restarts; no slow calls and no hangs. The build comes from $BUILD_DIR, else
+# build/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -44,15 +48,20 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/korvex-sweep.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export session simctl work root
 
-# One run: "KIND K status S" and the session's own line.
+# One run: "KIND K status S" and the session's own line. A session with
+# every call late takes minutes.
 one() {
-  local kind=$1 k=$2 dir=$work/$1-$2 status=0 fault=()
+  local kind=$1 k=$2 dir=$work/$1-$2 status=0 fault=() limit=120
   mkdir -p "$dir"
   case $kind in
     die) fault=(--die-at "$k") ;;
     stall) fault=(--stall-at "$k" 2000) ;;
+    restart) fault=(--restart-after-poll "$k") ;;
+    slow) fault=(--slow-calls "$k"); limit=900 ;;
+    hang-before) fault=(--hang-before-link "$k"); limit=240 ;;
+    hang-while) fault=(--hang-while-linked "$k"); limit=240 ;;
   esac
-  timeout 120 "$root/tests/e2e/alone.sh" "$session" --simctl "$simctl" --work "$dir" "${fault[@]}" \
+  timeout "$limit" "$root/tests/e2e/alone.sh" "$session" --simctl "$simctl" --work "$dir" "${fault[@]}" \
     >"$dir/out" 2>"$dir/err" || status=$?
   echo "$kind $k status $status $(grep -m1 '^run ' "$dir/out" || true)"
   ((status == 0)) && rm -rf "$dir"
@@ -72,11 +81,14 @@ if [[ $clean != *"status 0 "* ]]; then
   exit 1
 fi
 calls=$(field calls <<<"$clean")
+polls=$(field polls <<<"$clean")
 read -r postFrom postTo < <(awk '{ for (i = 1; i < NF; ++i) if ($i == "post") { print $(i + 1), $(i + 2); exit } }' <<<"$clean")
 read -r jogFrom jogTo < <(awk '{ for (i = 1; i < NF; ++i) if ($i == "jog") { print $(i + 1), $(i + 2); exit } }' <<<"$clean")
 read -r resumeFrom resumeTo < <(awk '{ for (i = 1; i < NF; ++i) if ($i == "resume") { print $(i + 1), $(i + 2); exit } }' <<<"$clean")
-echo "session without a fault: C = $calls calls; job post and tool push $((postFrom + 1))-$postTo;" \
-  "jogs $((jogFrom + 1))-$jogTo; safety move $((resumeFrom + 1))-$resumeTo"
+echo "session without a fault: C = $calls calls, P = $polls polls; job post and tool push $((postFrom + 1))-$postTo;" \
+  "jogs $((jogFrom + 1))-$jogTo; safety move $((resumeFrom + 1))-$resumeTo;" \
+  "UI blocked, worst 10 s: $(field blocked_pct <<<"$clean") %; linked poll $(field poll_ms <<<"$clean") ms"
+restarts=$(seq 10 10 "$polls")
 
 if ((sample)); then
   deaths=$( {
@@ -88,38 +100,56 @@ if ((sample)); then
   } | sort -n | uniq)
   stalls=$(seq $(((jogFrom + 10) / 10 * 10)) 10 "$jogTo")
   stallsTitle="call k answered 2000 ms late, every 10th k of the jogs"
+  slows=""
+  hangs=""
 else
   deaths=$(seq 1 "$calls")
   stalls=$(seq 10 10 "$calls")
   stallsTitle="call k answered 2000 ms late, every 10th k"
+  slows="20 100"
+  hangs=10000
 fi
 
 # Prints the table of one sweep from its run lines; false when a run failed.
+# The last column is the relink's polls, or with MORE "poll" the length of
+# the linked poll.
 table() {
-  local title=$1 results=$2
+  local title=$1 results=$2 more=${3:-relink}
   echo
   echo "$title"
-  awk -v calls="$calls" '
+  awk -v calls="$calls" -v more="$more" '
     function value(name,   i) { for (i = 1; i < NF; ++i) if ($i == name) return $(i + 1); return "" }
     {
       ++runs
       status = $4
       if (status == 0) ++survived
       else if (status >= 128 || value("run") == "") ++crashes
-      if (value("ghost") == 1) ++ghosts
+      if (value("ghost") == 1 || value("ghost_relink") == 1) ++ghosts
+      lost += value("lost")
       slow = value("slowest_ms") + 0
       if (slow > slowest) slowest = slow
-      if (value("died") == 1) {
+      blocked = value("blocked_pct") + 0
+      if (blocked > blockedMost) blockedMost = blocked
+      hang = value("hang_blocked_pct") + 0
+      if (hang > hangMost) hangMost = hang
+      poll = value("poll_ms") + 0
+      if (poll > pollMost) pollMost = poll
+      if (value("died") == 1 || value("restarted") == 1) {
         polls = value("relink_polls") + 0
-        if (polls > relink) relink = polls
+        if (polls < 0 || (relink >= 0 && polls > relink)) relink = polls
         ++died
       }
     }
     END {
-      print "| C | runs survived | crashes | ghost jogs | slowest host call | relink polls, at most |"
-      print "|---|---|---|---|---|---|"
-      printf "| %d | %d of %d | %d | %d | %d ms | %s |\n", calls, survived, runs, crashes, ghosts, slowest, \
-        died ? relink : "none"
+      last = more == "poll" ? "linked poll" : "relink polls, at most"
+      print "| C | runs survived | crashes | ghost jogs | commands lost silently | slowest host call | UI blocked, worst 10 s | " last " |"
+      print "|---|---|---|---|---|---|---|---|"
+      if (more == "poll") cell = sprintf("%d ms", pollMost)
+      else if (!died) cell = "(no restart)"
+      else cell = relink < 0 ? "never" : relink
+      printf "| %d | %d of %d | %d | %d | %d | %d ms | %d %% | %s |\n", calls, survived, runs, crashes, ghosts, lost, \
+        slowest, blockedMost, cell
+      if (hangMost > 0) printf "UI blocked during the hang itself: %d %% at most\n", hangMost
     }' "$results"
   if awk '$4 != 0 { found = 1 } END { exit !found }' "$results"; then
     echo
@@ -130,12 +160,34 @@ table() {
   return 0
 }
 
+# Every run in one queue, the longest first so that they do not trail at
+# the end: slow calls, hangs, then the rest.
+{
+  for ms in $slows; do echo "slow $ms"; done
+  for ms in $hangs; do echo "hang-before $ms"; echo "hang-while $ms"; done
+  for k in $restarts; do echo "restart $k"; done
+  for k in $deaths; do echo "die $k"; done
+  for k in $stalls; do echo "stall $k"; done
+} | xargs -P "$jobs" -L 1 bash -c 'one "$0" "$1"' >"$work/runs"
+
 held=0
-echo "$deaths" | xargs -P "$jobs" -I{} bash -c 'one die {}' >"$work/deaths"
-table "controller dies at call k, for $( ((sample)) && echo "a sample of $(wc -l <"$work/deaths") k" || echo "every k") ($(date -u +%F)):" \
-  "$work/deaths" || held=1
-echo "$stalls" | xargs -P "$jobs" -I{} bash -c 'one stall {}' >"$work/stalls"
-table "$stallsTitle:" "$work/stalls" || held=1
+# The runs of one KIND (and argument) from the queue's results.
+of() {
+  local kind=$1 k=${2:-}
+  awk -v kind="$kind" -v k="$k" '$1 == kind && (k == "" || $2 == k)' "$work/runs" >"$work/$kind$k"
+  echo "$work/$kind$k"
+}
+table "controller dies at call k, for $( ((sample)) && echo "a sample of $(wc -l <"$(of die)") k" || echo "every k") ($(date -u +%F)):" \
+  "$(of die)" || held=1
+table "$stallsTitle:" "$(of stall)" || held=1
+table "both processes restarted after poll n, every 10th n:" "$(of restart)" || held=1
+for ms in $slows; do
+  table "every call answered $ms ms late:" "$(of slow "$ms")" poll || held=1
+done
+for ms in $hangs; do
+  table "server hangs $ms ms before the first link:" "$(of hang-before "$ms")" || held=1
+  table "server hangs $ms ms while linked:" "$(of hang-while "$ms")" || held=1
+done
 echo
 echo "fault-sweep: $(($(date +%s) - started)) s"
 if ((held)); then

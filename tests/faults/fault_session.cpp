@@ -2,18 +2,33 @@
 // built plug-in (loaded by path, driven through its eight entry points, as
 // the CAM host drives it) against the simulated controller's processes,
 // optionally with one fault ordered in the controller:
-//   fault_session --simctl PATH --work DIR [--die-at K | --stall-at K MS]
+//   fault_session --simctl PATH --work DIR [--die-at K | --stall-at K MS |
+//     --restart-after-poll N | --slow-calls MS | --hang-before-link MS |
+//     --hang-while-linked MS]
 // The session links, resets and enables, homes, posts a job (which loads it
 // and pushes the tools), starts, pauses, jogs away by tracking and by a step,
 // starts again through the confirmed safety move, has a tool edited in the
 // controller for the monitor to see, runs an MDI line and stops. When the
 // controller dies it waits for the plug-in to see it go, restarts it and
-// carries on, as the user would: the poll has to relink by itself.
+// carries on, as the user would: the poll has to relink by itself. A restart
+// kills both processes between two polls and starts them again; slow calls
+// answer every call late; a hang holds every call for a while, before the
+// first link or once linked, and the session polls meanwhile as the host's
+// timer does.
+//
+// Besides the sweep's older checks, it keeps for every host call: a command
+// that calls the controller either reaches it (a command request arrives at
+// the server) or shows one of the two texts of a lost link; no poll returns
+// with the plug-in counting the link open while the server holds no link of
+// the library's; once a link has been opened again, no axis jogs unless the
+// session holds its button. It measures the share of wall time spent in host
+// calls over the worst 10 s, and over a hang's own span.
 //
 // It prints one line of figures and verdicts for the sweep to read, and for
 // a run without a fault where the tool push and the safety move lie among
 // the calls. Its exit status is 0 when the run held every invariant, 1 when
 // one failed, 2 for a run that could not be set up.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +65,19 @@ constexpr double kHostCallSlackMs = 1000.0;
 // Polls with the controller running before the plug-in attempts the link,
 // and the attempt itself.
 constexpr int kRelinkPolls = 5;
+// The host's poll timer: it starts again this long after each poll returns.
+constexpr auto kHostPollGap = std::chrono::milliseconds(50);
+// How long after a hang's end the plug-in may take to link again: its
+// longest pause between attempts, one attempt, and slack.
+constexpr double kAfterHangSeconds = 12.0;
+// The span over which the host's UI thread is judged.
+constexpr double kBlockedWindowSeconds = 10.0;
+
+// The texts of a command that did not reach the controller.
+const char16_t kNotSentText[] = u"No link to the controller: command not sent.";
+const char16_t kLinkClosedText[] = u"The controller did not answer: the link was closed.";
+// The title of the safety move's question.
+const char kSafetyMoveTitle[] = "Safety move";
 
 // The jog buttons the session holds: plus on Y, then a step plus on Z.
 constexpr int32_t kJogYPlus = CodeJogFirst + 2;
@@ -78,6 +106,10 @@ struct Options {
     int64_t dieAt = 0;
     int64_t stallAt = 0;
     int stallMs = 0;
+    int restartAfterPoll = 0;
+    int slowMs = 0;
+    int hangBeforeLinkMs = 0;
+    int hangWhileLinkedMs = 0;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options)
@@ -94,7 +126,15 @@ bool ParseOptions(int argc, char** argv, Options& options)
         else if (word == "--stall-at" && i + 2 < argc) {
             options.stallAt = std::atoll(argv[++i]);
             options.stallMs = std::atoi(argv[++i]);
-        } else
+        } else if (word == "--restart-after-poll" && more)
+            options.restartAfterPoll = std::atoi(argv[++i]);
+        else if (word == "--slow-calls" && more)
+            options.slowMs = std::atoi(argv[++i]);
+        else if (word == "--hang-before-link" && more)
+            options.hangBeforeLinkMs = std::atoi(argv[++i]);
+        else if (word == "--hang-while-linked" && more)
+            options.hangWhileLinkedMs = std::atoi(argv[++i]);
+        else
             return false;
     }
     return !options.simctl.empty() && !options.work.empty();
@@ -149,19 +189,23 @@ public:
 
 private:
     // One call into the plug-in, timed against the calls it made, guarded
-    // against anything it throws, and followed by the recovery when the
-    // controller died during it.
-    void HostCall(const std::function<void()>& call);
-    void Poll() { HostCall([this] { plugin->DllOnNotify(2, 0.0); }); }
-    void Command(int32_t code, double value = 1.0)
-    {
-        HostCall([this, code, value] { plugin->DllOnNotify(100 + code, value); });
-    }
+    // against anything it throws, checked, and followed by the recovery when
+    // the controller died during it. `command` names a command that calls
+    // the controller, for the check that it is never lost without a word.
+    void HostCall(const std::function<void()>& call, const std::string& command = std::string());
+    void Poll();
+    void Command(int32_t code, double value = 1.0);
     void Polls(int count)
     {
         for (int i = 0; i < count; ++i)
             Poll();
     }
+    // Polls as the host's timer does for `seconds`, or until linked when
+    // `untilLinked`; true when linked at the end.
+    bool PollLikeTheHost(double seconds, bool untilLinked);
+    // What the host heard in the requests since `from`: the link's state,
+    // the links opened, and whether a lost link's text was shown.
+    bool ReadHost(size_t from);
     void Post();
     void Mdi(const char* line);
 
@@ -173,7 +217,20 @@ private:
         return WaitFor([state](const MachineView& v) { return v.state == state; }, seconds);
     }
     void AfterDeath();
+    void Restart();
+    void HangWhileLinked();
     void ResetAndHome();
+    // After a relink: an axis that jogs while the session holds no button.
+    void CheckNoGhostAfterRelink();
+    // The worst share of wall time in host calls over any window of
+    // `seconds`, and over the window that starts at `from`.
+    double BlockedShare(double seconds) const;
+    double BlockedShareFrom(Clock::time_point from, double seconds) const;
+    bool Faulted() const
+    {
+        return died || options.stallAt > 0 || restarted || options.slowMs > 0 || options.hangBeforeLinkMs > 0 ||
+               options.hangWhileLinkedMs > 0;
+    }
 
     void Expect(bool held, const char* what);
     bool Ghost();
@@ -188,7 +245,29 @@ private:
     std::unique_ptr<DialogAnswerer> answerer;
 
     bool linked = false;
+    // NotifyConnection(2) heard: the first link and every link opened again.
+    int linksOpened = 0;
     bool died = false;
+    bool restarted = false;
+    int polls = 0;
+    // The slot of the status text, where the plug-in shows its messages.
+    int32_t statusSlot = -1;
+    // A jog button the session holds down.
+    bool buttonHeld = false;
+    int lostSilently = 0;
+    std::string firstLost;
+    int openMismatches = 0;
+    bool ghostAfterRelink = false;
+    // The library's links at the server after the last host call (-1: no
+    // server answered), and whether one was opened again after a loss.
+    int64_t serverLinks = -1;
+    bool serverLinked = false;
+    bool serverLinkLost = false;
+    bool relinkedAtServer = false;
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> calls;
+    Clock::time_point hangStart;
+    int hangMs = 0;
+    std::vector<double> linkedPollMs;
     bool raised = false;
     bool stallCounted = false;
     int relinkPolls = -1;
@@ -212,20 +291,81 @@ void FaultSession::Reap()
 
 void FaultSession::Expect(bool held, const char* what)
 {
-    if (!held && !died && options.stallAt == 0)
+    if (!held && !Faulted())
         unmet.push_back(what);
 }
 
-void FaultSession::HostCall(const std::function<void()>& call)
+void FaultSession::Poll()
+{
+    const bool wasLinked = linked;
+    const auto start = Clock::now();
+    HostCall([this] { plugin->DllOnNotify(2, 0.0); });
+    if (wasLinked && linked)
+        linkedPollMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    // The host goes on with the link as the plug-in counts it: open while
+    // the server holds none of the library's is a dead link shown as live.
+    if (linked && serverLinks == 0)
+        ++openMismatches;
+    ++polls;
+    if (polls == options.restartAfterPoll && !restarted)
+        Restart();
+}
+
+void FaultSession::Command(int32_t code, double value)
+{
+    const bool jog = code >= CodeJogFirst && code <= CodeJogLast;
+    const bool setting = code == CodeJogVel || code == CodeStepSize || code == CodeAutoSync ||
+                         code == CodeAutoMonitor || code == CodeStepJog;
+    if (jog && value != 0.0)
+        buttonHeld = true;
+    HostCall([this, code, value] { plugin->DllOnNotify(100 + code, value); },
+             setting ? std::string() : std::to_string(code) + (value != 0.0 ? "" : "/release"));
+    if (jog && value == 0.0)
+        buttonHeld = false;
+}
+
+bool FaultSession::ReadHost(size_t from)
+{
+    bool shown = false;
+    const std::vector<RecordedRequest>& seen = host.requests;
+    for (size_t i = from; i < seen.size(); ++i) {
+        const RecordedRequest& r = seen[i];
+        if (r.op == NotifyOp && r.intValue == NotifyConnection) {
+            linked = r.value == 2.0;
+            linksOpened += linked ? 1 : 0;
+        }
+        if (r.op == SetStringOp && (r.text == kNotSentText || r.text == kLinkClosedText) && i + 1 < seen.size() &&
+            seen[i + 1].op == NotifyOp && seen[i + 1].intValue == NotifyText && seen[i + 1].value == statusSlot)
+            shown = true;
+    }
+    return shown;
+}
+
+bool FaultSession::PollLikeTheHost(double seconds, bool untilLinked)
+{
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end && !(untilLinked && linked)) {
+        Poll();
+        std::this_thread::sleep_for(kHostPollGap);
+    }
+    return linked;
+}
+
+void FaultSession::HostCall(const std::function<void()>& call, const std::string& command)
 {
     const int64_t before = controller.Calls();
+    const int64_t commandsBefore = command.empty() ? -1 : controller.Commands();
+    const size_t requestsBefore = host.requests.size();
+    const size_t boxesBefore = answerer ? answerer->Seen().size() : 0;
     const auto start = Clock::now();
     try {
         call();
     } catch (...) {
         raised = true;
     }
-    const double spent = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const auto end = Clock::now();
+    calls.emplace_back(start, end);
+    const double spent = std::chrono::duration<double, std::milli>(end - start).count();
     // A server that ends cuts its control link at once; its process may
     // take a moment longer to leave the process list.
     const int64_t after = controller.Calls();
@@ -252,8 +392,32 @@ void FaultSession::HostCall(const std::function<void()>& call)
         overBoundWhat = std::to_string(static_cast<long long>(spent)) + "ms>" +
                         std::to_string(static_cast<long long>(bound)) + "ms";
     }
-    if (!host.Notifications(NotifyConnection).empty())
-        linked = host.Notifications(NotifyConnection).back().value == 2.0;
+    const bool shown = ReadHost(requestsBefore);
+    if (!command.empty()) {
+        // A command reached the controller when one of its requests arrived
+        // there; the request the server died at did not. One the plug-in
+        // declines with a box of its own (a post while the controller is
+        // busy) is not lost without a word either; the safety move's
+        // question is no such word.
+        const int64_t commandsAfter = diedNow ? controller.CommandsBeforeDeath() : controller.Commands();
+        const bool reached = commandsBefore >= 0 && commandsAfter > commandsBefore;
+        bool boxed = false;
+        for (size_t i = boxesBefore; answerer && i < answerer->Seen().size(); ++i)
+            boxed = boxed || answerer->Seen()[i].title != kSafetyMoveTitle;
+        if (!reached && !shown && !boxed && lostSilently++ == 0)
+            firstLost = command;
+    }
+    // A relink as the server sees it: a link of the library's again after
+    // none, whether or not the plug-in told the host.
+    serverLinks = controller.Links();
+    if (serverLinks > 0 && serverLinkLost)
+        relinkedAtServer = true;
+    if (serverLinks > 0)
+        serverLinked = true;
+    else if (serverLinked)
+        serverLinkLost = true;
+    if ((linksOpened > 1 || relinkedAtServer) && !buttonHeld)
+        CheckNoGhostAfterRelink();
     Reap();
     if (diedNow) {
         died = true;
@@ -286,6 +450,82 @@ void FaultSession::AfterDeath()
     ResetAndHome();
 }
 
+// Both processes killed and started again between two polls: the plug-in
+// never sees them gone. The user presses reset and home once the panel
+// shows the link back.
+void FaultSession::Restart()
+{
+    restarted = true;
+    serverLinkLost = true;
+    controller.Stop();
+    Reap();
+    if (!controller.Start()) {
+        unmet.push_back("restart-failed");
+        return;
+    }
+    const int before = linksOpened;
+    for (int poll = 1; poll <= 4 * kRelinkPolls && relinkPolls < 0; ++poll) {
+        Poll();
+        if (linked && linksOpened > before)
+            relinkPolls = poll;
+    }
+    ResetAndHome();
+}
+
+// The server stops answering for a while with the link open; the host's
+// timer polls on meanwhile, and the link has to come back afterwards.
+void FaultSession::HangWhileLinked()
+{
+    hangMs = options.hangWhileLinkedMs;
+    hangStart = Clock::now();
+    if (!controller.Order("hang " + std::to_string(hangMs))) {
+        unmet.push_back("hang-not-ordered");
+        return;
+    }
+    PollLikeTheHost(hangMs / 1000.0, false);
+    if (!PollLikeTheHost(kAfterHangSeconds, true))
+        unmet.push_back("no-link-after-hang");
+}
+
+void FaultSession::CheckNoGhostAfterRelink()
+{
+    const auto jogging = [](const MachineView& v) { return v.read && (v.state == 16 || v.state == 17); };
+    const MachineView first = controller.View();
+    if (!jogging(first))
+        return;
+    // A step runs to its end on its own within a few ticks; a jog nobody
+    // holds goes on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const MachineView second = controller.View();
+    if (jogging(second) && second.machine != first.machine)
+        ghostAfterRelink = true;
+}
+
+double FaultSession::BlockedShareFrom(Clock::time_point from, double seconds) const
+{
+    const auto to = from + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    double inside = 0.0;
+    for (const auto& call : calls) {
+        const auto start = std::max(call.first, from);
+        const auto end = std::min(call.second, to);
+        if (end > start)
+            inside += std::chrono::duration<double>(end - start).count();
+    }
+    return inside / seconds;
+}
+
+double FaultSession::BlockedShare(double seconds) const
+{
+    // The worst window starts where a call starts or ends where one ends.
+    const auto span = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    double worst = 0.0;
+    for (const auto& call : calls) {
+        worst = std::max(worst, BlockedShareFrom(call.first, seconds));
+        worst = std::max(worst, BlockedShareFrom(call.second - span, seconds));
+    }
+    return worst;
+}
+
 void FaultSession::ResetAndHome()
 {
     Command(CodeResetDrives);
@@ -300,7 +540,7 @@ bool FaultSession::WaitFor(const std::function<bool(const MachineView&)>& condit
     // Once a fault has struck, what the session waits for may never come
     // (a restarted controller has no job): the user moves on as soon as the
     // machine stands, and sooner in any case.
-    const bool faulted = died || (options.stallAt > 0 && stallCounted);
+    const bool faulted = died || restarted || (options.stallAt > 0 && stallCounted);
     if (faulted)
         seconds = std::min(seconds, 1.5);
     const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
@@ -324,14 +564,14 @@ void FaultSession::Post()
     HostCall([this] { plugin->DllOnPostBegin(0, false); });
     std::ofstream(path) << kJob;
     const std::u16string name(path.begin(), path.end());
-    HostCall([this, &name] { plugin->DllOnPostEnd(name.c_str(), false); });
+    HostCall([this, &name] { plugin->DllOnPostEnd(name.c_str(), false); }, "post");
 }
 
 void FaultSession::Mdi(const char* line)
 {
     const std::string text = line;
     host.strings[u"MDIText"] = std::u16string(text.begin(), text.end());
-    HostCall([this] { plugin->DllOnNotify(4, 0.0); });
+    HostCall([this] { plugin->DllOnNotify(4, 0.0); }, "mdi");
 }
 
 bool FaultSession::Ghost()
@@ -409,6 +649,8 @@ int FaultSession::Run()
     if (options.stallAt > 0 &&
         !controller.Order("stall-at-call " + std::to_string(options.stallAt) + " " + std::to_string(options.stallMs)))
         return 2;
+    if (options.slowMs > 0 && !controller.Order("slow-calls " + std::to_string(options.slowMs)))
+        return 2;
 
     GrowArrayNoNew<ToolBase>& tools = Parts::Get().GetTools().List();
     for (const HostTool& tool : kHostTools) {
@@ -441,18 +683,33 @@ int FaultSession::Run()
         for (int32_t code = row.first; code <= row.last; ++code)
             if (code > CodeOutputLast || code < kPanelOutputs)
                 codes.push_back(code);
-    for (int32_t code : codes)
-        HostCall([&] { plugin->DllOnNotify(1, code); });
+    for (size_t slot = 0; slot < codes.size(); ++slot) {
+        if (codes[slot] == CodeStatusText)
+            statusSlot = static_cast<int32_t>(slot);
+        HostCall([&] { plugin->DllOnNotify(1, codes[slot]); });
+    }
     HostCall([&] { plugin->DllOnNotify(0, 1.0); });
 
     // Link, then bring the machine up.
-    Polls(kRelinkPolls);
+    if (options.hangBeforeLinkMs > 0) {
+        hangMs = options.hangBeforeLinkMs;
+        hangStart = Clock::now();
+        if (!controller.Order("hang " + std::to_string(hangMs)))
+            return 2;
+        PollLikeTheHost(hangMs / 1000.0, true);
+        if (!PollLikeTheHost(kAfterHangSeconds, true))
+            unmet.push_back("no-link-after-hang");
+    } else {
+        Polls(kRelinkPolls);
+    }
     Expect(linked, "linked");
     ResetAndHome();
     Command(CodeJogVel, 40.0);
     Command(CodeStepSize, 0.5);
     Command(CodeAutoSync, 1.0);
     Command(CodeAutoMonitor, 1.0);
+    if (options.hangWhileLinkedMs > 0)
+        HangWhileLinked();
 
     // The job: posted, loaded, tools pushed, started and paused on its way.
     postFrom = controller.Calls();
@@ -483,7 +740,7 @@ int FaultSession::Run()
     Poll();
 
     // Start again: back to the interruption through the safety move.
-    answerer->Arm("Safety move", DialogAnswerer::Answer::Ok);
+    answerer->Arm(kSafetyMoveTitle, DialogAnswerer::Answer::Ok);
     resumeFrom = controller.Calls();
     Command(CodeStart);
     resumeTo = controller.Calls();
@@ -508,7 +765,7 @@ int FaultSession::Run()
     Poll();
 
     const bool ghost = Ghost();
-    const int64_t calls = controller.Calls();
+    const int64_t callCount = controller.Calls();
 
     host.Clear();
     const bool unloaded = plugin->Unload();
@@ -516,24 +773,36 @@ int FaultSession::Run()
     const bool settingsKept = SettingsKept(settingsDiffer);
     controller.Order("die-at-call 0");
     controller.Order("stall-at-call 0 0");
+    controller.Order("slow-calls 0");
+    controller.Order("hang 0");
     std::string mixed;
     const bool toolsWhole = ToolsWhole(mixed);
     controller.Stop();
     answerer.reset();
 
-    const bool relinked = !died || (relinkPolls > 0 && relinkPolls <= kRelinkPolls);
-    const bool held = !raised && !overBound && !ghost && relinked && settingsKept && toolsWhole && unmet.empty();
+    const bool relinked = !(died || restarted) || (relinkPolls > 0 && relinkPolls <= kRelinkPolls);
+    const bool held = !raised && !overBound && !ghost && relinked && settingsKept && toolsWhole && unmet.empty() &&
+                      lostSilently == 0 && openMismatches == 0 && !ghostAfterRelink;
+    std::vector<double> pollMs = linkedPollMs;
+    std::sort(pollMs.begin(), pollMs.end());
+    const double pollMedianMs = pollMs.empty() ? 0.0 : pollMs[pollMs.size() / 2];
+    const double hangBlocked = hangMs > 0 ? BlockedShareFrom(hangStart, hangMs / 1000.0) : 0.0;
     std::printf("run die %lld stall %lld held %d calls %lld died %d raised %d slowest_ms %.0f bound_ms %.0f over %s "
                 "ghost %d relink_polls %d settings %s tools %s unloaded %d monitor %d unmet %s post %lld %lld "
-                "jog %lld %lld resume %lld %lld\n",
+                "jog %lld %lld resume %lld %lld restart_after %d restarted %d slow_ms %d hang_ms %d polls %d "
+                "lost %d first_lost %s open_mismatch %d ghost_relink %d links_opened %d blocked_pct %.0f "
+                "hang_blocked_pct %.0f poll_ms %.0f\n",
                 static_cast<long long>(options.dieAt), static_cast<long long>(options.stallAt), held ? 1 : 0,
-                static_cast<long long>(calls), died ? 1 : 0, raised ? 1 : 0, slowestMs, slowestBoundMs,
+                static_cast<long long>(callCount), died ? 1 : 0, raised ? 1 : 0, slowestMs, slowestBoundMs,
                 overBound ? overBoundWhat.c_str() : "-", ghost ? 1 : 0, relinkPolls,
                 settingsKept ? "kept" : settingsDiffer.c_str(), toolsWhole ? "whole" : mixed.c_str(),
                 unloaded ? 1 : 0, monitorSaw ? 1 : 0, unmet.empty() ? "-" : unmet.front().c_str(),
                 static_cast<long long>(postFrom), static_cast<long long>(postTo),
                 static_cast<long long>(jogFrom), static_cast<long long>(jogTo),
-                static_cast<long long>(resumeFrom), static_cast<long long>(resumeTo));
+                static_cast<long long>(resumeFrom), static_cast<long long>(resumeTo), options.restartAfterPoll,
+                restarted ? 1 : 0, options.slowMs, hangMs, polls, lostSilently,
+                firstLost.empty() ? "-" : firstLost.c_str(), openMismatches, ghostAfterRelink ? 1 : 0, linksOpened,
+                100.0 * BlockedShare(kBlockedWindowSeconds), 100.0 * hangBlocked, pollMedianMs);
     std::fflush(stdout);
     return held ? 0 : 1;
 }
@@ -546,7 +815,9 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: fault_session --simctl PATH --work DIR [--die-at K | --stall-at K MS]\n");
+        std::fprintf(stderr, "usage: fault_session --simctl PATH --work DIR [--die-at K | --stall-at K MS |\n"
+                             "  --restart-after-poll N | --slow-calls MS | --hang-before-link MS | "
+                             "--hang-while-linked MS]\n");
         return 2;
     }
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {

@@ -1,5 +1,8 @@
 #include "tests/faults/sim_controller.h"
 
+#include <cstdlib>
+#include <fstream>
+
 #include "wire_format.h"
 
 bool SimController::Start()
@@ -30,6 +33,35 @@ bool SimController::WaitBothGone(double seconds)
 }
 
 int64_t SimController::Calls() { return control.IsOpen() ? control.Calls() : -1; }
+
+int64_t SimController::Commands() { return Count("commands"); }
+
+int64_t SimController::Links() { return Count("links"); }
+
+int64_t SimController::Count(const std::string& command)
+{
+    std::string reply;
+    if (!control.IsOpen() || !control.Call(command, reply))
+        return -1;
+    WireReader in(reply);
+    const int64_t count = in.Int();
+    return in.Ok() ? count : -1;
+}
+
+int64_t SimController::CommandsBeforeDeath() const
+{
+    std::ifstream file(sim_control::PathIn(dir, std::string(sim_control::kServer) + ".log"));
+    const std::string marker = "commands arrived before it";
+    std::string line;
+    int64_t commands = -1;
+    while (std::getline(file, line)) {
+        const size_t end = line.find(marker);
+        const size_t start = line.rfind("), ", end);
+        if (end != std::string::npos && start != std::string::npos)
+            commands = std::atoll(line.c_str() + start + 3);
+    }
+    return commands;
+}
 
 MachineView SimController::View()
 {

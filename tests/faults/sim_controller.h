@@ -37,8 +37,18 @@ public:
 
     // API calls the running server has answered; -1 when it does not answer.
     int64_t Calls();
+    // Commands that have reached the running server; -1 when it does not
+    // answer. After an ordered death: those that had reached it, from its
+    // log.
+    int64_t Commands();
+    int64_t CommandsBeforeDeath() const;
+    // The controller library's links the server holds open; -1 when it does
+    // not answer.
+    int64_t Links();
     MachineView View();
     bool Order(const std::string& command);
+    // An order's count ("calls", "commands", "links"); -1 without an answer.
+    int64_t Count(const std::string& command);
     // The server's record of one tool, read as a call of its own.
     bool Tool(int32_t number, CncToolRecord& record);
 

@@ -1,5 +1,7 @@
 #include "fault_plan.h"
 
+#include <algorithm>
+
 #include "wire_format.h"
 
 namespace {
@@ -10,7 +12,16 @@ bool IsApiRequest(const std::string& request) { return request.compare(0, 3, "Cn
 // no arrival has, for N 0.
 int64_t From(int64_t now, int64_t n) { return n == 0 ? 0 : now + n; }
 
+// The longest delay an order may ask for.
+constexpr int64_t kMaxDelayMs = 600000;
+
 }  // namespace
+
+bool IsQuery(const std::string& request)
+{
+    return request.compare(0, 6, "CncGet") == 0 || request.compare(0, 20, "CncIsServerConnected") == 0 ||
+           request.compare(0, 16, "CncConnectServer") == 0;
+}
 
 FaultPlan::Verdict FaultPlan::Arrive(const std::string& request)
 {
@@ -20,8 +31,17 @@ FaultPlan::Verdict FaultPlan::Arrive(const std::string& request)
     std::lock_guard<std::mutex> lock(gate);
     ++arrived;
     verdict.die = arrived == dieAt;
+    if (!verdict.die && !IsQuery(request))
+        ++commands;
     if (arrived == stallAt)
         verdict.stallMs = stallMs;
+    verdict.stallMs = std::max(verdict.stallMs, slowMs);
+    const auto now = Clock::now();
+    if (now < hangEnd) {
+        // Rounded up, so that the answer never comes before the hang's end.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(hangEnd - now).count() + 1;
+        verdict.stallMs = std::max(verdict.stallMs, static_cast<int>(left));
+    }
     return verdict;
 }
 
@@ -33,28 +53,40 @@ void FaultPlan::Answered(const std::string& request)
     ++answered;
 }
 
+int64_t FaultPlan::CommandsArrived()
+{
+    std::lock_guard<std::mutex> lock(gate);
+    return commands;
+}
+
 bool FaultPlan::Control(const std::string& request, std::string& reply)
 {
     WireReader in(request);
     const std::string name = in.Word();
-    if (name != "die-at-call" && name != "stall-at-call" && name != "calls")
+    const bool count = name == "calls" || name == "commands";
+    const bool delay = name == "slow-calls" || name == "hang";
+    if (!count && !delay && name != "die-at-call" && name != "stall-at-call")
         return false;
     std::lock_guard<std::mutex> lock(gate);
-    const int64_t n = name == "calls" ? 0 : in.Int();
-    const int64_t milliseconds = name == "stall-at-call" ? in.Int() : 0;
-    if (!in.Ok() || !in.AtEnd() || n < 0 || milliseconds < 0 || milliseconds > 600000) {
+    const int64_t n = count || delay ? 0 : in.Int();
+    const int64_t milliseconds = name == "stall-at-call" || delay ? in.Int() : 0;
+    if (!in.Ok() || !in.AtEnd() || n < 0 || milliseconds < 0 || milliseconds > kMaxDelayMs) {
         reply = "error bad arguments for " + name;
         return true;
     }
-    if (name == "calls") {
-        reply = WireWriter("ok").Int(answered).Line();
+    if (count) {
+        reply = WireWriter("ok").Int(name == "calls" ? answered : commands).Line();
         return true;
     }
     if (name == "die-at-call") {
         dieAt = From(arrived, n);
-    } else {
+    } else if (name == "stall-at-call") {
         stallAt = From(arrived, n);
         stallMs = static_cast<int>(milliseconds);
+    } else if (name == "slow-calls") {
+        slowMs = static_cast<int>(milliseconds);
+    } else {
+        hangEnd = Clock::now() + std::chrono::milliseconds(milliseconds);
     }
     reply = "ok";
     return true;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "fault_plan.h"
+#include "library_links.h"
 #include "machine.h"
 #include "request_handler.h"
 #include "sim_client.h"
@@ -52,31 +53,54 @@ void RunClock(Machine& machine, std::mutex& gate)
     }
 }
 
+// The shared parts of the server that every client's thread uses.
+struct Server {
+    Machine machine;
+    std::mutex gate;
+    FaultPlan faults;
+    LibraryLinks links;
+};
+
 // A stalled request waits outside the machine's gate: the machine runs on
 // and other clients are answered meanwhile, only this one answer is late.
-std::string Answer(const std::string& request, Machine& machine, std::mutex& gate, FaultPlan& faults)
+// A client that gives up on it and closes its link leaves the count of links
+// at once; the request is still carried out when its time has come.
+std::string Answer(const std::string& request, Server& server, SimSocket& client, LibraryLinks::Member& link)
 {
     std::string reply;
-    if (faults.Control(request, reply))
+    if (server.faults.Control(request, reply) || server.links.Control(request, reply))
         return reply;
-    const FaultPlan::Verdict verdict = faults.Arrive(request);
-    if (verdict.die)
+    const FaultPlan::Verdict verdict = server.faults.Arrive(request);
+    if (request.compare(0, 3, "Cnc") == 0)
+        link.Join();
+    if (verdict.die) {
+        // The record a test reads to learn what reached the controller.
+        std::printf("CncServer.exe: ends at this call (%s), %lld commands arrived before it\n",
+                    request.substr(0, request.find(' ')).c_str(),
+                    static_cast<long long>(server.faults.CommandsArrived()));
+        std::fflush(stdout);
         EndAbruptly();
-    if (verdict.stallMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(verdict.stallMs));
-    {
-        std::lock_guard<std::mutex> lock(gate);
-        reply = HandleRequest(machine, request);
     }
-    faults.Answered(request);
+    if (verdict.stallMs > 0) {
+        const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(verdict.stallMs);
+        if (client.WaitClosed(verdict.stallMs))
+            link.Leave();
+        std::this_thread::sleep_until(due);
+    }
+    {
+        std::lock_guard<std::mutex> lock(server.gate);
+        reply = HandleRequest(server.machine, request);
+    }
+    server.faults.Answered(request);
     return reply;
 }
 
-void Serve(SimSocket client, Machine& machine, std::mutex& gate, FaultPlan& faults)
+void Serve(SimSocket client, Server& server)
 {
+    LibraryLinks::Member link(server.links);
     std::string request;
     while (client.ReceiveLine(request, -1)) {
-        if (!client.SendAll(Answer(request, machine, gate, faults) + "\n", 2000))
+        if (!client.SendAll(Answer(request, server, client, link) + "\n", 2000))
             return;
     }
 }
@@ -106,14 +130,12 @@ int main(int argc, char** argv)
     std::printf("CncServer.exe: listening on 127.0.0.1:%u\n", port);
     std::fflush(stdout);
 
-    static Machine machine;
-    static std::mutex gate;
-    static FaultPlan faults;
-    std::thread(RunClock, std::ref(machine), std::ref(gate)).detach();
+    static Server server;
+    std::thread(RunClock, std::ref(server.machine), std::ref(server.gate)).detach();
     while (!stopRequested) {
         SimSocket client = listener.Accept(100);
         if (client.Valid())
-            std::thread(Serve, std::move(client), std::ref(machine), std::ref(gate), std::ref(faults)).detach();
+            std::thread(Serve, std::move(client), std::ref(server)).detach();
     }
     std::remove(PortFilePath(instanceDir).c_str());
     std::printf("CncServer.exe: stopped\n");

@@ -99,3 +99,20 @@ bool SimSocket::ReceiveLine(std::string& line, int timeoutMs)
     }
     return false;
 }
+
+bool SimSocket::WaitClosed(int timeoutMs)
+{
+    const auto start = Clock::now();
+    while (handle >= 0) {
+        const int left = Remaining(start, timeoutMs);
+        if (left == 0 || !sim_socket::WaitFor(handle, Wait::Read, left))
+            return false;
+        char buffer[4096];
+        const ptrdiff_t count = sim_socket::ReceiveSome(handle, buffer, sizeof buffer);
+        if (count > 0 && pending.size() + static_cast<size_t>(count) <= kMaxLine)
+            pending.append(buffer, static_cast<size_t>(count));
+        else if (count >= 0 || sim_socket::LastStall() == Stall::Failed)
+            Close();
+    }
+    return true;
+}

@@ -31,6 +31,10 @@ public:
     bool SendAll(const std::string& data, int timeoutMs);
     // One line without its line feed.
     bool ReceiveLine(std::string& line, int timeoutMs);
+    // Waits up to timeoutMs for the peer to close its end; true, and this
+    // socket closed, when it did. Bytes that arrive meanwhile are kept for
+    // ReceiveLine.
+    bool WaitClosed(int timeoutMs);
 
     // Called once per process before the first socket: a peer that went away
     // must show up as a failed send, never as a signal that ends the process.

@@ -6,7 +6,8 @@
 //   simctl status DIR   report both processes; exit 0 only when both run
 //   simctl cmd DIR WORDS...  send one request to the server, print the reply;
 //                       among them the fault controls "die-at-call N",
-//                       "stall-at-call N MS" and "calls"
+//                       "stall-at-call N MS", "slow-calls MS", "hang MS" and
+//                       the counts "calls", "commands" and "links"
 // The built files are taken from $KORVEX_SIM_BIN, else from this program's
 // own folder.
 #include <cstdio>
