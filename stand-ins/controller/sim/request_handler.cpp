@@ -25,26 +25,6 @@ bool OnceRead(const WireReader& in, Act act)
     return true;
 }
 
-// A call's arguments, read from the request in the order the call takes them.
-template <typename Value>
-Value Read(WireReader& in);
-template <>
-int32_t Read(WireReader& in) { return static_cast<int32_t>(in.Int()); }
-template <>
-double Read(WireReader& in) { return in.Real(); }
-template <>
-std::string Read(WireReader& in) { return in.Text(); }
-template <>
-Axes Read(WireReader& in) { return in.Reals(); }
-template <>
-CncAxisFlags Read(WireReader& in)
-{
-    CncAxisFlags flags;
-    for (int32_t& flag : flags.flag)
-        flag = static_cast<int32_t>(in.Int());
-    return flags;
-}
-
 // A call's result as reply words.
 void Put(WireWriter& out, int32_t value) { out.Int(value); }
 void Put(WireWriter& out, double value) { out.Real(value); }
