@@ -66,9 +66,12 @@ CncAxisValues AskAxes(const WireWriter& request)
     return values;
 }
 
-// Copies a text of the server into `buffer`, cut to fit with its terminator.
+// Copies a text of the server into `buffer`, cut to fit with its terminator;
+// asks nothing for a null buffer.
 void AskText(const WireWriter& request, char* buffer, size_t capacity)
 {
+    if (!buffer)
+        return;
     std::string text = Answer<std::string>(request);
     size_t length = std::min(text.size(), capacity - 1);
     std::memcpy(buffer, text.data(), length);
@@ -150,17 +153,8 @@ CNC_EXPORT const char* CncGetStateText(int32_t state)
     return text;
 }
 
-CNC_EXPORT void CncGetCurrentGcodesText(char* buffer80)
-{
-    if (buffer80)
-        AskText(WireWriter("CncGetCurrentGcodesText"), buffer80, 80);
-}
-
-CNC_EXPORT void CncGetCurrentMcodesText(char* buffer80)
-{
-    if (buffer80)
-        AskText(WireWriter("CncGetCurrentMcodesText"), buffer80, 80);
-}
+CNC_EXPORT void CncGetCurrentGcodesText(char* buffer80) { AskText(WireWriter("CncGetCurrentGcodesText"), buffer80, 80); }
+CNC_EXPORT void CncGetCurrentMcodesText(char* buffer80) { AskText(WireWriter("CncGetCurrentMcodesText"), buffer80, 80); }
 
 // ---- positions, feed, spindle, joints ----------------------------------------------
 
