@@ -41,52 +41,38 @@ bool Ask(const WireWriter& request, std::string& reply)
     return link.server.IsOpen() && link.server.Call(request.Line(), reply);
 }
 
-int32_t AskInt(const WireWriter& request, int32_t otherwise = 0)
+// The server's answer, or `otherwise` while there is no server or when the
+// answer is malformed.
+template <typename Value>
+Value Answer(const WireWriter& request, Value otherwise = Value())
 {
     std::string reply;
     if (!Ask(request, reply))
         return otherwise;
     WireReader in(reply);
-    int64_t value = in.Int();
-    return in.Ok() ? static_cast<int32_t>(value) : otherwise;
+    Value value = Read<Value>(in);
+    return in.Ok() ? value : otherwise;
 }
 
-int32_t Command(const WireWriter& request) { return AskInt(request, kNoServer); }
-
-double AskReal(const WireWriter& request)
-{
-    std::string reply;
-    if (!Ask(request, reply))
-        return 0.0;
-    WireReader in(reply);
-    double value = in.Real();
-    return in.Ok() ? value : 0.0;
-}
+int32_t AskInt(const WireWriter& request) { return Answer<int32_t>(request); }
+int32_t Command(const WireWriter& request) { return Answer<int32_t>(request, kNoServer); }
+double AskReal(const WireWriter& request) { return Answer<double>(request); }
 
 CncAxisValues AskAxes(const WireWriter& request)
 {
-    CncAxisValues values = {};
-    std::string reply;
-    if (Ask(request, reply)) {
-        WireReader in(reply);
-        Axes axes = in.Reals();
-        if (in.Ok())
-            std::memcpy(&values, axes.data(), sizeof values);
-    }
+    CncAxisValues values;
+    Axes axes = Answer<Axes>(request, Axes{});
+    std::memcpy(&values, axes.data(), sizeof values);
     return values;
 }
 
-// Copies a text of the server into `buffer`, cut to fit with its terminator.
+// Copies a text of the server into `buffer`, cut to fit with its terminator;
+// asks nothing for a null buffer.
 void AskText(const WireWriter& request, char* buffer, size_t capacity)
 {
-    std::string reply;
-    std::string text;
-    if (Ask(request, reply)) {
-        WireReader in(reply);
-        text = in.Text();
-        if (!in.Ok())
-            text.clear();
-    }
+    if (!buffer)
+        return;
+    std::string text = Answer<std::string>(request);
     size_t length = std::min(text.size(), capacity - 1);
     std::memcpy(buffer, text.data(), length);
     buffer[length] = '\0';
@@ -167,17 +153,8 @@ CNC_EXPORT const char* CncGetStateText(int32_t state)
     return text;
 }
 
-CNC_EXPORT void CncGetCurrentGcodesText(char* buffer80)
-{
-    if (buffer80)
-        AskText(WireWriter("CncGetCurrentGcodesText"), buffer80, 80);
-}
-
-CNC_EXPORT void CncGetCurrentMcodesText(char* buffer80)
-{
-    if (buffer80)
-        AskText(WireWriter("CncGetCurrentMcodesText"), buffer80, 80);
-}
+CNC_EXPORT void CncGetCurrentGcodesText(char* buffer80) { AskText(WireWriter("CncGetCurrentGcodesText"), buffer80, 80); }
+CNC_EXPORT void CncGetCurrentMcodesText(char* buffer80) { AskText(WireWriter("CncGetCurrentMcodesText"), buffer80, 80); }
 
 // ---- positions, feed, spindle, joints ----------------------------------------------
 

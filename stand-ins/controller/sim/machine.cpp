@@ -4,12 +4,24 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "job_file.h"
 
 namespace {
 
 bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
+
+// Copies item `number` of `items` (a joint's, a tool's, a point's) to
+// `value`; false, and `value` untouched, for a number the machine lacks.
+template <typename Items, typename Value>
+bool ItemAt(const Items& items, int32_t number, Value& value)
+{
+    if (!InRange(number, 0, static_cast<int32_t>(std::size(items)) - 1))
+        return false;
+    value = items[static_cast<size_t>(number)];
+    return true;
+}
 
 bool AllFinite(const Axes& values)
 {
@@ -100,39 +112,13 @@ Axes Machine::WorkPosition() const
     return work;
 }
 
-bool Machine::JointHomed(int32_t joint, int32_t& homedFlag) const
-{
-    if (!InRange(joint, 0, kCncAxisCount - 1))
-        return false;
-    homedFlag = homed[joint];
-    return true;
-}
-
-bool Machine::JointMaxVelocity(int32_t joint, double& velocity) const
-{
-    if (!InRange(joint, 0, kCncAxisCount - 1))
-        return false;
-    velocity = maxVelocity[static_cast<size_t>(joint)];
-    return true;
-}
-
-bool Machine::Tool(int32_t number, CncToolRecord& record) const
-{
-    if (!InRange(number, 0, kCncToolCount - 1))
-        return false;
-    record = tools[number];
-    return true;
-}
+bool Machine::JointHomed(int32_t joint, int32_t& homedFlag) const { return ItemAt(homed, joint, homedFlag); }
+bool Machine::JointMaxVelocity(int32_t joint, double& velocity) const { return ItemAt(maxVelocity, joint, velocity); }
+bool Machine::Tool(int32_t number, CncToolRecord& record) const { return ItemAt(tools, number, record); }
 
 // ---- I/O --------------------------------------------------------------------
 
-bool Machine::IoPoint(int32_t point, int32_t& value) const
-{
-    if (!InRange(point, 0, kCncIoPointCount - 1))
-        return false;
-    value = outputs[point];
-    return true;
-}
+bool Machine::IoPoint(int32_t point, int32_t& value) const { return ItemAt(outputs, point, value); }
 
 int32_t Machine::Input(int32_t number) const
 {

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <tuple>
+#include <type_traits>
 
 #include "wire_format.h"
 
@@ -23,44 +25,57 @@ bool OnceRead(const WireReader& in, Act act)
     return true;
 }
 
-// A query's answer as reply words.
+// A call's result as reply words.
 void Put(WireWriter& out, int32_t value) { out.Int(value); }
 void Put(WireWriter& out, double value) { out.Real(value); }
 void Put(WireWriter& out, const Axes& values) { out.Reals(values); }
 void Put(WireWriter& out, const std::string& text) { out.Text(text); }
+void Put(WireWriter& out, const CncPauseStatus& record) { out.Bytes(&record, sizeof record); }
+void Put(WireWriter& out, const CncToolRecord& record) { out.Bytes(&record, sizeof record); }
 
+// Reads the arguments of `Args`, then, once all have been read well, calls
+// `call` with them and puts its result (none for a void call) as the reply.
+template <typename Result, typename... Args, typename Invoke>
+Handler ReadAndCall(Invoke call)
+{
+    return [call](Machine& m, WireReader& in, WireWriter& out) {
+        // A braced list reads the arguments in order, left to right.
+        std::tuple<std::decay_t<Args>...> args{Read<std::decay_t<Args>>(in)...};
+        return OnceRead(in, [&] {
+            auto invoke = [&](auto&... values) { return call(m, values...); };
+            if constexpr (std::is_void_v<Result>)
+                std::apply(invoke, args);
+            else
+                Put(out, std::apply(invoke, args));
+        });
+    };
+}
+
+// A request that calls the machine's member of the same arguments.
+template <typename Result, typename... Args>
+Handler Call(Result (Machine::*member)(Args...))
+{
+    return ReadAndCall<Result, Args...>([member](Machine& m, auto&... values) { return (m.*member)(values...); });
+}
+
+template <typename Result, typename... Args>
+Handler Call(Result (Machine::*member)(Args...) const)
+{
+    return ReadAndCall<Result, Args...>([member](Machine& m, auto&... values) { return (m.*member)(values...); });
+}
+
+// A query of one numbered item (a joint, an I/O point, a tool); a number out
+// of range rejects the request.
 template <typename Value>
-Handler Query(Value (Machine::*query)() const)
+Handler Item(bool (Machine::*item)(int32_t, Value&) const)
 {
-    return [query](Machine& m, WireReader&, WireWriter& out) {
-        Put(out, (m.*query)());
-        return true;
+    return [item](Machine& m, WireReader& in, WireWriter& out) {
+        Value value = {};
+        return (m.*item)(Read<int32_t>(in), value) && OnceRead(in, [&] { Put(out, value); });
     };
 }
 
-Handler Command(int32_t (Machine::*command)())
-{
-    return [command](Machine& m, WireReader&, WireWriter& out) {
-        out.Int((m.*command)());
-        return true;
-    };
-}
-
-Handler FlagCommand(int32_t (Machine::*command)(int32_t))
-{
-    return [command](Machine& m, WireReader& in, WireWriter& out) {
-        int32_t value = static_cast<int32_t>(in.Int());
-        return OnceRead(in, [&] { out.Int((m.*command)(value)); });
-    };
-}
-
-CncAxisFlags ReadFlags(WireReader& in)
-{
-    CncAxisFlags flags;
-    for (int32_t& flag : flags.flag)
-        flag = static_cast<int32_t>(in.Int());
-    return flags;
-}
+bool Accept(Machine&, WireReader&, WireWriter&) { return true; }
 
 bool OnOff(const std::string& word, bool& on)
 {
@@ -89,122 +104,62 @@ const std::map<std::string, Handler>& Handlers()
              out.Word("cncsim");
              return true;
          }},
-        {"ping", [](Machine&, WireReader&, WireWriter&) { return true; }},
+        {"ping", Accept},
         // The library's own liveness checks, under their entry points' names
         // so that they count as calls.
-        {"CncConnectServer", [](Machine&, WireReader&, WireWriter&) { return true; }},
-        {"CncIsServerConnected", [](Machine&, WireReader&, WireWriter&) { return true; }},
+        {"CncConnectServer", Accept},
+        {"CncIsServerConnected", Accept},
 
-        {"CncGetState", Query(&Machine::State)},
-        {"CncGetEMStopActive", Query(&Machine::EmergencyStopActive)},
-        {"CncGetAllAxesHomed", Query(&Machine::AllHomed)},
-        {"CncGetSimulationMode", Query(&Machine::SimulationMode)},
-        {"CncGetSingleStepMode", Query(&Machine::SingleStepMode)},
-        {"CncGetBlocDelete", Query(&Machine::BlockDelete)},
-        {"CncGetCurExecLine", Query(&Machine::ExecLine)},
-        {"CncGetCurInterpreterLine", Query(&Machine::InterpreterLine)},
-        {"CncGetCurrentToolNumber", Query(&Machine::CurrentTool)},
-        {"CncGetCurrentGcodesText", Query(&Machine::GcodesText)},
-        {"CncGetCurrentMcodesText", Query(&Machine::McodesText)},
-        {"CncGetMachinePosition", Query(&Machine::MachinePosition)},
-        {"CncGetWorkPosition", Query(&Machine::WorkPosition)},
-        {"CncGetActualOriginOffset", Query(&Machine::OriginOffset)},
-        {"CncGetActualToolZOffset", Query(&Machine::ToolZOffset)},
-        {"CncGetActualFeed", Query(&Machine::ActualFeed)},
-        {"CncGetActualFeedOverride", Query(&Machine::FeedOverride)},
-        {"CncGetSpindleStatus", Query(&Machine::SpindleSpeed)},
-        {"CncGetStateText",
-         [](Machine& m, WireReader& in, WireWriter& out) {
-             int32_t number = static_cast<int32_t>(in.Int());
-             return OnceRead(in, [&] { out.Text(m.StateText(number)); });
-         }},
-        {"CncGetPauseStatus",
-         [](Machine& m, WireReader&, WireWriter& out) {
-             out.Bytes(&m.Pause(), sizeof(CncPauseStatus));
-             return true;
-         }},
-        {"CncGetJointStatus",
-         [](Machine& m, WireReader& in, WireWriter& out) {
-             int32_t homed = 0;
-             return m.JointHomed(static_cast<int32_t>(in.Int()), homed) && OnceRead(in, [&] { out.Int(homed); });
-         }},
-        {"CncGetJointConfig",
-         [](Machine& m, WireReader& in, WireWriter& out) {
-             double velocity = 0.0;
-             return m.JointMaxVelocity(static_cast<int32_t>(in.Int()), velocity) &&
-                    OnceRead(in, [&] { out.Real(velocity); });
-         }},
-        {"CncGetIOStatus",
-         [](Machine& m, WireReader& in, WireWriter& out) {
-             int32_t value = 0;
-             return m.IoPoint(static_cast<int32_t>(in.Int()), value) && OnceRead(in, [&] { out.Int(value); });
-         }},
-        {"CncGetInput",
-         [](Machine& m, WireReader& in, WireWriter& out) {
-             int32_t number = static_cast<int32_t>(in.Int());
-             return OnceRead(in, [&] { out.Int(m.Input(number)); });
-         }},
-        {"CncGetToolData",
-         [](Machine& m, WireReader& in, WireWriter& out) {
-             CncToolRecord record = {};
-             return m.Tool(static_cast<int32_t>(in.Int()), record) &&
-                    OnceRead(in, [&] { out.Bytes(&record, sizeof record); });
-         }},
+        {"CncGetState", Call(&Machine::State)},
+        {"CncGetEMStopActive", Call(&Machine::EmergencyStopActive)},
+        {"CncGetAllAxesHomed", Call(&Machine::AllHomed)},
+        {"CncGetSimulationMode", Call(&Machine::SimulationMode)},
+        {"CncGetSingleStepMode", Call(&Machine::SingleStepMode)},
+        {"CncGetBlocDelete", Call(&Machine::BlockDelete)},
+        {"CncGetCurExecLine", Call(&Machine::ExecLine)},
+        {"CncGetCurInterpreterLine", Call(&Machine::InterpreterLine)},
+        {"CncGetCurrentToolNumber", Call(&Machine::CurrentTool)},
+        {"CncGetCurrentGcodesText", Call(&Machine::GcodesText)},
+        {"CncGetCurrentMcodesText", Call(&Machine::McodesText)},
+        {"CncGetMachinePosition", Call(&Machine::MachinePosition)},
+        {"CncGetWorkPosition", Call(&Machine::WorkPosition)},
+        {"CncGetActualOriginOffset", Call(&Machine::OriginOffset)},
+        {"CncGetActualToolZOffset", Call(&Machine::ToolZOffset)},
+        {"CncGetActualFeed", Call(&Machine::ActualFeed)},
+        {"CncGetActualFeedOverride", Call(&Machine::FeedOverride)},
+        {"CncGetSpindleStatus", Call(&Machine::SpindleSpeed)},
+        {"CncGetStateText", Call(&Machine::StateText)},
+        {"CncGetPauseStatus", Call(&Machine::Pause)},
+        {"CncGetJointStatus", Item(&Machine::JointHomed)},
+        {"CncGetJointConfig", Item(&Machine::JointMaxVelocity)},
+        {"CncGetIOStatus", Item(&Machine::IoPoint)},
+        {"CncGetInput", Call(&Machine::Input)},
+        {"CncGetToolData", Item(&Machine::Tool)},
 
-        {"CncSetOutput",
-         [](Machine& m, WireReader& in, WireWriter& out) {
-             int32_t point = static_cast<int32_t>(in.Int());
-             int32_t value = static_cast<int32_t>(in.Int());
-             return OnceRead(in, [&] { out.Int(m.SetOutput(point, value)); });
-         }},
+        {"CncSetOutput", Call(&Machine::SetOutput)},
         {"CncLoadJob",
          [](Machine& m, WireReader& in, WireWriter& out) {
              std::string path = in.Text();
              int32_t lines = 0;
              return OnceRead(in, [&] { out.Int(m.LoadJob(path, lines)).Int(lines); });
          }},
-        {"CncRunOrResumeJob", Command(&Machine::RunOrResume)},
-        {"CncPauseJob", Command(&Machine::PauseJob)},
-        {"CncAbortJob", Command(&Machine::AbortJob)},
-        {"CncRewindJob", Command(&Machine::RewindJob)},
-        {"CncReset", Command(&Machine::Reset)},
-        {"CncLoadToolTable", Command(&Machine::LoadToolTable)},
-        {"CncStartVelocityTracking", Command(&Machine::StartTracking)},
-        {"CncStopTracking", Command(&Machine::StopTracking)},
-        {"CncSetSimulationMode", FlagCommand(&Machine::SetSimulationMode)},
-        {"CncSingleStepMode", FlagCommand(&Machine::SetSingleStepMode)},
-        {"CncEnableBlockDelete", FlagCommand(&Machine::SetBlockDelete)},
-        {"CncStopJog", FlagCommand(&Machine::StopJog)},
-        {"CncRunSingleLine",
-         [](Machine& m, WireReader& in, WireWriter& out) {
-             std::string line = in.Text();
-             return OnceRead(in, [&] { out.Int(m.RunSingleLine(line)); });
-         }},
-        {"CncSetFeedOverride",
-         [](Machine& m, WireReader& in, WireWriter& out) {
-             double factor = in.Real();
-             return OnceRead(in, [&] { out.Int(m.SetFeedOverride(factor)); });
-         }},
-        {"CncStartJog",
-         [](Machine& m, WireReader& in, WireWriter& out) {
-             Axes amounts = in.Reals();
-             double speed = in.Real();
-             int32_t continuous = static_cast<int32_t>(in.Int());
-             return OnceRead(in, [&] { out.Int(m.StartJog(amounts, speed, continuous)); });
-         }},
-        {"CncSetTrackingVelocity",
-         [](Machine& m, WireReader& in, WireWriter& out) {
-             Axes velocities = in.Reals();
-             CncAxisFlags flags = ReadFlags(in);
-             return OnceRead(in, [&] { out.Int(m.SetTrackingVelocity(velocities, flags)); });
-         }},
-        {"CncMoveTo",
-         [](Machine& m, WireReader& in, WireWriter& out) {
-             Axes target = in.Reals();
-             CncAxisFlags flags = ReadFlags(in);
-             double speed = in.Real();
-             return OnceRead(in, [&] { out.Int(m.MoveTo(target, flags, speed)); });
-         }},
+        {"CncRunOrResumeJob", Call(&Machine::RunOrResume)},
+        {"CncPauseJob", Call(&Machine::PauseJob)},
+        {"CncAbortJob", Call(&Machine::AbortJob)},
+        {"CncRewindJob", Call(&Machine::RewindJob)},
+        {"CncReset", Call(&Machine::Reset)},
+        {"CncLoadToolTable", Call(&Machine::LoadToolTable)},
+        {"CncStartVelocityTracking", Call(&Machine::StartTracking)},
+        {"CncStopTracking", Call(&Machine::StopTracking)},
+        {"CncSetSimulationMode", Call(&Machine::SetSimulationMode)},
+        {"CncSingleStepMode", Call(&Machine::SetSingleStepMode)},
+        {"CncEnableBlockDelete", Call(&Machine::SetBlockDelete)},
+        {"CncStopJog", Call(&Machine::StopJog)},
+        {"CncRunSingleLine", Call(&Machine::RunSingleLine)},
+        {"CncSetFeedOverride", Call(&Machine::SetFeedOverride)},
+        {"CncStartJog", Call(&Machine::StartJog)},
+        {"CncSetTrackingVelocity", Call(&Machine::SetTrackingVelocity)},
+        {"CncMoveTo", Call(&Machine::MoveTo)},
         {"CncUpdateToolData",
          [](Machine& m, WireReader& in, WireWriter& out) {
              int32_t number = static_cast<int32_t>(in.Int());
@@ -226,17 +181,9 @@ const std::map<std::string, Handler>& Handlers()
              return OnceRead(in, [&] { m.ForceState(number, text); });
          }},
         {"estop", Switch(&Machine::SetEmergencyStop)},
-        {"fault-next-move",
-         [](Machine& m, WireReader&, WireWriter&) {
-             m.FaultNextMove();
-             return true;
-         }},
+        {"fault-next-move", Call(&Machine::FaultNextMove)},
         {"resume-allowed", Switch(&Machine::SetResumeAllowed)},
-        {"origin",
-         [](Machine& m, WireReader& in, WireWriter&) {
-             Axes offset = in.Reals();
-             return OnceRead(in, [&] { m.SetOrigin(offset); });
-         }},
+        {"origin", Call(&Machine::SetOrigin)},
         {"tool",
          [](Machine& m, WireReader& in, WireWriter&) {
              int32_t number = static_cast<int32_t>(in.Int());

@@ -52,6 +52,27 @@ private:
     bool ok = true;
 };
 
+// One value of the type a call takes or answers, read as its words: a
+// call's arguments in the order the call takes them, or its answer.
+template <typename Value>
+Value Read(WireReader& in);
+template <>
+inline int32_t Read(WireReader& in) { return static_cast<int32_t>(in.Int()); }
+template <>
+inline double Read(WireReader& in) { return in.Real(); }
+template <>
+inline std::string Read(WireReader& in) { return in.Text(); }
+template <>
+inline Axes Read(WireReader& in) { return in.Reals(); }
+template <>
+inline CncAxisFlags Read(WireReader& in)
+{
+    CncAxisFlags flags;
+    for (int32_t& flag : flags.flag)
+        flag = static_cast<int32_t>(in.Int());
+    return flags;
+}
+
 std::string HexOf(const void* data, size_t size);
 // Decodes hexadecimal text; false for an odd length or a bad digit.
 bool BytesOfHex(const std::string& hex, std::string& bytes);

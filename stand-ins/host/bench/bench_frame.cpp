@@ -12,6 +12,7 @@
 
 #include <hostcore/parts.h>
 
+#include "plugin/control_codes.h"
 #include "plugin/host_events.h"
 #include "plugin/host_text.h"
 #include "stand-ins/host/bench/dialog_answerer.h"
@@ -106,7 +107,7 @@ BenchFrame::BenchFrame(PanelLog& panelLog, SimulatorControl& simulator, const wx
     CreateStatusBar(3);
     ShowStatus();
 
-    panel->AttachRegion(3002, tools);
+    panel->AttachRegion(CodeEnabledWhenIdleLast, tools);
     log.onLine = [this](const wxString& line) {
         if (logView->GetNumberOfLines() > kLogViewLines)
             logView->Remove(0, logView->XYToPosition(0, kLogViewLines / 4));

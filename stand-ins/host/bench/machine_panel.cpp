@@ -9,6 +9,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "plugin/control_codes.h"
+
 namespace {
 int ColumnsOf(const wxString& group)
 {
@@ -122,9 +124,9 @@ wxWindow* MachinePanel::MakeWidget(wxWindow* parent, View& view)
         } else if (row.widget == Widget::Readout) {
             field = new wxStaticText(cell, wxID_ANY, "-", wxDefaultPosition, wxSize(90, -1));
         } else {
-            const long style = wxTE_READONLY | (code == 3003 ? wxTE_MULTILINE : 0);
+            const long style = wxTE_READONLY | (code == CodeCodesText ? wxTE_MULTILINE : 0);
             field = new wxTextCtrl(cell, wxID_ANY, "", wxDefaultPosition,
-                                   wxSize(300, code == 3003 ? 48 : -1), style);
+                                   wxSize(300, code == CodeCodesText ? 48 : -1), style);
         }
         sizer->Add(field, 0, wxEXPAND);
         cell->SetSizer(sizer);
@@ -133,7 +135,7 @@ wxWindow* MachinePanel::MakeWidget(wxWindow* parent, View& view)
         return cell;
     }
     case Widget::Region:
-        if (code == 3000) {
+        if (code == CodeEnabledUnlessRunning) {
             auto* cell = new wxPanel(parent);
             auto* sizer = new wxBoxSizer(wxHORIZONTAL);
             mdiField = new wxTextCtrl(cell, wxID_ANY, "", wxDefaultPosition, wxSize(220, -1),
@@ -147,7 +149,7 @@ wxWindow* MachinePanel::MakeWidget(wxWindow* parent, View& view)
             view.widget = cell;
             return cell;
         }
-        if (code == 3001) {
+        if (code == CodeEnabledWhenIdleFirst) {
             postButton = new wxButton(parent, wxID_ANY, "Post job");
             postButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { actions.Post(); });
             view.widget = postButton;
@@ -268,6 +270,15 @@ wxString MachinePanel::Usable(const View* view, Widget expected) const
     return wxString();
 }
 
+wxString MachinePanel::IfUsable(int32_t code, Widget expected, const std::function<void(View&)>& act)
+{
+    View* view = ViewOfCode(code);
+    const wxString why = Usable(view, expected);
+    if (why.empty())
+        act(*view);
+    return why;
+}
+
 wxString MachinePanel::Click(int32_t code)
 {
     View* view = ViewOfCode(code);
@@ -275,23 +286,17 @@ wxString MachinePanel::Click(int32_t code)
         return "no such control on the panel";
     const Widget widget = view->row->widget;
     if (widget == Widget::Toggle) {
-        const wxString why = Usable(view, widget);
-        if (!why.empty())
-            return why;
-        auto* box = static_cast<wxCheckBox*>(view->widget);
-        box->SetValue(!box->GetValue());
-        actions.Edit(code, box->GetValue() ? 1.0 : 0.0);
-        return wxString();
+        return IfUsable(code, widget, [&](View& toggle) {
+            auto* box = static_cast<wxCheckBox*>(toggle.widget);
+            box->SetValue(!box->GetValue());
+            actions.Edit(code, box->GetValue() ? 1.0 : 0.0);
+        });
     }
     if (widget == Widget::JogButton) {
         const wxString why = Hold(code);
         return why.empty() ? Let(code) : why;
     }
-    const wxString why = Usable(view, widget == Widget::Lamp ? Widget::Lamp : Widget::Button);
-    if (!why.empty())
-        return why;
-    actions.Press(code);
-    return wxString();
+    return IfUsable(code, widget == Widget::Lamp ? Widget::Lamp : Widget::Button, [&](View&) { actions.Press(code); });
 }
 
 wxString MachinePanel::SetCheck(int32_t code, bool on)
@@ -305,10 +310,7 @@ wxString MachinePanel::SetCheck(int32_t code, bool on)
 
 wxString MachinePanel::Hold(int32_t code)
 {
-    const wxString why = Usable(ViewOfCode(code), Widget::JogButton);
-    if (why.empty())
-        actions.Press(code);
-    return why;
+    return IfUsable(code, Widget::JogButton, [&](View&) { actions.Press(code); });
 }
 
 wxString MachinePanel::Let(int32_t code)
@@ -324,32 +326,23 @@ wxString MachinePanel::Let(int32_t code)
 
 wxString MachinePanel::Enter(int32_t code, double value)
 {
-    View* view = ViewOfCode(code);
-    const wxString why = Usable(view, Widget::Entry);
-    if (!why.empty())
-        return why;
-    static_cast<wxTextCtrl*>(view->lamp)->ChangeValue(Number(value));
-    actions.Edit(code, value);
-    return wxString();
+    return IfUsable(code, Widget::Entry, [&](View& entry) {
+        static_cast<wxTextCtrl*>(entry.lamp)->ChangeValue(Number(value));
+        actions.Edit(code, value);
+    });
 }
 
 wxString MachinePanel::SendMdi(const wxString& text)
 {
-    const wxString why = Usable(ViewOfCode(3000), Widget::Region);
-    if (!why.empty())
-        return why;
-    mdiField->ChangeValue(text);
-    actions.RunMdi();
-    return wxString();
+    return IfUsable(CodeEnabledUnlessRunning, Widget::Region, [&](View&) {
+        mdiField->ChangeValue(text);
+        actions.RunMdi();
+    });
 }
 
 wxString MachinePanel::PressPost()
 {
-    const wxString why = Usable(ViewOfCode(3001), Widget::Region);
-    if (!why.empty())
-        return why;
-    actions.Post();
-    return wxString();
+    return IfUsable(CodeEnabledWhenIdleFirst, Widget::Region, [&](View&) { actions.Post(); });
 }
 
 wxString MachinePanel::MdiText() const

@@ -84,6 +84,9 @@ private:
     View* ViewOfCode(int32_t code);
     const View* ViewOfCode(int32_t code) const;
     wxString Usable(const View* view, Widget expected) const;
+    // Does `act` to the view of `code` when it takes `expected` and is
+    // enabled; else does nothing and says why not.
+    wxString IfUsable(int32_t code, Widget expected, const std::function<void(View&)>& act);
     void EnterFromField(View& view);
 
     PanelActions& actions;
