@@ -217,7 +217,17 @@ std::string NewInstanceFolder()
 
 bool CopyFresh(const std::string& from, const std::string& to)
 {
-    return CopyFileW(Wide(from).c_str(), Wide(to).c_str(), FALSE);
+    const std::wstring target = Wide(to);
+    if (CopyFileW(Wide(from).c_str(), target.c_str(), FALSE))
+        return true;
+    // A library that a host still has loaded cannot be overwritten, but it
+    // can be moved aside: the host keeps its mapping, and a copy it still
+    // holds stays in the folder until the folder goes.
+    const std::wstring aside = target + L".replaced-" + std::to_wstring(GetTickCount());
+    if (!MoveFileExW(target.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING))
+        return false;
+    DeleteFileW(aside.c_str());
+    return CopyFileW(Wide(from).c_str(), target.c_str(), FALSE);
 }
 
 void RemoveFile(const std::string& path) { DeleteFileW(Wide(path).c_str()); }
