@@ -51,7 +51,7 @@ struct CommandCase {
 };
 }  // namespace
 
-// Item: every linked poll asks the link once, after its cycle.
+// Every linked poll asks the link once, after its cycle.
 TEST_F(LinkGate, APollThatFindsTheLinkClosedDropsItInTheSameCall)
 {
     struct Case {
@@ -101,7 +101,7 @@ TEST_F(LinkGate, APollThatFindsTheLinkClosedDropsItInTheSameCall)
     }
 }
 
-// Item: a command reaches a live link, or the machinist reads why not.
+// A command reaches a live link, or the machinist reads why not.
 TEST_F(LinkGate, ACommandReachesALiveLinkOrSaysThatItDidNot)
 {
     const CommandCase commands[] = {
@@ -192,7 +192,7 @@ TEST_F(LinkGate, CommandsThatSendNothingAskNothing)
     EXPECT_EQ(expected, fake.calls) << "only the jog release went out and asked";
 }
 
-// Item: no ghost motion after a relink.
+// No ghost motion after a relink.
 TEST_F(LinkGate, ARelinkStopsMotionThatNobodyHolds)
 {
     struct Case {
@@ -252,7 +252,7 @@ TEST_F(LinkGate, ARelinkStopsMotionThatNobodyHolds)
     }
 }
 
-// Item: a hung controller does not freeze the host.
+// A hung controller does not freeze the host.
 TEST_F(LinkGate, SlowFailedAttemptsArePacedAndFastOnesAreNot)
 {
     struct Step {
