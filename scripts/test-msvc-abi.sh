@@ -19,7 +19,7 @@ fail() { echo "test-msvc-abi: $*" >&2; exit 1; }
 # wxWidgets' headers come from the MSW build's install in the cache.
 wx_prefix=$(dirname "$(dirname "$("$root/scripts/setup-windows.sh")")")
 
-echo "test-msvc-abi: no macro of the plug-in forwards __VA_ARGS__"
+echo "test-msvc-abi: looking for macros that forward __VA_ARGS__"
 mapfile -t sources < <(cd "$root" && find plugin controller commands tools job display \
   -name '*.h' -o -name '*.cpp' | sort)
 (cd "$root" && tests/msvc-abi/check_forwarded_varargs.sh "${sources[@]}")
