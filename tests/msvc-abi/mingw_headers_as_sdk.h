@@ -1,11 +1,12 @@
-// Included before every source of the MSVC-ABI check: mingw-w64's headers
-// read, under clang-cl, as the SDK's would under cl.exe. Without __GNUC__
-// they fall back to a spelling of their own that neither compiler takes:
-// __attribute__ defined away (clang's intrinsics headers need it), attributes
-// written as __declspec after the declarator, the SAL words __in and __out as
-// macros (libstdc++ names its parameters so), and a mode_t that wxWidgets
-// would declare a second time for MSVC. And _X86_, which the SDK's headers
-// derive from _M_IX86 and mingw-w64's take from the compiler.
+// Included before every source of the MSVC-ABI check, so that mingw-w64's
+// headers read under clang-cl as the SDK's would under cl.exe. Without
+// __GNUC__ they take the compiler for one without GNU attributes: they define
+// __attribute__ away (clang's own intrinsics headers need it), put
+// attributes as a __declspec after the declarator, where clang-cl takes
+// none, and make the SAL words __in and __out macros, which break libstdc++,
+// whose parameters have those names. Their mode_t would meet the one that
+// wxWidgets declares for MSVC. And they expect _X86_ from the compiler,
+// where the SDK's headers derive it from _M_IX86.
 #ifndef _X86_
 #define _X86_ 1
 #endif
@@ -18,8 +19,6 @@
 #define __MINGW_ATTRIB_NORETURN __attribute__((__noreturn__))
 #undef __MINGW_ATTRIB_DEPRECATED
 #define __MINGW_ATTRIB_DEPRECATED __attribute__((__deprecated__))
-#undef __MINGW_ATTRIB_MALLOC
-#define __MINGW_ATTRIB_MALLOC __attribute__((__malloc__))
 
 #include <sal.h>
 #undef __in

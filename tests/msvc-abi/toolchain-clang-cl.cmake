@@ -24,7 +24,8 @@ set(CMAKE_RC_COMPILER ${KORVEX_LLVM_RC})
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 # mingw-w64's C and Windows headers and libstdc++'s, as system headers (their
-# own warnings are not the product's); clang's own intrinsics come first.
+# own warnings are not the product's); GCC's own header folder stays out, so
+# that clang's intrinsics serve.
 set(KORVEX_MINGW_TRIPLE i686-w64-mingw32)
 execute_process(COMMAND ${KORVEX_MINGW_TRIPLE}-g++-posix -print-file-name=include
   OUTPUT_VARIABLE mingw_gcc_include OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -50,7 +51,8 @@ set(CMAKE_CXX_FLAGS_INIT "${sdk_flags}")
 set(CMAKE_RC_FLAGS_INIT "-I /usr/${KORVEX_MINGW_TRIPLE}/include")
 
 # No import library of the SDK or the run-time exists here: the link takes
-# none by default and leaves what they would resolve unresolved.
+# none by default and leaves what they would resolve unresolved. Nor is there
+# a manifest tool; a plug-in DLL needs no manifest.
 set(CMAKE_C_STANDARD_LIBRARIES "" CACHE STRING "The SDK's import libraries: none here")
 set(CMAKE_CXX_STANDARD_LIBRARIES "" CACHE STRING "The SDK's import libraries: none here")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "/NODEFAULTLIB /FORCE:UNRESOLVED /NOENTRY /MANIFEST:NO")
