@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libwxgtk3.2-dev libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dev libegl-dev libegl-mesa0
-  gettext locales xvfb xauth libgtk-3-dev libx11-dev
+  gettext locales xvfb xauth openbox libgtk-3-dev libx11-dev
   binutils valgrind clang libclang-rt-14-dev
   clang-tools lld llvm
 )
