@@ -180,6 +180,7 @@ TEST_F(SafetyMove, TheStartFollowsTheSafetyMove)
     };
     for (const Case& c : cases) {
         fake.calls.clear();
+        fake.machine = kAwayFromTheStop;
         ui.answer = c.answer;
         fake.stateScript = c.states;
         fake.state = 2;
@@ -262,6 +263,7 @@ TEST_F(SafetyMove, AStopPauseResetOrRewindMeanwhileEndsTheSequence)
     for (const Case& c : cases) {
         for (bool throughStart : {true, false}) {
             fake.calls.clear();
+            fake.machine = kAwayFromTheStop;
             ui.sleeps = 0;
             fake.state = 12;
             fake.stateScript = c.states;
@@ -283,6 +285,7 @@ TEST_F(SafetyMove, AStopPauseResetOrRewindMeanwhileEndsTheSequence)
     ui.onDialog = nullptr;
     ui.onYield = nullptr;
     fake.calls.clear();
+    fake.machine = kAwayFromTheStop;
     fake.stateScript.clear();
     Press(CodeStart);
     EXPECT_EQ(Join({lift, kRestoreOutputs, cross, lower, {"CncRunOrResumeJob()"}}), fake.calls);
@@ -416,6 +419,7 @@ TEST_F(SafetyMove, AStartTheControllerRefusesKeepsTheLiftHeight)
     EXPECT_EQ(50, korvex->safetyMove.safeZ);
 
     fake.state = 12;
+    fake.machine = kAwayFromTheStop;
     fake.calls.clear();
     Press(CodeStart);
     EXPECT_EQ(Join({{"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}, kRestoreOutputs,
@@ -454,6 +458,7 @@ TEST_F(SafetyMove, AJogReleaseDuringTheSequenceSendsNoVelocity)
             Press(code);
         // The controller ended those jogs itself; the plug-in still has them.
         fake.state = 12;
+        fake.machine = kAwayFromTheStop;
         fake.calls.clear();
         ActAt(c.atYield, [&] { Press(c.released, 0.0); });
         Press(CodeStart);

@@ -188,6 +188,11 @@ CNC_EXPORT int32_t CncMoveTo(CncAxisValues target, CncAxisFlags* flags, double s
 {
     Command(Format("CncMoveTo(%s;%d%d%d%d%d%d;%g)", Axes(target).c_str(), flags->flag[0], flags->flag[1], flags->flag[2],
                    flags->flag[3], flags->flag[4], flags->flag[5], speedFactor));
+    // The machine arrives at once where it was sent.
+    for (int axis = 0; axis < kCncAxisCount; ++axis) {
+        if (flags->flag[axis])
+            fake.machine.*kCncAxisMembers[axis] = target.*kCncAxisMembers[axis];
+    }
     return 0;
 }
 #endif
