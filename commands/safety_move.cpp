@@ -117,7 +117,8 @@ bool AxisMoved(double before, double now)
 {
     if (std::isnan(before) || std::isnan(now))
         return std::isnan(before) != std::isnan(now);
-    const double rounding = 4 * std::numeric_limits<double>::epsilon() * std::max({1.0, std::fabs(before), std::fabs(now)});
+    const double size = std::max({1.0, std::fabs(before), std::fabs(now)});
+    const double rounding = 4 * std::numeric_limits<double>::epsilon() * size;
     return std::fabs(now - before) > kStandstillTolerance + rounding;
 }
 
@@ -223,7 +224,8 @@ bool WaitForMove(Korvex& korvex, const Session& session, const CncAxisValues& ta
             continue;
         }
         if (state != CncState::Paused) {
-            korvex.ShowMessage(wxGetTranslation("The safety move stopped: the controller's state changed during the move."));
+            korvex.ShowMessage(
+                wxGetTranslation("The safety move stopped: the controller's state changed during the move."));
             return false;
         }
         const CncAxisValues now = cnc->CncGetMachinePosition();
