@@ -130,7 +130,8 @@ struct SafetyPath {
 // The resume safety move, and what the machinist or the host may ask for while it runs.
 enum class SafetyMoveAsk : uint8_t { Command, Start, JogPress, MdiLine, PostBegin, PostEnd };
 struct SafetyMoveState {
-    double safeZ = kNoHeight;  // SeeZ, JobStarted: highest machine Z seen since the job started, the lift's height
+    // SeeZ, JobStarted: the highest machine Z seen since the job started; the lift goes at least this high.
+    double safeZ = kNoHeight;
     bool running = false;      // the sequence's RunningMark: it is under way, nested in the host's calls
     // Halt, cleared by the RunningMark: a stop, pause, reset or rewind while it
     // runs, or the host quitting, ends it at its next step: no output, move or resume.
