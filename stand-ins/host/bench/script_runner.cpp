@@ -507,6 +507,8 @@ bool ScriptRunner::Check(const wxArrayString& all, size_t first, wxString& why)
         return condition == "text" ? state.text == words[2] : state.text.Contains(words[2]);
     if (condition == "value" || condition == "above" || condition == "below")
         return Compare(state.value, words, 1, why);
+    if (condition == "shows")
+        return Compare(state.shown, words, 2, why);
     why = "unknown condition " + condition;
     return false;
 }
