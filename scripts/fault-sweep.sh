@@ -18,8 +18,8 @@
 # --win32 runs the Win32 session (from $WIN32_BUILD_DIR, else build-win32/)
 # under Wine against the Win32 simulator, each run in a Wine prefix of its
 # own: deaths at the first and last k and at 20 k spread over the session,
-# stalls at the middle k of the job post, of the jogs and of the safety move,
-# and one restart, after the middle poll.
+# stalls at the middle k of the job post and of the safety move and at the
+# 40th k of the jogs, and one restart, after the middle poll.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -130,9 +130,10 @@ if ((sample)); then
     for ((i = 1; i <= spread; ++i)); do echo $((1 + i * (calls - 1) / (spread + 1))); done
   } | sort -n | uniq)
   if ((win32)); then
-    stalls=$(printf '%s\n' $(((postFrom + 1 + postTo) / 2)) $(((jogFrom + 1 + jogTo) / 2)) \
-      $(((resumeFrom + 1 + resumeTo) / 2)))
-    stallsTitle="call k answered 2000 ms late, the middle k of the job post, of the jogs and of the safety move"
+    # The jogs' 40th call lies in the poll while the tracking jog is held,
+    # where a late answer once left the axis jogging.
+    stalls=$(printf '%s\n' $(((postFrom + 1 + postTo) / 2)) $((jogFrom + 40)) $(((resumeFrom + 1 + resumeTo) / 2)))
+    stallsTitle="call k answered 2000 ms late, the middle k of the job post and of the safety move, and the 40th of the jogs"
     restarts=$((polls / 2))
     restartsTitle="both processes restarted after poll n, the middle n"
   else
