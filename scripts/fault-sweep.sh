@@ -61,15 +61,14 @@ if [[ -z ${KORVEX_SWEEP_ON_DISPLAY:-} ]]; then
     $( ((win32)) && echo --win32) --jobs "$jobs"
 fi
 
-# Each Win32 run starts from a copy of one prefix, made once by wineboot and
-# kept in the build: quiet, without the .NET and browser add-ons that a
-# first start would offer to download.
+# Each Win32 run starts from a copy of one prefix kept in the build: quiet,
+# without the .NET and browser add-ons that a first start would offer to
+# download. wineboot makes it once and brings it up to date before the runs,
+# since a copy that Wine updated itself would write into the shared files.
 if ((win32)); then
   export WINEPREFIX=$build/wineprefix-sweep WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win32
-  if [[ ! -f $WINEPREFIX/system.reg ]]; then
-    wineboot --init >/dev/null 2>&1
-    wineserver -w
-  fi
+  wineboot --init >/dev/null 2>&1
+  wineserver -w
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvex-sweep.XXXXXX")
