@@ -207,6 +207,9 @@ bool Korvex::SafetyMove()
     const wxString plan = MovePlan(path, safetyMove.safeZ);
     // The path shows in the host's view with the box and until the sequence ends.
     const ShownPath shown(safetyMove.path, path);
+    // The redraw handed control to the host.
+    if (!SameSession(*this, session))
+        return false;
     if (Ui().MessageBox(plan, wxGetTranslation("Safety move"), wxOK | wxCANCEL | wxICON_QUESTION) != wxOK)
         return false;
     // The dialog let the host run: a stop, a dropped link or a new session
