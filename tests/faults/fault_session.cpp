@@ -75,7 +75,10 @@ constexpr double kBlockedWindowSeconds = 10.0;
 
 // The texts of a command that did not reach the controller.
 const char16_t kNotSentText[] = u"No link to the controller: command not sent.";
-const char16_t kLinkClosedText[] = u"The controller did not answer: the link was closed.";
+const char16_t kLinkClosedText[] =
+    u"The controller did not answer in time and the link was closed: the command may still be carried out.";
+const char16_t kStopSentText[] =
+    u"Stop sent, but the link to the controller is down: check that the machine has stopped.";
 // The title of the safety move's question.
 const char kSafetyMoveTitle[] = "Safety move";
 
@@ -334,7 +337,8 @@ bool FaultSession::ReadHost(size_t from)
             linked = r.value == 2.0;
             linksOpened += linked ? 1 : 0;
         }
-        if (r.op == SetStringOp && (r.text == kNotSentText || r.text == kLinkClosedText) && i + 1 < seen.size() &&
+        const bool linkText = r.text == kNotSentText || r.text == kLinkClosedText || r.text == kStopSentText;
+        if (r.op == SetStringOp && linkText && i + 1 < seen.size() &&
             seen[i + 1].op == NotifyOp && seen[i + 1].intValue == NotifyText && seen[i + 1].value == statusSlot)
             shown = true;
     }
