@@ -1,6 +1,6 @@
 // The bridge between the CAM host and the controller: one object for the whole
 // loaded library, its state in one group per subsystem (settings, registry, binding,
-// link, display, state monitor, jog, tool sync, safety move), each field noting the
+// link, display, state monitor, jog, tool sync, safety move, stops), each field noting the
 // operations that write it. Its operations are implemented by subsystem, each in its own folder.
 #pragma once
 
@@ -57,7 +57,7 @@ struct LinkState {
     int32_t connectDelay = 0;  // CheckConnection, OpenLink: polls with the controller running and no link yet
     // NoteFailedAttempt, NoteLinkClosed, EndBackOff: a controller that hangs makes each link
     // attempt wait for the library's timeout, and one that flaps closes each link at once:
-    // after such an attempt the next poll's waits this long, doubling up to a limit, so
+    // after such an attempt the polls' next one waits this long, doubling up to a limit, so
     // that the host's user interface stays usable.
     uint32_t backOffMs = 0;  // the pause after the last slow failed attempt; 0 none yet
     uint64_t retryAtMs = 0;  // no paced attempt before this time of the UI seam's clock
@@ -91,7 +91,7 @@ enum class LinkOpener : uint8_t { Paced, Machinist, Unload };
 // alone. A command notes it when it begins and, once it has changed, sends
 // and shows nothing more. A dropped link is no stop.
 struct StopState {
-    uint32_t count = 0;
+    uint32_t count = 0;  // AdvanceStops
 };
 
 // How a held axis was started, so that its release stops that same motion.
