@@ -22,10 +22,7 @@ protected:
     void SetUp() override
     {
         KorvexFixture::SetUp();
-        fake.logQueries = false;
-        Register({CodeStatusText});
-        host.strings[u"MDIText"] = u"G0 X1";
-        korvex->registry.enabled = true;
+        ReadyForCommands();
     }
 
     // A connect brings the server's link back when `reopens` says so.

@@ -29,10 +29,7 @@ protected:
     void SetUp() override
     {
         KorvexFixture::SetUp();
-        fake.logQueries = false;
-        Register({CodeStatusText});
-        host.strings[u"MDIText"] = u"G0 X1";
-        korvex->registry.enabled = true;
+        ReadyForCommands();
         // The library is bound and its link closed: the command opens it.
         Bind();
         fake.serverConnected = 0;
