@@ -18,7 +18,7 @@
 //
 // Besides the sweep's older checks, it keeps for every host call: a command
 // that calls the controller either reaches it (a command request arrives at
-// the server) or shows one of the two texts of a lost link; no poll returns
+// the server) or shows one of the texts of a lost link; no poll returns
 // with the plug-in counting the link open while the server holds no link of
 // the library's; once a link has been opened again, no axis jogs unless the
 // session holds its button. It measures the share of wall time spent in host
@@ -65,6 +65,10 @@ constexpr double kHostCallSlackMs = 1000.0;
 // Polls with the controller running before the plug-in attempts the link,
 // and the attempt itself.
 constexpr int kRelinkPolls = 5;
+// A link closed sooner than this after it opened lengthens the plug-in's
+// back-off, whose first pause is this long (and a little).
+constexpr auto kShortestLink = std::chrono::milliseconds(1000);
+constexpr auto kFirstPause = std::chrono::milliseconds(2100);
 // The host's poll timer: it starts again this long after each poll returns.
 constexpr auto kHostPollGap = std::chrono::milliseconds(50);
 // How long after a hang's end the plug-in may take to link again: its
@@ -250,6 +254,7 @@ private:
     bool linked = false;
     // NotifyConnection(2) heard: the first link and every link opened again.
     int linksOpened = 0;
+    Clock::time_point linkOpenedAt;  // when the host last heard of a new link
     bool died = false;
     bool restarted = false;
     int polls = 0;
@@ -336,6 +341,8 @@ bool FaultSession::ReadHost(size_t from)
         if (r.op == NotifyOp && r.intValue == NotifyConnection) {
             linked = r.value == 2.0;
             linksOpened += linked ? 1 : 0;
+            if (linked)
+                linkOpenedAt = Clock::now();
         }
         const bool linkText = r.text == kNotSentText || r.text == kLinkClosedText || r.text == kStopSentText;
         if (r.op == SetStringOp && linkText && i + 1 < seen.size() &&
@@ -461,6 +468,10 @@ void FaultSession::Restart()
 {
     restarted = true;
     serverLinkLost = true;
+    // A link that closes less than a second after it opened looks to the
+    // plug-in like a controller that flaps: the polls wait out the back-off's
+    // first pause before they try again, and the relink is counted after it.
+    const bool linkYoung = Clock::now() - linkOpenedAt < kShortestLink;
     controller.Stop();
     Reap();
     if (!controller.Start()) {
@@ -468,10 +479,15 @@ void FaultSession::Restart()
         return;
     }
     const int before = linksOpened;
+    bool pausedOut = !linkYoung;
     for (int poll = 1; poll <= 4 * kRelinkPolls && relinkPolls < 0; ++poll) {
         Poll();
-        if (linked && linksOpened > before)
+        if (linked && linksOpened > before) {
             relinkPolls = poll;
+        } else if (!linked && !pausedOut) {
+            pausedOut = true;
+            std::this_thread::sleep_for(kFirstPause);
+        }
     }
     ResetAndHome();
 }
