@@ -204,7 +204,7 @@ TEST_F(StopWins, AStopInsideTheDriveResetsOwnNotificationEndsOnlyItsEnableSequen
 
 // A release ends a press of its own axis that waits for its link; every other
 // press goes on.
-TEST_F(StopWins, AReleaseInsideAPresssNotificationEndsThatAxisPressOnly)
+TEST_F(StopWins, AReleaseInsideAJogPressNotificationEndsThatAxisPressOnly)
 {
     const struct {
         const char* name;
