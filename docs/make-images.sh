@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Regenerates the guides' pictures from the current build: plays the bench's
-# demo against the simulated controller (on a virtual display of its own when
-# there is none) and keeps the screenshots the guides show.
+# demo against the simulated controller (on a virtual display of its own, under
+# a window manager, when there is none) and keeps the screenshots the guides show.
 #   docs/make-images.sh            (the build in build/, or $BUILD_DIR)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

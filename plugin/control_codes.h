@@ -114,7 +114,10 @@ inline constexpr ControlCodeRow kControlCodes[] = {
 #define KORVEX_RANGE_ROW(name, first, last, kind, value, safetyMove, command, feed)                   \
     {first, last, Enabled##kind, CodeValue::value, DuringSafetyMove::safetyMove, CodeCommand::command, \
      PollFeed::feed},
-#define KORVEX_CODE_ROW(name, code, ...) KORVEX_RANGE_ROW(name, code, code, __VA_ARGS__)
+// Every column spelled out: MSVC's traditional preprocessor hands variable
+// arguments forwarded to another macro on as a single argument.
+#define KORVEX_CODE_ROW(name, code, kind, value, safetyMove, command, feed) \
+    KORVEX_RANGE_ROW(name, code, code, kind, value, safetyMove, command, feed)
     KORVEX_CONTROL_CODES(KORVEX_CODE_ROW, KORVEX_RANGE_ROW)
 #undef KORVEX_CODE_ROW
 #undef KORVEX_RANGE_ROW

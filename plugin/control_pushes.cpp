@@ -1,11 +1,22 @@
 // The three push operations through which every part of the plug-in
 // updates the host's controls.
+#include <wx/intl.h>
+
 #include "plugin/host_text.h"
 #include "plugin/korvex.h"
 
 namespace {
 const char16_t kStringDataKey[] = u"stringData";
+const wxChar kNotHomed[] = wxS("Not homed.");
+
+// Whether the status text is the lamp's own untranslated "Not homed." or ends
+// with the translated one, as the drive reset's does in any language: the
+// machine is homed now, and the text would say otherwise.
+bool SaysNotHomed(const wxString& status)
+{
+    return status == kNotHomed || status.EndsWith(wxGetTranslation(kNotHomed));
 }
+}  // namespace
 
 void Korvex::PushValue(int32_t index, double value)
 {
@@ -18,12 +29,18 @@ void Korvex::PushValue(int32_t index, double value)
     // that stays recorded.
     slot.lastValue = value;
     host->Notify(NotifyValueBase + index, value);
-    if (slot.code == CodeHomeAll && value == 0.0)
-        ShowMessage(wxS("Not homed."));
+    if (slot.code != CodeHomeAll)
+        return;
+    if (value == 0.0)
+        ShowMessage(kNotHomed);
+    else if (value == 1.0 && SaysNotHomed(registry.statusText))
+        ShowMessage(wxEmptyString);
 }
 
 void Korvex::SetText(int32_t code, const wxString& text)
 {
+    if (code == CodeStatusText)
+        registry.statusText = text;
     const std::u16string units = ToHostText(text);
     // Each request goes through the plug-in base current at that moment: the
     // host may quit or replace it inside the one before.

@@ -31,7 +31,7 @@ Korvex korvex;
 
 extern "C" {
 
-bool ktInit(int32_t hostContext, HostCallback callback, bool* outFlag, wxAppConsole* app)
+bool HOST_CALL ktInit(int32_t hostContext, HostCallback callback, bool* outFlag, wxAppConsole* app)
 {
     if (outFlag)
         *outFlag = true;
@@ -39,41 +39,42 @@ bool ktInit(int32_t hostContext, HostCallback callback, bool* outFlag, wxAppCons
     return true;
 }
 
-int32_t ktOnCommand(PluginCommand* command)
+int32_t HOST_CALL ktOnCommand(PluginCommand* command)
 {
     if (!command || !pluginBase)
         return 0;
     return pluginBase->Dispatch(*command);
 }
 
-void ktQuit()
+void HOST_CALL ktQuit()
 {
     QuitPlugin(korvex);
 }
 
-bool DllInit(const wxString& directory, int32_t hostContext, HostCallback callback, wxAppConsole* app)
+bool HOST_CALL DllInit(const wxString& directory, int32_t hostContext, HostCallback callback,
+                       wxAppConsole* app)
 {
     ReplacePluginBase(hostContext, callback, app);
     AddOwnCatalogue();
     return BindAndReadSettings(korvex, directory);
 }
 
-int32_t DllOnNotify(int32_t type, double value)
+int32_t HOST_CALL DllOnNotify(int32_t type, double value)
 {
     return korvex.OnNotify(type, value);
 }
 
-void DllOnDrawDisplay()
+void HOST_CALL DllOnDrawDisplay()
 {
     korvex.DrawDisplay();
 }
 
-bool DllOnPostBegin(intptr_t unused, bool flag)
+bool HOST_CALL DllOnPostBegin(intptr_t unused, bool flag)
 {
     return korvex.OnPostBegin(unused, flag);
 }
 
-void DllOnPostEnd(const HostChar* fileName, bool flag)
+void HOST_CALL DllOnPostEnd(const HostChar* fileName, bool flag)
 {
     korvex.OnPostEnd(reinterpret_cast<const char16_t*>(fileName), flag);
 }

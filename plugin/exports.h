@@ -1,8 +1,10 @@
-// The library's eight entry points, with C linkage.
+// The library's eight entry points, with C linkage and the host's calling
+// convention.
 #pragma once
 
 #include <cstdint>
 
+#include "plugin/host_call.h"
 #include "plugin/host_request.h"
 #include "plugin/library_export.h"
 #include "plugin/plugin_command.h"
@@ -17,13 +19,14 @@ typedef char16_t HostChar;
 #endif
 
 extern "C" {
-LIBRARY_EXPORT bool ktInit(int32_t hostContext, HostCallback callback, bool* outFlag, wxAppConsole* app);
-LIBRARY_EXPORT int32_t ktOnCommand(PluginCommand* command);
-LIBRARY_EXPORT void ktQuit();
-LIBRARY_EXPORT bool DllInit(const wxString& directory, int32_t hostContext, HostCallback callback,
-                            wxAppConsole* app);
-LIBRARY_EXPORT int32_t DllOnNotify(int32_t type, double value);
-LIBRARY_EXPORT void DllOnDrawDisplay();
-LIBRARY_EXPORT bool DllOnPostBegin(intptr_t unused, bool flag);
-LIBRARY_EXPORT void DllOnPostEnd(const HostChar* fileName, bool flag);
+LIBRARY_EXPORT bool HOST_CALL ktInit(int32_t hostContext, HostCallback callback, bool* outFlag,
+                                     wxAppConsole* app);
+LIBRARY_EXPORT int32_t HOST_CALL ktOnCommand(PluginCommand* command);
+LIBRARY_EXPORT void HOST_CALL ktQuit();
+LIBRARY_EXPORT bool HOST_CALL DllInit(const wxString& directory, int32_t hostContext, HostCallback callback,
+                                      wxAppConsole* app);
+LIBRARY_EXPORT int32_t HOST_CALL DllOnNotify(int32_t type, double value);
+LIBRARY_EXPORT void HOST_CALL DllOnDrawDisplay();
+LIBRARY_EXPORT bool HOST_CALL DllOnPostBegin(intptr_t unused, bool flag);
+LIBRARY_EXPORT void HOST_CALL DllOnPostEnd(const HostChar* fileName, bool flag);
 }

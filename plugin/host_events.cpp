@@ -3,10 +3,24 @@
 #include "plugin/korvex.h"
 #include "plugin/safe_number.h"
 
+namespace {
+// Whether a command from a control with this row leaves the control showing a
+// value that only the poll can correct. Home all is not one: its lamp's
+// value pushed again as 0 would bring "Not homed." back on every press.
+bool EchoesThePoll(const ControlCodeRow& row)
+{
+    return row.command != CodeCommand::None && row.feed != PollFeed::Nothing && row.first != CodeHomeAll;
+}
+}  // namespace
+
 int32_t Korvex::OnNotify(int32_t type, double value)
 {
     if (type >= EventCommandBase) {
-        OnCommand((type - EventCommandBase) % kControlCodeSpan, value);
+        const int32_t code = (type - EventCommandBase) % kControlCodeSpan;
+        // The slots of the control that sent it, matched exactly as the pushes match.
+        if (EchoesThePoll(RowOfCode(code)))
+            registry.ForgetPushes(type - EventCommandBase);
+        OnCommand(code, value);
         return 0;
     }
     switch (type) {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "plugin/host_call.h"
+
 struct HostRequest {
     int32_t op;
     int32_t intValue;
@@ -30,7 +32,7 @@ static_assert(offsetof(HostRequest, flag) == 28, "flag at 28");
 static_assert(sizeof(HostRequest) == 32, "HostRequest is 32 bytes");
 #endif
 
-typedef int32_t (*HostCallback)(int32_t hostContext, HostRequest* request);
+typedef int32_t(HOST_CALL* HostCallback)(int32_t hostContext, HostRequest* request);
 
 enum HostOp : int32_t {
     GetBoolOp = 12,

@@ -31,7 +31,17 @@ struct RegistryState {
     ControlSlot controls[kControlSlotCount] = {};  // the registered controls, in registration order
     int32_t controlCount = 0;                      // slots of `controls` in use
     ControlIndex controlIndex;                     // the slots by code, for the poll's pushes
+    wxString statusText;                           // SetText: the text last sent to the status control
     uint32_t switchOffs = 0;  // OnNotify: the host has switched the plug-in off this often; ends a post under way
+
+    // OnNotify, for a command from a control that the poll also feeds: the
+    // control shows what was typed or clicked, which the controller may have
+    // ignored or refused, so the next poll pushes the machine's value again.
+    void ForgetPushes(int32_t code)
+    {
+        for (int32_t index = controlIndex.First(code); index >= 0; index = controlIndex.Next(index))
+            controls[index].lastValue = kUnknownValue;
+    }
 };
 
 // The loaded controller library.

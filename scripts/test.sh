@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test command: set-up, build, then every suite. The reliability runs
-# (sanitizers, memcheck, fuzzing) and the 32-bit Windows build under Wine come first; the main CTest run, whose
-# summary closes the output, comes last.
+# (sanitizers, memcheck, fuzzing), the 32-bit Windows build under Wine and
+# the MSVC-ABI build come first; the main CTest run, whose summary closes the
+# output, comes last.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export BUILD_DIR=${BUILD_DIR:-$root/build}
@@ -13,5 +14,6 @@ export KORVEX_WARNINGS_AS_ERRORS=ON
 "$root/scripts/test-memcheck.sh"
 "$root/scripts/test-fuzz.sh"
 "$root/scripts/test-windows.sh"
+"$root/scripts/test-msvc-abi.sh"
 cd "$BUILD_DIR"
 ctest --output-on-failure -j"$(nproc)"

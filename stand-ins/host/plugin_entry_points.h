@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "plugin/host_call.h"
 #include "plugin/host_request.h"
 #include "plugin/plugin_command.h"
 
@@ -12,14 +13,14 @@ class wxAppConsole;
 class wxString;
 
 struct PluginEntryPoints {
-    typedef bool (*KtInitFn)(int32_t, HostCallback, bool*, wxAppConsole*);
-    typedef int32_t (*KtOnCommandFn)(PluginCommand*);
-    typedef void (*KtQuitFn)();
-    typedef bool (*DllInitFn)(const wxString&, int32_t, HostCallback, wxAppConsole*);
-    typedef int32_t (*DllOnNotifyFn)(int32_t, double);
-    typedef void (*DllOnDrawDisplayFn)();
-    typedef bool (*DllOnPostBeginFn)(intptr_t, bool);
-    typedef void (*DllOnPostEndFn)(const char16_t*, bool);
+    typedef bool(HOST_CALL* KtInitFn)(int32_t, HostCallback, bool*, wxAppConsole*);
+    typedef int32_t(HOST_CALL* KtOnCommandFn)(PluginCommand*);
+    typedef void(HOST_CALL* KtQuitFn)();
+    typedef bool(HOST_CALL* DllInitFn)(const wxString&, int32_t, HostCallback, wxAppConsole*);
+    typedef int32_t(HOST_CALL* DllOnNotifyFn)(int32_t, double);
+    typedef void(HOST_CALL* DllOnDrawDisplayFn)();
+    typedef bool(HOST_CALL* DllOnPostBeginFn)(intptr_t, bool);
+    typedef void(HOST_CALL* DllOnPostEndFn)(const char16_t*, bool);
 
     KtInitFn ktInit = nullptr;
     KtOnCommandFn ktOnCommand = nullptr;

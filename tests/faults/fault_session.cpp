@@ -50,6 +50,7 @@
 #include <hostcore/parts.h>
 
 #include "plugin/control_registry.h"
+#include "stand-ins/controller/sim/machine.h"
 #include "stand-ins/host/bench/dialog_answerer.h"
 #include "tests/faults/sim_controller.h"
 #include "tests/support/plugin_library.h"
@@ -100,12 +101,6 @@ const char kJob[] =
     "G1 Y5\n"
     "G1 X0\n"
     "G1 Y0\n";
-
-// Job, single line, homing, tracking, jog command and move.
-bool InMotion(int state)
-{
-    return state == 6 || state == 9 || state == 10 || state == 16 || state == 17 || state == 19;
-}
 
 struct Options {
     std::string simctl;
@@ -223,6 +218,9 @@ private:
     {
         return WaitFor([state](const MachineView& v) { return v.state == state; }, seconds);
     }
+    // As a user waits before pressing a control: polls as the host does
+    // while the plug-in holds it disabled, up to a relink's polls.
+    void UntilEnabled(int32_t code, const char* what);
     void AfterDeath();
     void Restart();
     void HangWhileLinked();
@@ -260,6 +258,10 @@ private:
     int polls = 0;
     // The slot of the status text, where the plug-in shows its messages.
     int32_t statusSlot = -1;
+    // The code registered in each slot, and the slots the plug-in last
+    // disabled (a host registers its controls enabled).
+    std::vector<int32_t> slotCodes;
+    std::vector<bool> slotDisabled;
     // A jog button the session holds down.
     bool buttonHeld = false;
     int lostSilently = 0;
@@ -344,6 +346,9 @@ bool FaultSession::ReadHost(size_t from)
             if (linked)
                 linkOpenedAt = Clock::now();
         }
+        if (r.op == NotifyOp && (r.intValue == NotifyEnable || r.intValue == NotifyDisable) && r.value >= 0.0 &&
+            r.value < static_cast<double>(slotDisabled.size()))
+            slotDisabled[static_cast<size_t>(r.value)] = r.intValue == NotifyDisable;
         const bool linkText = r.text == kNotSentText || r.text == kLinkClosedText || r.text == kStopSentText;
         if (r.op == SetStringOp && linkText && i + 1 < seen.size() &&
             seen[i + 1].op == NotifyOp && seen[i + 1].intValue == NotifyText && seen[i + 1].value == statusSlot)
@@ -555,6 +560,14 @@ void FaultSession::ResetAndHome()
     Poll();
 }
 
+void FaultSession::UntilEnabled(int32_t code, const char* what)
+{
+    const size_t slot = static_cast<size_t>(std::find(slotCodes.begin(), slotCodes.end(), code) - slotCodes.begin());
+    for (int poll = 0; poll < kRelinkPolls && slot < slotDisabled.size() && slotDisabled[slot]; ++poll)
+        Poll();
+    Expect(slot < slotDisabled.size() && !slotDisabled[slot], what);
+}
+
 bool FaultSession::WaitFor(const std::function<bool(const MachineView&)>& condition, double seconds)
 {
     // Once a fault has struck, what the session waits for may never come
@@ -570,7 +583,7 @@ bool FaultSession::WaitFor(const std::function<bool(const MachineView&)>& condit
             return false;
         if (condition(view))
             return true;
-        if (faulted && !InMotion(view.state))
+        if (faulted && SimState::AtRest(view.state))
             return false;
         if (Clock::now() > deadline)
             return false;
@@ -698,15 +711,15 @@ int FaultSession::Run()
         return 2;
     // Every code the plug-in knows, with the outputs that fill the 100 slots.
     constexpr int32_t kPanelOutputs = 36;
-    std::vector<int32_t> codes;
     for (const ControlCodeRow& row : kControlCodes)
         for (int32_t code = row.first; code <= row.last; ++code)
             if (code > CodeOutputLast || code < kPanelOutputs)
-                codes.push_back(code);
-    for (size_t slot = 0; slot < codes.size(); ++slot) {
-        if (codes[slot] == CodeStatusText)
+                slotCodes.push_back(code);
+    slotDisabled.assign(slotCodes.size(), false);
+    for (size_t slot = 0; slot < slotCodes.size(); ++slot) {
+        if (slotCodes[slot] == CodeStatusText)
             statusSlot = static_cast<int32_t>(slot);
-        HostCall([&] { plugin->DllOnNotify(1, codes[slot]); });
+        HostCall([&] { plugin->DllOnNotify(1, slotCodes[slot]); });
     }
     HostCall([&] { plugin->DllOnNotify(0, 1.0); });
 
@@ -732,6 +745,7 @@ int FaultSession::Run()
         HangWhileLinked();
 
     // The job: posted, loaded, tools pushed, started and paused on its way.
+    UntilEnabled(CodeEnabledWhenIdleFirst, "post-enabled");
     postFrom = controller.Calls();
     Post();
     postTo = controller.Calls();
@@ -744,6 +758,7 @@ int FaultSession::Run()
     Poll();
 
     // Away from the interruption: a held tracking jog, then one step.
+    UntilEnabled(kJogYPlus, "jog-enabled");
     jogFrom = controller.Calls();
     Command(kJogYPlus, 1.0);
     Poll();
@@ -751,6 +766,7 @@ int FaultSession::Run()
     Command(kJogYPlus, 0.0);
     Expect(WaitForState(12), "tracking-jog-ended");
     Poll();
+    UntilEnabled(kJogZPlus, "step-enabled");
     Command(CodeStepJog, 1.0);
     Command(kJogZPlus, 1.0);
     Command(kJogZPlus, 0.0);
@@ -760,6 +776,7 @@ int FaultSession::Run()
     Poll();
 
     // Start again: back to the interruption through the safety move.
+    UntilEnabled(CodeStart, "resume-enabled");
     answerer->Arm(kSafetyMoveTitle, DialogAnswerer::Answer::Ok);
     resumeFrom = controller.Calls();
     Command(CodeStart);
@@ -778,8 +795,10 @@ int FaultSession::Run()
 
     Expect(WaitForState(2, 8.0), "job-ended");
     Poll();
+    UntilEnabled(CodeEnabledUnlessRunning, "mdi-enabled");
     Mdi("G0 X2 Y2");
-    Expect(WaitFor([](const MachineView& v) { return v.state == 2 && v.machine[0] == 2.0; }), "mdi-moved");
+    Expect(WaitForState(2), "mdi-ended");
+    Expect(controller.View().machine[0] == 2.0, "mdi-moved");
     Poll();
     Command(CodeStop);
     Poll();

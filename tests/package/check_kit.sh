@@ -31,20 +31,26 @@ apis=$(cd "$top" && find . -iname cncapi.dll | sed 's|^\./||')
 [[ $apis == check-kit/simulated-controller/cncapi.dll ]] \
   || fail "the simulator's cncapi.dll must be in check-kit/simulated-controller/ alone, found: $apis"
 
-# The deployment guide's command, word for word, from the kit's folder.
-IFS=, read -ra langs <<<"$languages"
-for lang in "" "${langs[@]}"; do
+# The deployment guide's command, word for word, from the kit's folder, in a
+# fresh folder for the run; the plug-in's path, then further options.
+play() {
+  local plugin=$1
+  shift
   rm -rf "$check/check"
   mkdir "$check/check"
+  (cd "$check" && timeout 150 wine 'host\korvex-bench.exe' --plugin "$plugin" \
+    --simctl 'simulated-controller\simctl.exe' --instance 'check\controller' --settings 'check\settings' \
+    --jobs 'check\jobs' --log 'check\check.log' --script installation_check.session --start-controller \
+    "$@" </dev/null >/dev/null 2>&1)
+}
+IFS=, read -ra langs <<<"$languages"
+for lang in "" "${langs[@]}"; do
   log=$check/check/check.log
   lang_option=()
   [[ -n $lang ]] && lang_option=(--lang "$lang")
   echo "== the kit's session${lang:+ with --lang $lang}"
   status=0
-  (cd "$check" && timeout 150 wine 'host\korvex-bench.exe' --plugin '..\korvex\korvex.dll' \
-    --simctl 'simulated-controller\simctl.exe' --instance 'check\controller' --settings 'check\settings' \
-    --jobs 'check\jobs' --log 'check\check.log' --script installation_check.session --start-controller \
-    "${lang_option[@]}" </dev/null >/dev/null 2>&1) || status=$?
+  play '..\korvex\korvex.dll' "${lang_option[@]}" || status=$?
   grep -E 'host: (language|plug-in loaded|controller library bound|exit)|SCRIPT' "$log" 2>/dev/null || true
   grep -A2 'press Reset' "$log" | grep 'Status: "[^"]' || true
   ((status == 0)) || { cat "$log" 2>/dev/null || true; fail "the session ended with $status${lang:+ under --lang $lang}"; }
@@ -58,4 +64,14 @@ for lang in "" "${langs[@]}"; do
     fail "the plug-in's $lang catalogue was not used"
   fi
 done
-echo "check_kit: the session passed from the unpacked ZIPs in English and ${languages//,/, }"
+# A plug-in path that names nothing: the check fails with exit code 1, as
+# the guide says, and the simulated controller it started is stopped.
+echo "== the kit's session with a plug-in that is not there"
+status=0
+play '..\korvex\no-such.dll' || status=$?
+grep -E 'host: (cannot load|controller|exit)' "$check/check/check.log" || true
+((status == 1)) || fail "a plug-in that did not load ended the check with $status, not 1"
+if wine "$check/simulated-controller/simctl.exe" status "$(winepath -w "$check/check/controller")" </dev/null >/dev/null 2>&1; then
+  fail "a plug-in that did not load left the simulated controller running"
+fi
+echo "check_kit: the session passed from the unpacked ZIPs in English and ${languages//,/, }; a missing plug-in fails it"

@@ -130,6 +130,64 @@ TEST_F(ControlRegistry, NotHomedAccompaniesAZeroForHomeAll)
     EXPECT_EQ(expected, host.Lines());
 }
 
+TEST_F(ControlRegistry, ACommandForgetsTheLastPushOfAControlThePollFeeds)
+{
+    // A typed value the controller ignores or refuses stays in the field
+    // unless the next push of the machine's unchanged value goes out again.
+    struct Case {
+        int32_t registered, commanded;
+        bool pushedAgain;
+    } cases[] = {
+        {2007, 2007, true},   {2016, 2016, true},   {2017, 2017, true},   {2009, 2009, true},
+        {2000, 2000, true},   {2005, 2005, true},   {5, 5, true},         {1008, 1008, true},
+        {1028, 1028, true},   {1034, 1034, true},   {1035, 1035, true},   {1038, 1038, true},
+        {1039, 1039, true},   {1040, 1040, true},   {12007, 12007, true},
+        // Home all's lamp pushed again as 0 would bring "Not homed." back on every press.
+        {1001, 1001, false},
+        // No poll feed (feed, a jog button), no command (the readouts), or
+        // the command came from another control.
+        {2006, 2006, false},  {1009, 1009, false},  {2008, 2008, false},  {2010, 2010, false},
+        {2007, 12007, false}, {2007, 2008, false},
+    };
+    for (const Case& c : cases) {
+        korvex = std::make_unique<Korvex>();
+        korvex->link.processes = &processes;
+        Register({c.registered});
+        korvex->SetValue(c.registered, 150.0);
+        Press(c.commanded, 0.0);
+        host.Clear();
+        korvex->SetValue(c.registered, 150.0);
+        EXPECT_EQ(c.pushedAgain ? std::vector<std::string>{"Notify(100,150)"} : std::vector<std::string>{},
+                  host.Lines())
+            << c.registered << " commanded as " << c.commanded;
+    }
+}
+
+TEST_F(ControlRegistry, HomeAllLitClearsAStatusTextThatSaysNotHomed)
+{
+    struct Case {
+        const char* status;
+        bool cleared;
+    } cases[] = {
+        {"Not homed.", true},
+        {"Drives enabled. Not homed.", true},
+        {"Drives enabled.", false},
+        {"Not homed. Load tool 2: drill", false},
+        {"Load tool 2: drill", false},
+    };
+    Register({1001, 3004});
+    for (const Case& c : cases) {
+        korvex->SetValue(1001, 0.0);
+        korvex->ShowMessage(wxString::FromUTF8(c.status));
+        host.Clear();
+        korvex->SetValue(1001, 1.0);
+        std::vector<std::string> expected = {"Notify(100,1)"};
+        if (c.cleared)
+            expected.insert(expected.end(), {"SetString(stringData,)", "Notify(5,1)"});
+        EXPECT_EQ(expected, host.Lines()) << c.status;
+    }
+}
+
 TEST_F(ControlRegistry, NotHomedNeedsAHomeAllControl)
 {
     Register({3004});

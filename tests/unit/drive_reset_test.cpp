@@ -13,7 +13,7 @@ protected:
     {
         KorvexFixture::SetUp();
         Bind();
-        Register({CodeStatusText});
+        Register({CodeStatusText, CodeHomeAll});
         fake.logQueries = false;
     }
 
@@ -64,26 +64,33 @@ TEST_F(DriveReset, EachStateTakesItsAction)
 
 TEST_F(DriveReset, InputTwoDecidesTheMessage)
 {
+    // Then the Home all lamp lights: only a text that says "Not homed." goes.
     struct Case {
         int32_t before, after, allHomed;
         Calls calls;
         std::vector<std::string> texts;
+        bool clearedWhenHomed;
     } cases[] = {
-        {0, 1, 1, {"CncReset()"}, {"", "Drives enabled."}},
-        {0, 1, 0, {"CncReset()"}, {"", "Drives enabled. Not homed."}},
-        {0, 2, 1, {"CncReset()"}, {"", "Drives NOT enabled."}},
-        {0, -1, 1, {"CncReset()"}, {"", "Drives NOT enabled."}},
+        {0, 1, 1, {"CncReset()"}, {"", "Drives enabled."}, false},
+        {0, 1, 0, {"CncReset()"}, {"", "Drives enabled. Not homed."}, true},
+        {0, 2, 1, {"CncReset()"}, {"", "Drives NOT enabled."}, false},
+        {0, -1, 1, {"CncReset()"}, {"", "Drives NOT enabled."}, false},
         // Already enabled: only output 2 is written and nothing is said.
-        {1, 1, 1, {"CncSetOutput(2,0)"}, {""}},
+        {1, 1, 1, {"CncSetOutput(2,0)"}, {""}, false},
     };
     for (const Case& c : cases) {
         ClearLogs();
+        korvex->registry.ForgetPushes(CodeHomeAll);
         fake.state = 13;
         fake.allHomed = c.allHomed;
         DrivesRead(c.before, c.after);
         Press(CodeResetDrives);
         EXPECT_EQ(c.calls, fake.calls) << c.before << "/" << c.after;
         EXPECT_EQ(c.texts, StatusTexts()) << c.before << "/" << c.after;
+        host.Clear();
+        korvex->SetValue(CodeHomeAll, 1.0);
+        EXPECT_EQ(c.clearedWhenHomed ? std::vector<std::string>{""} : std::vector<std::string>{}, StatusTexts())
+            << c.before << "/" << c.after;
     }
 }
 

@@ -20,7 +20,7 @@ protected:
         translations->SetLanguage("de");
         ASSERT_TRUE(translations->AddCatalog("korvex"));
         Bind();
-        Register({CodeStatusText});
+        Register({CodeStatusText, CodeHomeAll});
     }
 
     void TearDown() override
@@ -33,24 +33,31 @@ protected:
 
 TEST_F(Translations, DriveMessagesReachTheStatusControl)
 {
+    // Then the Home all lamp lights: the translated "Not homed." goes too.
     struct Case {
         int32_t after, allHomed;
         std::string text;
+        bool clearedWhenHomed;
     } cases[] = {
-        {1, 1, "Antriebe bereit."},
-        {1, 0, "Antriebe bereit. Nicht referenziert."},
-        {0, 1, "Antriebe NICHT bereit."},
+        {1, 1, "Antriebe bereit.", false},
+        {1, 0, "Antriebe bereit. Nicht referenziert.", true},
+        {0, 1, "Antriebe NICHT bereit.", false},
     };
     fake.state = 2;
     for (const Case& c : cases) {
         host.Clear();
         fake.calls.clear();
+        korvex->registry.ForgetPushes(CodeHomeAll);
         fake.allHomed = c.allHomed;
         fake.input = [this, c](int32_t channel) {
             return channel == 2 && !fake.CallsStartingWith("CncReset").empty() ? c.after : 0;
         };
         Press(CodeResetDrives);
         EXPECT_EQ((std::vector<std::string>{"", c.text}), StatusTexts());
+        host.Clear();
+        korvex->SetValue(CodeHomeAll, 1.0);
+        EXPECT_EQ(c.clearedWhenHomed ? std::vector<std::string>{""} : std::vector<std::string>{}, StatusTexts())
+            << c.text;
     }
 }
 

@@ -46,6 +46,16 @@ static_assert(CncState::IsRunning(JobSimulating) && CncState::IsRunning(JobStepp
 static_assert(CncState::IsInterrupted(Pausing) && CncState::IsInterrupted(ToolChange) &&
                   CncState::IsInterrupted(StepStop) && CncState::IsInterrupted(ProgramStop),
               "the states of an interrupted job");
+
+// Nothing moves and nothing will until a command comes: the emergency stop,
+// ready, a fault, or a job interrupted once its pause has taken hold. A job
+// (simulated too), a line, homing, the pause's own tick and every manual
+// motion are under way.
+constexpr bool AtRest(int32_t number)
+{
+    return number == EmergencyStop || number == Ready || CncState::IsFault(number) ||
+           (CncState::IsInterrupted(number) && number != Pausing);
+}
 }  // namespace SimState
 
 // Results of commands: accepted, refused in the current state, bad argument.

@@ -106,8 +106,7 @@ public:
         try {
             plugin = std::make_unique<PluginModule>(std::string(pluginPath.utf8_str()));
         } catch (const std::exception& error) {
-            log->Line(wxString("host: cannot load the plug-in: ") + error.what());
-            return false;
+            return Abandon(wxString("host: cannot load the plug-in: ") + error.what());
         }
         log->Line("host: plug-in loaded from " + pluginPath);
         frame->Connect(*plugin, *channel, apiDirectory.empty() ? controller->Folder() : apiDirectory);
@@ -135,6 +134,15 @@ public:
     }
 
 private:
+    // A run that cannot begin fails as a failed check does: exit code 1, by
+    // way of the ordinary exit, which stops the controller it started.
+    bool Abandon(const wxString& why)
+    {
+        log->Line(why);
+        frame->Quit(1);
+        return true;
+    }
+
     void StartController()
     {
         const wxString why = controller->Start();
@@ -175,10 +183,8 @@ private:
             return true;
         }
         wxTextFile file;
-        if (!file.Open(scriptPath)) {
-            log->Line("host: cannot read the script " + scriptPath);
-            return false;
-        }
+        if (!file.Open(scriptPath))
+            return Abandon("host: cannot read the script " + scriptPath);
         const wxString folder = wxFileName(scriptPath).GetPath();
         for (size_t i = 0; i < file.GetLineCount(); ++i)
             runner->Add(file[i], folder);

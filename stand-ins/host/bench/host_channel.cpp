@@ -27,7 +27,7 @@ HostChannel::~HostChannel()
         liveChannel = nullptr;
 }
 
-int32_t HostChannel::Callback(int32_t context, HostRequest* request)
+int32_t HOST_CALL HostChannel::Callback(int32_t context, HostRequest* request)
 {
     if (context != kContext || !request || !liveChannel)
         return 0;

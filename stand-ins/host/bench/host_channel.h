@@ -38,7 +38,7 @@ public:
     void DetachPanel() { panel = nullptr; }
 
     // The function handed to the plug-in; answers for the one live channel.
-    static int32_t Callback(int32_t context, HostRequest* request);
+    static int32_t HOST_CALL Callback(int32_t context, HostRequest* request);
 
 private:
     int32_t Answer(HostRequest& request);

@@ -357,5 +357,10 @@ ControlState MachinePanel::State(int32_t code) const
         return ControlState();
     ControlState state = view->state;
     state.enabled = view->widget && view->widget->IsEnabled();
+    state.shown = state.value;
+    if (view->row->widget == Widget::Entry && !static_cast<wxTextCtrl*>(view->lamp)->GetValue().ToCDouble(&state.shown))
+        state.shown = std::nan("");
+    else if (view->row->widget == Widget::Toggle)
+        state.shown = static_cast<wxCheckBox*>(view->widget)->GetValue() ? 1.0 : 0.0;
     return state;
 }

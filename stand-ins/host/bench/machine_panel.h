@@ -34,7 +34,10 @@ public:
 struct ControlState {
     bool registered = false;
     bool enabled = true;
-    double value = std::nan("");
+    double value = std::nan("");  // the value the plug-in notified last
+    // What the control displays: the number in an entry field, which may be
+    // one typed since, and the state of a check box; otherwise `value`.
+    double shown = std::nan("");
     wxString text;
 };
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The bench's demonstration: starts a simulated controller, plays
-# demo.session in the bench (on a virtual display when there is none) and
+# demo.session in the bench (when there is no display, on a virtual one under
+# a window manager, so that the screenshots show the boxes' titles) and
 # leaves the panel log and the screenshots in $DEMO_OUT (./demo-output).
 # Each run starts afresh: it first removes what an earlier run wrote there
 # (its panel log, settings, posted job and screenshots) and nothing else, so
@@ -11,7 +12,7 @@ build=${BUILD_DIR:-$root/build}
 session=$root/stand-ins/host/bench/demo.session
 out=$(mkdir -p "${DEMO_OUT:-demo-output}" && cd "${DEMO_OUT:-demo-output}" && pwd)
 display=()
-[[ -n ${DISPLAY:-} ]] || display=("$root/tests/e2e/with_display.sh")
+[[ -n ${DISPLAY:-} ]] || display=("$root/tests/e2e/with_display.sh" "$root/tests/e2e/with_window_manager.sh")
 cd "$out"
 # The screenshots are the files that the session's "screenshot" and
 # "answer ... shot" steps name.

@@ -9,6 +9,7 @@
 
 #include <hostcore/parts.h>
 
+#include "stand-ins/controller/sim/machine.h"
 #include "stand-ins/host/bench/bench_frame.h"
 #include "stand-ins/host/bench/dialog_answerer.h"
 #include "stand-ins/host/bench/panel_log.h"
@@ -531,6 +532,14 @@ bool ScriptRunner::Check(const wxArrayString& all, size_t first, wxString& why)
         const wxString failed = bench.Controller().Command(request, answer);
         if (!failed.empty())
             return false;  // a controller that is not there fails the check, not the script
+        if (machine && condition == "at") {
+            double state = 0.0;
+            if (words.size() != 3 || words[2] != "rest" || !MachineReading(answer, "state", state)) {
+                why = "machine at rest takes nothing more";
+                return false;
+            }
+            return SimState::AtRest(static_cast<int32_t>(state));
+        }
         if (machine) {
             double actual = 0.0;
             if (!MachineReading(answer, condition, actual)) {
@@ -563,6 +572,8 @@ bool ScriptRunner::Check(const wxArrayString& all, size_t first, wxString& why)
         return condition == "text" ? state.text == words[2] : state.text.Contains(words[2]);
     if (condition == "value" || condition == "above" || condition == "below")
         return Compare(state.value, words, 1, why);
+    if (condition == "shows")
+        return Compare(state.shown, words, 2, why);
     why = "unknown condition " + condition;
     return false;
 }

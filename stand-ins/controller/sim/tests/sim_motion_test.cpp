@@ -3,8 +3,11 @@
 #include <functional>
 #include <set>
 #include <thread>
+#include <vector>
 
+#include "machine.h"
 #include "sim_instance.h"
+#include "wire_format.h"
 
 namespace {
 
@@ -181,4 +184,80 @@ TEST_F(Simulator, SingleLinesMoveSetPositionsHomeAndSwitchTheSpindle)
     cnc.CncRunSingleLine("gosub home_all");
     ASSERT_TRUE(WaitForState(2));
     EXPECT_EQ(cnc.CncGetAllAxesHomed(), 1);
+}
+
+// What a session waits for before it acts on a machine that has moved: a
+// state counted as at rest. Each motion is watched through the controller's
+// one-line view, state and position taken at the same instant: the machine
+// never moves on from a reading at rest, and the motion reads as under way
+// at first.
+TEST_F(Simulator, NothingMovesOnFromAStateCountedAsAtRest)
+{
+    const std::string job = dir + "/job.nc";
+    WriteFile(job, "G0 X30\nG0 Y30\nG0 X0 Y0\n");
+    int32_t out[4] = {};
+    uint64_t size = 0;
+    ASSERT_EQ(cnc.CncLoadJob(job.c_str(), &out[0], &out[1], &out[2], &out[3], &size), 0);
+    double step[6] = {2.0, 0, 0, 0, 0, 0};
+    CncAxisFlags all = kAllAxes;
+    const struct {
+        const char* name;
+        std::function<void()> start;
+        std::function<void()> stop;  // after a few readings under way, if the motion needs one
+    } motions[] = {
+        {"step jog", [&] { cnc.CncStartJog(step, 1.0, 0); }, nullptr},
+        {"single line", [&] { cnc.CncRunSingleLine("G0 X-2 Y4"); }, nullptr},
+        {"homing", [&] { cnc.CncRunSingleLine("gosub home_all"); }, nullptr},
+        {"job", [&] { cnc.CncRunOrResumeJob(); }, nullptr},
+        {"job paused", [&] { cnc.CncRunOrResumeJob(); }, [&] { cnc.CncPauseJob(); }},
+        {"move from the pause", [&] { cnc.CncMoveTo({1.0, 1.0, 1.0, 0, 0, 0}, &all, 0.5); }, nullptr},
+        {"tracking from the pause", [&] {
+             cnc.CncStartVelocityTracking();
+             cnc.CncSetTrackingVelocity({0, 20.0, 0, 0, 0, 0}, kAllAxes);
+         },
+         [&] { cnc.CncStopTracking(); }},
+        {"single step of the job", [&] {
+             cnc.CncRewindJob();
+             cnc.CncSingleStepMode(1);
+             cnc.CncRunOrResumeJob();
+         },
+         nullptr},
+    };
+    struct Reading {
+        int32_t state;
+        Axes machine;
+    };
+    const auto read = [&] {
+        WireReader in(Control("machine"));
+        in.Word();
+        in.Word();
+        Reading reading{static_cast<int32_t>(in.Int()), {}};
+        in.Word(), in.Int(), in.Word(), in.Int(), in.Word();
+        reading.machine = in.Reals();
+        EXPECT_TRUE(in.Ok());
+        return reading;
+    };
+    for (const auto& motion : motions) {
+        SCOPED_TRACE(motion.name);
+        motion.start();
+        std::vector<Reading> readings;
+        int atRest = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // Readings go on for a while after the first at rest.
+        while (atRest < 20 && std::chrono::steady_clock::now() < deadline) {
+            readings.push_back(read());
+            if (motion.stop && readings.size() == 5)
+                motion.stop();
+            atRest = SimState::AtRest(readings.back().state) ? atRest + 1 : 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        ASSERT_EQ(atRest, 20) << "still under way in state " << readings.back().state;
+        EXPECT_FALSE(SimState::AtRest(readings.front().state)) << "read at rest in state " << readings.front().state;
+        for (size_t i = 0; i + 1 < readings.size(); ++i) {
+            if (readings[i + 1].machine != readings[i].machine) {
+                EXPECT_FALSE(SimState::AtRest(readings[i].state)) << "moved on from state " << readings[i].state;
+            }
+        }
+    }
+    EXPECT_EQ(cnc.CncGetState(), 14) << "the single step ends at its stop";
 }
