@@ -1,6 +1,7 @@
 #include <cmath>
 #include <string>
 
+#include "commands/command_run.h"
 #include "commands/fixed_decimal.h"
 #include "controller/cnc_vocabulary.h"
 #include "controller/link_gate.h"
@@ -35,7 +36,7 @@ void ToggleSpindle(const CncApi& cnc)
         RunLine(cnc, spindle->value != 0 ? "M5" : "M3");
 }
 
-void StartOrResume(Korvex& korvex, const CncApi& cnc)
+void StartOrResume(Korvex& korvex, const CncApi& cnc, const CommandRun& run)
 {
     if (korvex.safetyMove.Holds(SafetyMoveAsk::Start))
         return;
@@ -49,7 +50,9 @@ void StartOrResume(Korvex& korvex, const CncApi& cnc)
         cnc.CncRunOrResumeJob();
         return;
     }
-    if (!korvex.SafetyMove())
+    // The sequence halts at a stop that comes while it runs; the start
+    // checks once more before it resumes.
+    if (!korvex.SafetyMove() || run.Cancelled())
         return;
     // The safety move hands control to the host, which may have dropped the
     // link and released the library meanwhile.
@@ -65,9 +68,15 @@ void Jog(Korvex& korvex, int32_t code, int32_t axis, double value)
         korvex.JogAxis(axis, direction, false);
         return;
     }
-    if (korvex.jog.jogVelocity[axis] != 0.0 || korvex.safetyMove.Holds(SafetyMoveAsk::JogPress))
+    // An axis held, or whose press is still under way further out (waiting
+    // for its link), takes no second press: one button, one motion.
+    JogState& jog = korvex.jog;
+    if (jog.jogVelocity[axis] != 0.0 || jog.pressing[axis] || korvex.safetyMove.Holds(SafetyMoveAsk::JogPress))
         return;
-    SendOverLink(korvex, [&](const CncApi&) { korvex.JogAxis(axis, direction, true); });
+    jog.pressing[axis] = true;
+    SendOverLink(korvex, CommandRun::JogPress(korvex, axis),
+                 [&](const CncApi&) { korvex.JogAxis(axis, direction, true); });
+    jog.pressing[axis] = false;
 }
 
 // A command's value for a flag setting: on when nonzero.
@@ -133,7 +142,7 @@ bool RunValueCommand(const CncApi& cnc, int32_t code, double value)
 }
 
 // Codes that act on a press only, that is on a nonzero value.
-void RunPushCommand(Korvex& korvex, const CncApi& cnc, int32_t code, double value)
+void RunPushCommand(Korvex& korvex, const CncApi& cnc, int32_t code, double value, const CommandRun& run)
 {
     if (code >= CodeZeroAxisFirst && code <= CodeZeroAxisLast) {
         RunLine(cnc, std::string("G92 ") + kAxisLetters[code - CodeZeroAxisFirst] + "0");
@@ -148,9 +157,9 @@ void RunPushCommand(Korvex& korvex, const CncApi& cnc, int32_t code, double valu
         return;
     }
     switch (code) {
-    case CodeResetDrives: korvex.ResetAndEnable(); break;
+    case CodeResetDrives: korvex.ResetAndEnable(run); break;
     case CodeHomeAll: RunLine(cnc, "gosub home_all"); break;
-    case CodeStart: StartOrResume(korvex, cnc); break;
+    case CodeStart: StartOrResume(korvex, cnc, run); break;
     case CodePause: cnc.CncPauseJob(); break;
     case CodeRewind: cnc.CncRewindJob(); break;
     case CodePushTools: korvex.SyncTools(); break;
@@ -178,22 +187,32 @@ void Korvex::OnCommand(int32_t code, double value)
         return;
     if (!CallsController(row, value))
         return;
-    // Each way of stopping the machine also ends a safety move that is
-    // running, whatever the controller reports afterwards.
-    if (row.safetyMove == DuringSafetyMove::Halts)
-        safetyMove.Halt();
+    // Each way of stopping the machine ends whatever a command under way was
+    // still waiting for, a running safety move too, whatever the controller
+    // reports afterwards. Nothing cancels the stop itself.
+    const bool stop = row.safetyMove == DuringSafetyMove::Halts;
+    if (stop)
+        AdvanceStops();
     if (code == CodeStop) {
         // Stop always pauses before it resets.
-        DeliverStop(*this, LinkOpener::Stop, [](const CncApi& cnc) {
+        DeliverStop(*this, LinkOpener::Machinist, [](const CncApi& cnc) {
             cnc.CncPauseJob();
             cnc.CncReset();
         });
         return;
     }
-    SendOverLink(*this, [&](const CncApi& cnc) {
+    // Noted after the drive reset's own stop: a later one ends its enable sequence.
+    const CommandRun run(*this);
+    SendOverLink(*this, stop ? CommandRun(*this, CommandRun::Ends::Never) : run, [&](const CncApi& cnc) {
         if (code >= CodeOutputFirst && code <= CodeOutputLast)
             cnc.CncSetOutput(code, TruncateToInt32(value));
         else if (!RunValueCommand(cnc, code, value))
-            RunPushCommand(*this, cnc, code, value);
+            RunPushCommand(*this, cnc, code, value, run);
     });
+}
+
+void Korvex::AdvanceStops()
+{
+    ++stops.count;
+    safetyMove.Halt();
 }

@@ -2,6 +2,7 @@
 
 #include <wx/intl.h>
 
+#include "commands/command_run.h"
 #include "controller/cnc_vocabulary.h"
 #include "plugin/korvex.h"
 
@@ -59,7 +60,7 @@ std::optional<wxString> EnableDrives(const CncApi& cnc)
 }
 }  // namespace
 
-void Korvex::ResetAndEnable()
+void Korvex::ResetAndEnable(const CommandRun& run)
 {
     const CncApi* cnc = Cnc();
     if (!cnc)
@@ -72,7 +73,6 @@ void Korvex::ResetAndEnable()
     const int32_t state = cnc->CncGetState();
     if (cnc->CncGetEMStopActive() != 0)
         return;
-    std::optional<wxString> message;
     switch (StepForState(state)) {
     case ResetStep::Nothing:
         return;
@@ -82,12 +82,14 @@ void Korvex::ResetAndEnable()
     case ResetStep::ResetThenEnable:
         cnc->CncReset();
         cnc->CncSetOutput(CncIo::Drives, 0);
-        message = EnableDrives(*cnc);
         break;
     case ResetStep::Enable:
-        message = EnableDrives(*cnc);
         break;
     }
-    if (message)
+    // The reset is a stop, and what it sent stands; bringing the drives up is
+    // a command, which a later stop ends.
+    if (run.Cancelled())
+        return;
+    if (const std::optional<wxString> message = EnableDrives(*cnc))
         ShowMessage(*message);
 }

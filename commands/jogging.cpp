@@ -64,6 +64,9 @@ void Korvex::JogAxis(int32_t axis, int32_t direction, bool press)
 {
     if (axis < 0 || axis >= kCncAxisCount)
         return;
+    // A press of this axis still waiting for its link ends here.
+    if (!press)
+        ++jog.releases[axis];
     const CncApi* cnc = Cnc();
     if (!cnc) {
         // The controller that ran a held axis has gone with its library;
@@ -118,7 +121,7 @@ void Korvex::JogAxis(int32_t axis, int32_t direction, bool press)
     // again would move the machine across its return. Tracking stops whole.
     if (way == JogWay::Tracking && safetyMove.running)
         ForgetTracking(jog);
-    DeliverStop(*this, LinkOpener::Stop, [&](const CncApi& api) {
+    DeliverStop(*this, LinkOpener::Machinist, [&](const CncApi& api) {
         if (way == JogWay::Command)
             api.CncStopJog(axis);
         else if (AnyMoving(jog.jogVelocity))

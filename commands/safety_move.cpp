@@ -273,6 +273,9 @@ bool Korvex::SafetyMove()
     const wxString text = MovePlan(path, safetyMove.safeZ);
     // The path shows in the host's view with the box and until the sequence ends.
     const ShownPath shown(safetyMove.path, path);
+    // The redraw handed control to the host.
+    if (!SameSession(*this, session))
+        return false;
     if (Ui().MessageBox(text, wxGetTranslation("Safety move"), wxOK | wxCANCEL | wxICON_QUESTION) != wxOK)
         return false;
     // The dialog let the host run: a stop, a dropped link or a new session

@@ -15,6 +15,10 @@ constexpr double kLinkOpened = 2.0;
 constexpr uint64_t kSlowAttemptMs = 200;
 constexpr uint32_t kFirstPauseMs = 2000;
 constexpr uint32_t kLongestPauseMs = 8000;
+// A link that closes sooner than this after it opened is a controller that
+// flaps: each link costs the tool table's reads and two notifications, so it
+// counts as a slow failed attempt.
+constexpr uint64_t kShortestLinkMs = 1000;
 
 // A jog start or stop sent over a link that then closed may have been carried
 // out unheard: a controller that jogs on with no button held is stopped.
@@ -36,14 +40,28 @@ void StopUnheldMotion(JogState& jog, const CncApi& cnc)
         cnc.CncStopJog(axis);
 }
 
-void NoteFailedAttempt(LinkState& link, uint64_t startedMs, uint64_t endedMs)
+void PauseAfterSlowFailure(LinkState& link, uint64_t endedMs)
 {
-    if (endedMs - startedMs <= kSlowAttemptMs) {
-        link.retryAtMs = 0;
-        return;
-    }
     link.backOffMs = link.backOffMs == 0 ? kFirstPauseMs : std::min(link.backOffMs * 2, kLongestPauseMs);
     link.retryAtMs = endedMs + link.backOffMs;
+}
+
+void NoteFailedAttempt(LinkState& link, uint64_t startedMs, uint64_t endedMs)
+{
+    if (endedMs - startedMs <= kSlowAttemptMs)
+        link.retryAtMs = 0;
+    else
+        PauseAfterSlowFailure(link, endedMs);
+}
+
+// The pause goes on growing while links close as soon as they open; a link
+// that stood ends it.
+void NoteLinkClosed(LinkState& link, uint64_t closedMs)
+{
+    if (closedMs - link.openedAtMs < kShortestLinkMs)
+        PauseAfterSlowFailure(link, closedMs);
+    else
+        link.EndBackOff();
 }
 }  // namespace
 
@@ -52,10 +70,11 @@ void Korvex::CheckConnection()
     if (!link.processes->IsControllerRunning()) {
         link.connectDelay = 0;
         binding.EpisodeEnded();
-        link.EndBackOff();
         // Whatever the old processes were told has gone with them.
         jog.sentSinceLinkOpened = false;
-        if (link.connected && DropLink())
+        // The controller that flapped or hung has gone; its successor starts afresh.
+        link.EndBackOff();
+        if (link.connected && DropLink(LinkLoss::ControllerGone))
             binding.library.Unload();
         return;
     }
@@ -83,7 +102,11 @@ bool Korvex::OpenLink(LinkOpener opener)
             NoteFailedAttempt(link, started, Ui().NowMs());
         return false;
     }
-    link.EndBackOff();
+    // The pause is kept until this link has stood: one that closes at once lengthens it.
+    if (timed) {
+        link.retryAtMs = 0;
+        link.openedAtMs = Ui().NowMs();
+    }
     link.connected = true;
     ++link.session;
     // The controller may hold a job that this plug-in did not load.
@@ -94,6 +117,9 @@ bool Korvex::OpenLink(LinkOpener opener)
     StopUnheldMotion(jog, *cnc);
     if (opener == LinkOpener::Unload)
         return true;
+    // A stop inside the notification of another link opening may open this
+    // one: the cache is whole only once the outer one, too, has read it.
+    const bool outerOpening = link.opening;
     link.opening = true;
     if (KTPluginBase* host = Host())
         host->Notify(NotifyConnection, kLinkOpened);
@@ -102,15 +128,17 @@ bool Korvex::OpenLink(LinkOpener opener)
         for (int32_t number = 0; number < kCncToolCount; ++number)
             toolSync.toolCache[number] = cnc->CncGetToolData(number);
     }
-    link.opening = false;
+    link.opening = outerOpening;
     return link.connected;
 }
 
-bool Korvex::DropLink()
+bool Korvex::DropLink(LinkLoss loss)
 {
     // The host hears of the drop while `connected` is already false, so
     // anything it runs in answer sees the link closed.
     link.connected = false;
+    if (loss == LinkLoss::FoundClosed)
+        NoteLinkClosed(link, Ui().NowMs());
     safetyMove.Halt();
     if (KTPluginBase* host = Host())
         host->Notify(NotifyConnection, kLinkDropped);

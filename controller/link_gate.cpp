@@ -1,44 +1,45 @@
 #include "controller/link_gate.h"
 
-const CncApi* Korvex::LinkForCommand()
+const CncApi* Korvex::LinkForCommand(const CommandRun& run)
 {
-    if (const CncApi* cnc = Cnc()) {
-        // A link still opening was confirmed a moment ago.
-        if (link.opening || cnc->CncIsServerConnected() != 0)
-            return cnc;
-        // A poll nested in the drop's notification may have opened a new link.
-        if (link.connected && !DropLink())
-            return Cnc();
-        if (OpenLink(LinkOpener::Paced)) {
-            if ((cnc = Cnc()))
-                return cnc;
-        }
+    if (run.Cancelled())
+        return nullptr;
+    // A link still opening is asked too: a command pressed inside its
+    // notification passes the same gate as any other.
+    const CncApi* cnc = Cnc();
+    if (cnc && cnc->CncIsServerConnected() == 0) {
+        // A poll nested in the drop's notification may have opened a new
+        // link, which then stands. A command tries once whatever the polls'
+        // back-off: it is the machinist's own act.
+        const bool reopened = link.connected && !DropLink();
+        cnc = reopened || (!run.Cancelled() && OpenLink(LinkOpener::Machinist)) ? Cnc() : nullptr;
     }
-    ShowMessage(NoLinkText());
-    return nullptr;
+    if (run.Cancelled())
+        return nullptr;
+    if (!cnc)
+        ShowMessage(NoLinkText());
+    return cnc;
 }
 
-void Korvex::CheckLinkAfterCommand(uint32_t session)
+bool Korvex::LinkClosedDuring(uint32_t session)
 {
     // A link opened meanwhile is another one, already checked by who opened it.
-    if (link.opening || link.session != session)
-        return;
+    if (link.session != session)
+        return false;
     const CncApi* cnc = Cnc();
     if (!cnc || cnc->CncIsServerConnected() != 0)
-        return;
+        return false;
     if (link.connected)
         DropLink();
-    // The command may still be carried out, late.
-    ShowMessage(NoAnswerText());
+    return true;
 }
 
 bool Korvex::ReopenAfterStop(LinkOpener opener)
 {
     const CncApi* cnc = Cnc();
-    if (!cnc || link.opening || cnc->CncIsServerConnected() != 0)
+    if (!cnc || cnc->CncIsServerConnected() != 0)
         return false;
-    const bool wasCounted = link.connected;
-    if (wasCounted) {
+    if (link.connected) {
         if (opener == LinkOpener::Unload)
             link.connected = false;  // the host is letting go and hears nothing more
         else if (!DropLink())
@@ -47,6 +48,6 @@ bool Korvex::ReopenAfterStop(LinkOpener opener)
     if (OpenLink(opener))
         return true;
     if (opener != LinkOpener::Unload)
-        ShowMessage(wasCounted ? NoAnswerText() : NoLinkText());
+        ShowMessage(StopSentText());
     return false;
 }

@@ -27,11 +27,12 @@ void LoadJob(const CncApi& cnc, const char* path)
 
 // Before the host rewrites the G-code file, the controller is handed an empty
 // job in place of the one it holds.
+// A post under way ends at a stop and when the host switches the plug-in off.
 bool Korvex::OnPostBegin(intptr_t, bool flag)
 {
     if (flag || !registry.enabled || safetyMove.Holds(SafetyMoveAsk::PostBegin))
         return false;
-    SendOverLink(*this, [this](const CncApi& cnc) {
+    SendOverLink(*this, CommandRun(*this, CommandRun::Ends::AtStopOrSwitchOff), [this](const CncApi& cnc) {
         LoadJob(cnc, "");
         safetyMove.ForgetJob();
     });
@@ -43,7 +44,7 @@ void Korvex::OnPostEnd(const char16_t* fileName, bool flag)
     // A missing name is taken as the empty one rather than read through.
     if (flag || !registry.enabled || !fileName || fileName[0] == 0)
         return;
-    SendOverLink(*this, [&](const CncApi& cnc) {
+    SendOverLink(*this, CommandRun(*this, CommandRun::Ends::AtStopOrSwitchOff), [&](const CncApi& cnc) {
         if (safetyMove.Holds(SafetyMoveAsk::PostEnd) || cnc.CncGetState() != CncState::Ready) {
             Ui().MessageBox("Varto CNC is busy. Code not loaded", wxASCII_STR(wxMessageBoxCaptionStr),
                             wxOK | wxCENTRE);

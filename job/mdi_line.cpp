@@ -15,6 +15,7 @@ void Korvex::RunMdiLine()
 {
     if (safetyMove.Holds(SafetyMoveAsk::MdiLine))
         return;
+    const CommandRun run(*this);
     KTPluginBase* host = Host();
     if (!host)
         return;
@@ -24,6 +25,7 @@ void Korvex::RunMdiLine()
     // A host that fills every unit without a terminator is still read only
     // up to the buffer's end.
     const std::string line = ToControllerAscii(HostTextUpTo(buffer, kMdiCapacity));
-    // The host request may have yielded; the link is asked afresh.
-    SendOverLink(*this, [&](const CncApi& cnc) { cnc.CncRunSingleLine(line.c_str()); });
+    // The host request may have yielded: a stop meanwhile ends the line, and
+    // the link is asked afresh.
+    SendOverLink(*this, run, [&](const CncApi& cnc) { cnc.CncRunSingleLine(line.c_str()); });
 }

@@ -26,6 +26,8 @@ int32_t Korvex::OnNotify(int32_t type, double value)
     switch (type) {
     case EventEnable:
         registry.enabled = TruncateToInt32(value) != 0;
+        if (!registry.enabled)
+            ++registry.switchOffs;
         return 0;
     case EventRegister: {
         if (registry.controlCount >= kControlSlotCount)

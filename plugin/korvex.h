@@ -1,6 +1,6 @@
 // The bridge between the CAM host and the controller: one object for the whole
 // loaded library, its state in one group per subsystem (settings, registry, binding,
-// link, display, state monitor, jog, tool sync, safety move), each field noting the
+// link, display, state monitor, jog, tool sync, safety move, stops), each field noting the
 // operations that write it. Its operations are implemented by subsystem, each in its own folder.
 #pragma once
 
@@ -18,6 +18,7 @@
 #include "plugin/plugin_base.h"
 #include "plugin/settings.h"
 
+class CommandRun;
 class KTPluginBase;
 
 // The current plug-in base; every request to the host goes through it.
@@ -32,6 +33,7 @@ struct RegistryState {
     int32_t controlCount = 0;                      // slots of `controls` in use
     ControlIndex controlIndex;                     // the slots by code, for the poll's pushes
     wxString statusText;                           // SetText: the text last sent to the status control
+    uint32_t switchOffs = 0;  // OnNotify: the host has switched the plug-in off this often; ends a post under way
 
     // OnNotify, for a command from a control that the poll also feeds: the
     // control shows what was typed or clicked, which the controller may have
@@ -59,13 +61,15 @@ struct LinkState {
     ProcessWatch* processes = &SystemProcesses();  // fixed (a test's own): where the supervisor looks
     bool connected = false;  // OpenLink, DropLink, an unload's ReopenAfterStop: the server's link is up
     uint32_t session = 0;    // OpenLink: advanced by every link opened, whoever opens it
+    uint64_t openedAtMs = 0;  // OpenLink: when the link last opened, by the UI seam's clock
     // OpenLink, from the host's notification of a new link until the tool cache has been filled:
-    // what the host runs inside it finds the link still opening and reads no cache not whole yet.
+    // what the host runs inside it reads no cache not whole yet, and a poll leaves the link alone.
     bool opening = false;
     int32_t connectDelay = 0;  // CheckConnection, OpenLink: polls with the controller running and no link yet
-    // NoteFailedAttempt, EndBackOff: a controller that hangs makes each link attempt wait
-    // for the library's timeout: after such an attempt the next one waits this long,
-    // doubling up to a limit, so that the host's user interface stays usable.
+    // NoteFailedAttempt, NoteLinkClosed, EndBackOff: a controller that hangs makes each link
+    // attempt wait for the library's timeout, and one that flaps closes each link at once:
+    // after such an attempt the polls' next one waits this long, doubling up to a limit, so
+    // that the host's user interface stays usable.
     uint32_t backOffMs = 0;  // the pause after the last slow failed attempt; 0 none yet
     uint64_t retryAtMs = 0;  // no paced attempt before this time of the UI seam's clock
     void EndBackOff() { backOffMs = 0; retryAtMs = 0; }
@@ -87,11 +91,19 @@ struct MonitorState {
     uint32_t stateRecords = 0;
 };
 
-// Who opens a link, and so how. The polls and the ordinary commands keep to
-// the back-off and tell the host; a stop tries at once and tells the host;
-// the stops at unload try at once, tell the host nothing and read no tools,
-// since the host is letting go.
-enum class LinkOpener : uint8_t { Paced, Stop, Unload };
+// Who opens a link, and so how. The polls keep to the back-off and tell the
+// host; a command or a stop, the machinist's own act, tries at once and tells
+// the host; the stops at unload try at once, tell the host nothing and read no
+// tools, since the host is letting go.
+enum class LinkOpener : uint8_t { Paced, Machinist, Unload };
+
+// The stops: every way of stopping the machine (a code whose row halts the
+// safety move) and the host quitting advance the count, in AdvanceStops
+// alone. A command notes it when it begins and, once it has changed, sends
+// and shows nothing more. A dropped link is no stop.
+struct StopState {
+    uint32_t count = 0;  // AdvanceStops
+};
 
 // How a held axis was started, so that its release stops that same motion.
 enum class JogWay : uint8_t { None, Tracking, Command };
@@ -102,6 +114,8 @@ struct JogState {
     bool fullJogSpeed = false;               // jog at full speed, whatever the jog speed setting
     double jogVelocity[kCncAxisCount] = {};  // signed jog command of each axis; nonzero while it jogs
     JogWay jogWay[kCncAxisCount] = {};       // how each held axis was started
+    bool pressing[kCncAxisCount] = {};       // the dispatcher's press: under way, waiting for its link
+    uint32_t releases[kCncAxisCount] = {};   // JogAxis: releases of each axis; a press under way ends at one
     // A start or stop has been sent since the link last opened: if that link
     // closes, the controller may have carried it out unheard, and the next
     // link looks for motion that nobody holds.
@@ -206,31 +220,38 @@ public:
     // [host] Closes a link the plug-in counted open: the host is told, held axes and
     // a running safety move end; the library stays bound. False when a poll
     // nested in the host's notification opened a new link, which then stands.
-    bool DropLink();
+    // A link found closed soon after it opened lengthens the polls' back-off.
+    enum class LinkLoss : uint8_t { FoundClosed, ControllerGone };
+    bool DropLink(LinkLoss loss = LinkLoss::FoundClosed);
     // [host] The gate of every command that calls the controller: the table over a
     // link that answers, opened first when it is closed; null after telling
-    // the machinist that the command was not sent.
-    const CncApi* LinkForCommand();
-    // [host] After a command sent in `session`: a link that closed during it is
-    // dropped, and the machinist told.
-    void CheckLinkAfterCommand(uint32_t session);
+    // the machinist that the command was not sent, or, silently, once `run`
+    // has been cancelled.
+    const CncApi* LinkForCommand(const CommandRun& run);
+    // [host] After a command sent in `session`: true when the link closed during
+    // it and has been dropped.
+    bool LinkClosedDuring(uint32_t session);
     // [host] After a stop: true when the link was found closed and opened again, so
-    // that the stop goes out once more.
+    // that the stop goes out once more; else the machinist is told when the link
+    // could not be confirmed.
     bool ReopenAfterStop(LinkOpener opener);
     void Poll();         // [host]
     void UpdateState();  // [host]
 
     // Machine commands.
     void OnCommand(int32_t code, double value);  // [host]
+    // A way of stopping the machine, or the host quitting: the one place where
+    // the stop count advances; a running safety move halts.
+    void AdvanceStops();
     // [host] Starts or stops the jog of one axis (0..5 for X..C), direction +1 or -1.
     void JogAxis(int32_t axis, int32_t direction, bool press);
     // Stops each held axis the way it was started, then forgets them.
     void StopJogsAtUnload();
-    bool SafetyMove();      // [host]
-    void ResetAndEnable();  // [host]
+    bool SafetyMove();                           // [host]
+    void ResetAndEnable(const CommandRun& run);  // [host] its enable sequence waits on `run`
 
     // Tool table synchronisation.
-    void SyncTools();
+    void SyncTools();  // [host] while a link's tool table is still being read, only says so
     void MonitorTools();
 
     // Job transfer.
@@ -250,6 +271,7 @@ public:
     JogState jog;
     ToolSyncState toolSync;
     SafetyMoveState safetyMove;
+    StopState stops;
 
 private:
     // [host] Tells the host the new value of one slot; NaN always counts as new.

@@ -16,10 +16,11 @@ void ReplacePluginBase(int32_t hostContext, HostCallback callback, wxAppConsole*
 
 void QuitPlugin(Korvex& korvex)
 {
-    // A safety move waiting in its box or for a move would go on with no
-    // host to show it or to stop it; it ends at its next step, and a host
-    // that initialises the plug-in again does not bring it back.
-    korvex.safetyMove.Halt();
+    // A command waiting for the host, or a safety move in its box or waiting
+    // for a move, would go on with no host to show it or to stop it: the quit
+    // is a stop, and a host that initialises the plug-in again does not bring
+    // any of them back.
+    korvex.AdvanceStops();
     DeletePluginBase();
 }
 

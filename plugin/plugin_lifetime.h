@@ -18,7 +18,7 @@ class wxAppConsole;
 void ReplacePluginBase(int32_t hostContext, HostCallback callback, wxAppConsole* app);
 // Deletes the current plug-in base; requests go nowhere until the next one.
 void DeletePluginBase();
-// ktQuit: ends a running safety move, then deletes the current plug-in base.
+// ktQuit: a stop for every command under way, then deletes the current plug-in base.
 void QuitPlugin(Korvex& korvex);
 // DllInit after its new base: binds the controller library from `directory`
 // and, once bound, reads the settings.

@@ -1,6 +1,8 @@
 #include <cstring>
 #include <string>
 
+#include <wx/translation.h>
+
 #include <hostcore/parts.h>
 
 #include "plugin/host_text.h"
@@ -41,8 +43,10 @@ void Korvex::SyncTools()
 {
     // Compared against a cache still being filled, every tool would look
     // changed and the unused numbers would go back to the controller zeroed.
-    if (link.opening)
+    if (link.opening) {
+        ShowMessage(wxGetTranslation("The controller's tool table is still being read: tools not sent."));
         return;
+    }
     const CncApi* cnc = Cnc();
     if (!cnc)
         return;

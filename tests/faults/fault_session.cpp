@@ -18,7 +18,7 @@
 //
 // Besides the sweep's older checks, it keeps for every host call: a command
 // that calls the controller either reaches it (a command request arrives at
-// the server) or shows one of the two texts of a lost link; no poll returns
+// the server) or shows one of the texts of a lost link; no poll returns
 // with the plug-in counting the link open while the server holds no link of
 // the library's; once a link has been opened again, no axis jogs unless the
 // session holds its button. It measures the share of wall time spent in host
@@ -68,6 +68,10 @@ constexpr double kHostCallSlackMs = 1000.0;
 // Polls with the controller running before the plug-in attempts the link,
 // and the attempt itself.
 constexpr int kRelinkPolls = 5;
+// A link closed sooner than this after it opened lengthens the plug-in's
+// back-off, whose first pause is this long (and a little).
+constexpr auto kShortestLink = std::chrono::milliseconds(1000);
+constexpr auto kFirstPause = std::chrono::milliseconds(2100);
 // The host's poll timer: it starts again this long after each poll returns.
 constexpr auto kHostPollGap = std::chrono::milliseconds(50);
 // How long after a hang's end the plug-in may take to link again: its
@@ -78,7 +82,10 @@ constexpr double kBlockedWindowSeconds = 10.0;
 
 // The texts of a command that did not reach the controller.
 const char16_t kNotSentText[] = u"No link to the controller: command not sent.";
-const char16_t kLinkClosedText[] = u"The controller did not answer: the link was closed.";
+const char16_t kLinkClosedText[] =
+    u"The controller did not answer in time and the link was closed: the command may still be carried out.";
+const char16_t kStopSentText[] =
+    u"Stop sent, but the link to the controller is down: check that the machine has stopped.";
 // The title of the safety move's question.
 const char kSafetyMoveTitle[] = "Safety move";
 
@@ -247,6 +254,7 @@ private:
     bool linked = false;
     // NotifyConnection(2) heard: the first link and every link opened again.
     int linksOpened = 0;
+    Clock::time_point linkOpenedAt;  // when the host last heard of a new link
     bool died = false;
     bool restarted = false;
     int polls = 0;
@@ -340,11 +348,14 @@ bool FaultSession::ReadHost(size_t from)
         if (r.op == NotifyOp && r.intValue == NotifyConnection) {
             linked = r.value == 2.0;
             linksOpened += linked ? 1 : 0;
+            if (linked)
+                linkOpenedAt = Clock::now();
         }
         if (r.op == NotifyOp && (r.intValue == NotifyEnable || r.intValue == NotifyDisable) && r.value >= 0.0 &&
             r.value < static_cast<double>(slotDisabled.size()))
             slotDisabled[static_cast<size_t>(r.value)] = r.intValue == NotifyDisable;
-        if (r.op == SetStringOp && (r.text == kNotSentText || r.text == kLinkClosedText) && i + 1 < seen.size() &&
+        const bool linkText = r.text == kNotSentText || r.text == kLinkClosedText || r.text == kStopSentText;
+        if (r.op == SetStringOp && linkText && i + 1 < seen.size() &&
             seen[i + 1].op == NotifyOp && seen[i + 1].intValue == NotifyText && seen[i + 1].value == statusSlot)
             shown = true;
     }
@@ -467,6 +478,10 @@ void FaultSession::Restart()
 {
     restarted = true;
     serverLinkLost = true;
+    // A link that closes less than a second after it opened looks to the
+    // plug-in like a controller that flaps: the polls wait out the back-off's
+    // first pause before they try again, and the relink is counted after it.
+    const bool linkYoung = Clock::now() - linkOpenedAt < kShortestLink;
     controller.Stop();
     Reap();
     if (!controller.Start()) {
@@ -474,10 +489,15 @@ void FaultSession::Restart()
         return;
     }
     const int before = linksOpened;
+    bool pausedOut = !linkYoung;
     for (int poll = 1; poll <= 4 * kRelinkPolls && relinkPolls < 0; ++poll) {
         Poll();
-        if (linked && linksOpened > before)
+        if (linked && linksOpened > before) {
             relinkPolls = poll;
+        } else if (!linked && !pausedOut) {
+            pausedOut = true;
+            std::this_thread::sleep_for(kFirstPause);
+        }
     }
     ResetAndHome();
 }

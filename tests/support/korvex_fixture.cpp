@@ -44,6 +44,14 @@ void KorvexFixture::Connect()
     ASSERT_TRUE(korvex->link.connected);
 }
 
+void KorvexFixture::ReadyForCommands()
+{
+    fake.logQueries = false;
+    Register({CodeStatusText});
+    host.strings[u"MDIText"] = u"G0 X1";
+    korvex->registry.enabled = true;
+}
+
 void KorvexFixture::ClearLogs()
 {
     host.Clear();

@@ -75,6 +75,9 @@ protected:
     void Press(int code, double value = 1.0) { korvex->OnNotify(EventCommandBase + code, value); }
     // Runs the polls the supervisor needs to open the link.
     void Connect();
+    // What the commands' tests share: quiet reads, the status text
+    // registered, an MDI line typed and the plug-in switched on.
+    void ReadyForCommands();
     // Empties the logs of both sides.
     void ClearLogs();
     // The texts shown on the status control, and the host's link notices

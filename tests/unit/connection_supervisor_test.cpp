@@ -167,6 +167,8 @@ TEST_F(ConnectionSupervisor, ControllerGoneDropsTheLinkOnceAndUnloadsTheLibrary)
 // link is up, before the tool cache has been read. Those calls find the link
 // still opening: the host and the controller see the same calls in the same
 // order as without them, and the tool sizes survive.
+// Polls inside it leave the link alone; Push tools passes the gate as any
+// command does, and sends nothing from a cache not yet whole, saying so.
 TEST_F(ConnectionSupervisor, HostCallsInsideTheLinkNotificationFindTheLinkStillOpening)
 {
     // Host tool 1 was edited and not pushed yet: only a cache that is not
@@ -199,13 +201,18 @@ TEST_F(ConnectionSupervisor, HostCallsInsideTheLinkNotificationFindTheLinkStillO
 
     ASSERT_TRUE(korvex->link.connected);
     EXPECT_FALSE(korvex->link.opening);
-    EXPECT_EQ(callsBefore, callsAfter) << "no controller call inside the notification";
-    EXPECT_EQ(requestsBefore, requestsAfter) << "no host request inside the notification";
-    std::vector<std::string> expected = {"CncConnectServer()", "CncIsServerConnected()"};
+    EXPECT_EQ(callsBefore + 2, callsAfter) << "only the gate's checks, before and after";
+    EXPECT_EQ(requestsBefore + 2, requestsAfter) << "only the text";
+    std::vector<std::string> expected = {"CncConnectServer()", "CncIsServerConnected()", "CncIsServerConnected()",
+                                         "CncIsServerConnected()"};
     const std::vector<std::string> reads = ToolReads();
     expected.insert(expected.end(), reads.begin(), reads.end());
     EXPECT_EQ(expected, fake.calls);
-    EXPECT_EQ(std::vector<std::string>{"Notify(0,2)"}, host.Lines());
+    EXPECT_EQ((std::vector<std::string>{"Notify(0,2)",
+                                        "SetString(stringData,The controller's tool table is still being read: "
+                                        "tools not sent.)",
+                                        "Notify(5,0)"}),
+              host.Lines());
 
     // The polls after it run on a whole cache.
     for (int poll = 0; poll < 4; ++poll)
@@ -214,8 +221,8 @@ TEST_F(ConnectionSupervisor, HostCallsInsideTheLinkNotificationFindTheLinkStillO
     EXPECT_EQ(1.0, static_cast<RoundTool*>(tools.List()[1])->diameter.GetFloat(true));
     EXPECT_TRUE(Parts::Get().dirtyCalls.empty());
     const std::vector<RecordedRequest> texts = host.WithOp(SetStringOp);
-    ASSERT_EQ(1u, texts.size());
-    EXPECT_EQ("Load tool 5: T5", Narrow(texts[0].text));
+    ASSERT_EQ(2u, texts.size());
+    EXPECT_EQ("Load tool 5: T5", Narrow(texts[1].text));
 }
 
 TEST_F(ConnectionSupervisor, EveryLinkOpenedIsANewSession)

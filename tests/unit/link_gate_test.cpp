@@ -11,7 +11,9 @@
 
 namespace {
 const char kNoLink[] = "No link to the controller: command not sent.";
-const char kNoAnswer[] = "The controller did not answer: the link was closed.";
+const char kNoAnswer[] =
+    "The controller did not answer in time and the link was closed: the command may still be carried out.";
+const char kStopSent[] = "Stop sent, but the link to the controller is down: check that the machine has stopped.";
 const Calls kGhostStops = {"CncStopTracking()", "CncStopJog(0)", "CncStopJog(1)", "CncStopJog(2)",
                            "CncStopJog(3)",     "CncStopJog(4)", "CncStopJog(5)"};
 
@@ -20,10 +22,7 @@ protected:
     void SetUp() override
     {
         KorvexFixture::SetUp();
-        fake.logQueries = false;
-        Register({CodeStatusText});
-        host.strings[u"MDIText"] = u"G0 X1";
-        korvex->registry.enabled = true;
+        ReadyForCommands();
     }
 
     // A connect brings the server's link back when `reopens` says so.
@@ -66,6 +65,7 @@ TEST_F(LinkGate, APollThatFindsTheLinkClosedDropsItInTheSameCall)
         SCOPED_TRACE(c.name);
         Restart();
         Connect();
+        ui.nowMs += 1000;  // the link stood: its close is no flapping
         Press(1009);  // X+ held
         korvex->safetyMove.running = true;
         const uint32_t session = korvex->link.session;
@@ -219,6 +219,7 @@ TEST_F(LinkGate, ARelinkStopsMotionThatNobodyHolds)
         SCOPED_TRACE(c.name);
         Restart();
         Connect();
+        ui.nowMs += 1000;
         c.history();
         fake.serverConnected = 0;
         if (c.processesRestart) {
@@ -252,7 +253,8 @@ TEST_F(LinkGate, ARelinkStopsMotionThatNobodyHolds)
     }
 }
 
-// A hung controller does not freeze the host.
+// A hung controller, or one whose links close as soon as they open, does not
+// freeze the host.
 TEST_F(LinkGate, SlowFailedAttemptsArePacedAndFastOnesAreNot)
 {
     struct Step {
@@ -260,6 +262,7 @@ TEST_F(LinkGate, SlowFailedAttemptsArePacedAndFastOnesAreNot)
         bool attempts;       // the poll calls CncConnectServer
         uint64_t takesMs;    // how long that attempt takes
         bool succeeds;
+        uint64_t standsMs = 0;  // how long a link it opened stands before it closes
     };
     struct Case {
         const char* name;
@@ -274,9 +277,14 @@ TEST_F(LinkGate, SlowFailedAttemptsArePacedAndFastOnesAreNot)
         {"a fast failure after a slow one waits out the pause only",
          {{0, true, 300, false}, {2300, true, 100, false}, {2450, true, 300, false}, {6749, false, 0, false},
           {6750, true, 0, false}}},
-        {"success starts afresh",
-         {{0, true, 300, false}, {2300, true, 300, false}, {6600, true, 0, true}, {6700, true, 300, false},
-          {8999, false, 0, false}, {9000, true, 0, false}}},
+        {"a link that stood starts afresh",
+         {{0, true, 300, false}, {2300, true, 300, false}, {6600, true, 0, true, 1000}, {7700, true, 300, false},
+          {9999, false, 0, false}, {10000, true, 0, false}}},
+        {"links that close within 1 s: paced as slow failures, 2, 4 s",
+         {{0, true, 0, true, 999}, {2998, false, 0, false}, {2999, true, 0, true, 0}, {6998, false, 0, false},
+          {6999, true, 0, true, 1000}, {8100, true, 0, false}, {8150, true, 0, false}}},
+        {"a link that closes at once after a slow failure doubles the pause",
+         {{0, true, 300, false}, {2300, true, 0, true, 0}, {6299, false, 0, false}, {6300, true, 0, false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,7 +312,8 @@ TEST_F(LinkGate, SlowFailedAttemptsArePacedAndFastOnesAreNot)
             korvex->Poll();
             EXPECT_EQ(step.attempts, !fake.CallsStartingWith("CncConnectServer").empty());
             if (korvex->link.connected) {
-                // The link closes at once, so that the next poll tries again.
+                // The link closes, so that a later poll tries again.
+                ui.nowMs += step.standsMs;
                 fake.serverConnected = 0;
                 korvex->Poll();
                 ASSERT_FALSE(korvex->link.connected);
@@ -313,9 +322,10 @@ TEST_F(LinkGate, SlowFailedAttemptsArePacedAndFastOnesAreNot)
     }
 }
 
-// The pause holds back the polls and the ordinary commands; a stop still
-// tries, and the processes' going starts the back-off afresh.
-TEST_F(LinkGate, DuringThePauseOnlyAStopTries)
+// The pause holds back the polls alone; a command or a stop, the
+// machinist's own act, still tries, and the processes' going starts the
+// back-off afresh.
+TEST_F(LinkGate, DuringThePauseOnlyThePollsWait)
 {
     processes.running = true;
     for (int poll = 0; poll < 4; ++poll)
@@ -335,8 +345,8 @@ TEST_F(LinkGate, DuringThePauseOnlyAStopTries)
         std::vector<std::string> texts;
     } cases[] = {
         {"poll", [this] { korvex->Poll(); }, false, {}},
-        {"output", [this] { Press(7); }, false, {kNoLink}},
-        {"Stop", [this] { Press(1004); }, true, {kNoLink}},
+        {"output", [this] { Press(7); }, true, {kNoLink}},
+        {"Stop", [this] { Press(1004); }, true, {kStopSent}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -348,7 +358,7 @@ TEST_F(LinkGate, DuringThePauseOnlyAStopTries)
         EXPECT_EQ(c.texts, StatusTexts());
     }
 
-    // The stop's slow attempt lengthened the pause; the processes' going ends it.
+    // The slow attempts lengthened the pause; the processes' going ends it.
     processes.running = false;
     korvex->Poll();
     processes.running = true;

@@ -11,7 +11,7 @@
 
 namespace {
 const char kNoLink[] = "No link to the controller: command not sent.";
-const char kNoAnswer[] = "The controller did not answer: the link was closed.";
+const char kStopSent[] = "Stop sent, but the link to the controller is down: check that the machine has stopped.";
 
 class StopDelivery : public KorvexFixture {
 protected:
@@ -91,8 +91,9 @@ TEST_F(StopDelivery, AStopIsSentAgainOnceTheClosedLinkIsOpenedAgain)
                 EXPECT_EQ(serverAnswers, korvex->link.connected);
                 EXPECT_EQ(session + (serverAnswers ? 1u : 0u), korvex->link.session);
                 std::vector<std::string> texts;
+                // The stop went out, but no link confirms that it arrived.
                 if (!serverAnswers)
-                    texts.push_back(linked ? kNoAnswer : kNoLink);
+                    texts.push_back(kStopSent);
                 EXPECT_EQ(texts, StatusTexts());
                 fake.onCall = nullptr;
             }

@@ -266,6 +266,8 @@ void BenchFrame::OnLinkState(bool isLinked)
     linked = isLinked;
     log.Line(linked ? "link: up" : "link: dropped");
     ShowStatus();
+    if (onLinkNotice)
+        onLinkNotice(linked);
 }
 
 void BenchFrame::OnCurrentLine(int line)

@@ -57,6 +57,9 @@ public:
     void Quit(int exitCode);
     // Told the exit code when the window closes.
     std::function<void(int)> onClosed;
+    // Told of each link notification (up or down) while the plug-in is
+    // still inside it, before the notification returns.
+    std::function<void(bool linked)> onLinkNotice;
 
     // PanelSink
     void OnControlValue(int slot, double value) override;

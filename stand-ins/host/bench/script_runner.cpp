@@ -95,6 +95,25 @@ size_t CheckEnd(const wxArrayString& words)
     return words.size();
 }
 
+// The steps of an armed "then STEP [then STEP...]" tail from `at`, taken as
+// written; false when the words do not have that shape.
+bool ThenSteps(const wxArrayString& words, size_t at, int line, std::deque<ScriptStep>& steps)
+{
+    for (; at < words.size(); ++at) {
+        if (words[at] == "then")
+            steps.push_back({line, {}});
+        else if (steps.empty())
+            return false;
+        else
+            steps.back().words.Add(words[at]);
+    }
+    for (const ScriptStep& step : steps) {
+        if (step.words.empty())
+            return false;
+    }
+    return true;
+}
+
 const RoundTool* HostTool(int number)
 {
     ToolBase* tool = Parts::Get().GetTools().GetTool(number);
@@ -106,7 +125,13 @@ ScriptRunner::ScriptRunner(BenchFrame& frame) : bench(frame), timer(this)
 {
     Bind(wxEVT_TIMER, &ScriptRunner::OnTick, this);
     bench.Dialogs().SetUnexpectedTimeout(kUnexpectedDialogMs);
+    bench.onLinkNotice = [this](bool linked) { OnLinkNotice(linked); };
     timer.StartOnce(kTickMs);
+}
+
+ScriptRunner::~ScriptRunner()
+{
+    bench.onLinkNotice = nullptr;
 }
 
 void ScriptRunner::Add(const wxString& text, const wxString& folder)
@@ -306,6 +331,8 @@ ScriptRunner::Outcome ScriptRunner::Run(const ScriptStep& step, Lane& lane)
     }
     if (verb == "answer")
         return RunAnswer(step);
+    if (verb == "inside")
+        return RunInsideLink(step);
     if (verb == "keep") {
         long decimals = 6;
         if ((words.size() != 3 && words.size() != 4) || !ToCode(words[2], code) ||
@@ -357,18 +384,8 @@ ScriptRunner::Outcome ScriptRunner::RunAnswer(const ScriptStep& step)
         at += 2;
     }
     std::deque<ScriptStep> boxSteps;
-    for (; at < words.size(); ++at) {
-        if (words[at] == "then")
-            boxSteps.push_back({step.line, {}});
-        else if (boxSteps.empty())
-            return misshaped;
-        else
-            boxSteps.back().words.Add(words[at]);
-    }
-    for (const ScriptStep& boxStep : boxSteps) {
-        if (boxStep.words.empty())
-            return misshaped;
-    }
+    if (!ThenSteps(words, at, step.line, boxSteps))
+        return misshaped;
     std::function<bool()> ready;
     if (!shot.empty() || !boxSteps.empty()) {
         ready = [this, shot, boxSteps, started = false]() mutable {
@@ -384,6 +401,45 @@ ScriptRunner::Outcome ScriptRunner::RunAnswer(const ScriptStep& step)
     bench.Dialogs().Arm(words[1], words[2] == "ok" ? DialogAnswerer::Answer::Ok : DialogAnswerer::Answer::Cancel,
                         ready);
     return {Outcome::Done, ""};
+}
+
+// inside link up|down then STEP [then STEP...]: the steps run in turn inside
+// the plug-in's next link notification of that kind, as a host that acts
+// there does; none of them may wait, since the notification does not return
+// to the plug-in before they are over.
+ScriptRunner::Outcome ScriptRunner::RunInsideLink(const ScriptStep& step)
+{
+    const wxArrayString& words = step.words;
+    std::deque<ScriptStep> steps;
+    if (words.size() < 5 || words[1] != "link" || (words[2] != "up" && words[2] != "down") ||
+        !ThenSteps(words, 3, step.line, steps))
+        return {Outcome::Failed, "inside takes link up or down, then steps each after \"then\""};
+    for (const ScriptStep& armed : steps) {
+        const wxString& verb = armed.words[0];
+        if (verb == "wait" || verb == "polls" || verb == "until" || verb == "inside")
+            return {Outcome::Failed, "a step inside a link notification cannot wait: " + verb};
+    }
+    inLinkNotice = steps;
+    linkNoticeUp = words[2] == "up";
+    return {Outcome::Done, ""};
+}
+
+void ScriptRunner::OnLinkNotice(bool linked)
+{
+    if (finished || inLinkNotice.empty() || linked != linkNoticeUp)
+        return;
+    // Taken off first: a step may bring the next notification, nested.
+    const std::deque<ScriptStep> steps = std::move(inLinkNotice);
+    inLinkNotice.clear();
+    bench.Log().Line(wxString("script: inside the link notification (") + (linked ? "up" : "down") + ")");
+    Lane none;
+    for (const ScriptStep& step : steps) {
+        const Outcome outcome = Run(step, none);
+        if (outcome.kind == Outcome::Failed) {
+            Fail(step, outcome.message);
+            return;
+        }
+    }
 }
 
 ScriptRunner::Outcome ScriptRunner::RunController(const wxArrayString& words)

@@ -4,6 +4,8 @@
 // the plug-in hands control back to the host (the safety move's waits). While
 // a modal box is up, only the steps that its armed answer brought along run
 // ("answer ... then STEP"): the session's own wait for the box's answer.
+// Steps armed with "inside link up|down" run inside the plug-in's next link
+// notification of that kind, before it returns to the plug-in.
 #pragma once
 
 #include <deque>
@@ -18,6 +20,9 @@ class BenchFrame;
 class ScriptRunner : public wxEvtHandler {
 public:
     explicit ScriptRunner(BenchFrame& bench);
+    ~ScriptRunner() override;
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
 
     // Adds one line; "include FILE" adds that file's lines in its place,
     // FILE taken relative to `folder`.
@@ -46,6 +51,9 @@ private:
     bool WaitOver(Lane& lane);
     Outcome Run(const ScriptStep& step, Lane& lane);
     Outcome RunAnswer(const ScriptStep& step);
+    Outcome RunInsideLink(const ScriptStep& step);
+    // Runs the steps armed for a link notification of this kind, once.
+    void OnLinkNotice(bool linked);
     Outcome RunController(const wxArrayString& words);
     Outcome RunTool(const wxArrayString& words);
     // True, false, or a failure text for a check that cannot be evaluated.
@@ -59,6 +67,9 @@ private:
     wxTimer timer;
     // The session's steps, and those that run while a box is open.
     Lane session, inBox;
+    // The steps armed for the next link notification, and its kind.
+    std::deque<ScriptStep> inLinkNotice;
+    bool linkNoticeUp = true;
     int nextLine = 1;
     bool inputEnded = false;
     bool finished = false;
