@@ -640,7 +640,8 @@ TEST_F(SafetyMove, TheLiftClearsThePostedJob)
         {"forgotten when the link opens anew", "G0 Z75\n",
          [this] {
              ASSERT_TRUE(korvex->DropLink());
-             ASSERT_TRUE(korvex->OpenLink(LinkOpener::Paced));
+             // A command opens it: the polls would wait out a link that stood under 1 s.
+             ASSERT_TRUE(korvex->OpenLink(LinkOpener::Machinist));
          },
          "Z to 70.000\n", 50},
     };
