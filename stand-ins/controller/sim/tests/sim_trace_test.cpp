@@ -23,11 +23,15 @@ std::vector<SeenPoint> Points(const std::string& reply)
     for (size_t bar = reply.find(" | "); bar != std::string::npos; bar = reply.find(" | ", bar + 1)) {
         WireReader in(reply.substr(bar + 3));
         SeenPoint point;
-        in.Word();
+        EXPECT_EQ(in.Word(), "state");
         point.state = in.Int();
-        in.Word(), in.Int(), in.Word(), in.Reals(), in.Word();
+        EXPECT_EQ(in.Word(), "exec");
+        in.Int();
+        EXPECT_EQ(in.Word(), "machine");
+        in.Reals();
+        EXPECT_EQ(in.Word(), "work");
         point.work = in.Reals();
-        in.Word();
+        EXPECT_EQ(in.Word(), "outputs");
         point.spindle = in.Int();
         EXPECT_TRUE(in.Ok()) << reply;
         points.push_back(point);
