@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures the poll: medians of five repetitions, the idle poll as a ratio to
 # the floor of bare controller calls from the same run, and instructions per
-# idle poll counted by callgrind (stable on a noisy machine).
+# idle poll counted by callgrind (stable on a noisy machine). Then the scan of
+# a posted job of 10 MB for its highest Z, on two cores.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-$root/build-bench-release}
@@ -28,3 +29,6 @@ valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect='Korvex::
 total=$(callgrind_annotate "$out" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}')
 rm -f "$out"
 echo "instructions per idle linked poll (callgrind, process check excluded): $((total / polls))"
+
+# On two cores: the post's target is 200 ms for the 10 MB job.
+taskset -c 0,1 "$build/bin/job_scan_benchmarks" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

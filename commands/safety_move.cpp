@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <wx/defs.h>
 #include <wx/intl.h>
@@ -15,6 +17,9 @@ const unsigned long kWaitStepMs = 50;
 // was open: well above the standstill jitter of a servo-driven axis, which
 // must not block a resume, and well below any move made at a console.
 const double kStandstillTolerance = 0.01;
+// The reads of state 12 at the standing machine after which a move counts
+// as refused: a second for the controller to begin it.
+const int32_t kReadsBeforeTheMoveBegins = 20;
 
 // Marks the safety move as running, and not yet halted, for as long as it is
 // in scope, so that the commands the host sends while it waits can tell.
@@ -85,7 +90,7 @@ private:
 // The return in work coordinates: X and Y less the origin offset, Z less the
 // tool's and the origin's Z offsets, as the box shows them.
 SafetyPath PlannedPath(const CncAxisValues& current, const CncAxisValues& back, const CncAxisValues& origin,
-                       double zOffset, bool xyDiffers)
+                       double zOffset, bool xyDiffers, const JobHeights& job)
 {
     SafetyPath path;
     path.lifts = xyDiffers;
@@ -96,6 +101,7 @@ SafetyPath PlannedPath(const CncAxisValues& current, const CncAxisValues& back, 
     path.resume[1] = back.y - origin.y;
     path.resume[2] = back.z - zOffset;
     path.zOffset = zOffset;
+    path.jobZ = job.MachineZ(zOffset);
     return path;
 }
 
@@ -104,12 +110,16 @@ bool SamePosition(const CncAxisValues& a, const CncAxisValues& b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// An axis that had no reading before and has none now has not moved.
+// An axis that had no reading before and has none now has not moved. A
+// difference of the tolerance itself counts as none, at any coordinate's
+// size, however its decimal figures round in binary.
 bool AxisMoved(double before, double now)
 {
     if (std::isnan(before) || std::isnan(now))
         return std::isnan(before) != std::isnan(now);
-    return std::fabs(now - before) > kStandstillTolerance;
+    const double size = std::max({1.0, std::fabs(before), std::fabs(now)});
+    const double rounding = 4 * std::numeric_limits<double>::epsilon() * size;
+    return std::fabs(now - before) > kStandstillTolerance + rounding;
 }
 
 bool MachineMoved(const CncAxisValues& before, const CncAxisValues& now)
@@ -121,29 +131,57 @@ bool MachineMoved(const CncAxisValues& before, const CncAxisValues& now)
     return false;
 }
 
-// The box handed control to the host, and the machine may have changed
-// meanwhile: a jog at the controller's own console, an emergency stop, a
-// reset, the job running again. The plan holds only while the job still
-// stands interrupted, the machine where the plan was made and the pause
-// record as it was read.
-bool MachineAsPlanned(Korvex& korvex, const CncApi& cnc, const CncPauseStatus& pause, const CncAxisValues& position)
+// What the plan was made from, read before the box.
+struct PlanReadings {
+    CncPauseStatus pause;
+    CncAxisValues origin;
+    double toolZOffset;
+    CncAxisValues position;
+};
+
+bool SamePause(const CncPauseStatus& before, const CncPauseStatus& now)
 {
-    if (!CncState::IsInterrupted(cnc.CncGetState()))
+    return SamePosition(now.pausePosition, before.pausePosition) && now.resumeAllowed == before.resumeAllowed &&
+           now.output3 == before.output3 && now.output4 == before.output4 && now.output5 == before.output5;
+}
+
+void StateChangedInTheBox(Korvex& korvex)
+{
+    korvex.ShowMessage(wxGetTranslation(
+        "The safety move was not made: the controller's state changed while it waited for confirmation."));
+}
+
+// [host] The box handed control to the host, and the machine may have changed
+// meanwhile: a jog at the controller's own console, an emergency stop, a
+// reset, the job running again, a G92 or a tool change. The plan holds only
+// while the job still stands interrupted, the machine where the plan was
+// made, the pause record as it was read and the offsets, which place the
+// lift, as they were. `standing` is where the machine stands now.
+bool MachineAsPlanned(Korvex& korvex, const CncApi& cnc, const PlanReadings& plan, CncAxisValues& standing)
+{
+    if (!CncState::IsInterrupted(cnc.CncGetState())) {
+        StateChangedInTheBox(korvex);
         return false;
-    if (MachineMoved(position, cnc.CncGetMachinePosition())) {
+    }
+    standing = cnc.CncGetMachinePosition();
+    if (MachineMoved(plan.position, standing)) {
         korvex.ShowMessage(wxGetTranslation(
             "The machine moved while the safety move was waiting for confirmation. Press Start again."));
         return false;
     }
-    const CncPauseStatus* now = cnc.CncGetPauseStatus();
-    return SamePosition(now->pausePosition, pause.pausePosition) && now->resumeAllowed == pause.resumeAllowed;
+    const bool same = SamePause(plan.pause, *cnc.CncGetPauseStatus()) &&
+                      !MachineMoved(plan.origin, cnc.CncGetActualOriginOffset()) &&
+                      !AxisMoved(plan.toolZOffset, cnc.CncGetActualToolZOffset());
+    if (!same)
+        StateChangedInTheBox(korvex);
+    return same;
 }
 
 wxString MovePlan(const SafetyPath& path, double safeZ)
 {
     wxString text = wxGetTranslation("The machine move sequence will be:\n");
     if (path.lifts) {
-        text += wxString::Format(wxGetTranslation("Z to %.3f\n"), safeZ - path.zOffset);
+        text += wxString::Format(wxGetTranslation("Z to %.3f\n"), path.LiftZ(safeZ) - path.zOffset);
         text += wxString::Format(wxGetTranslation("X,Y to %.3f, %.3f\n"), path.resume[0], path.resume[1]);
     }
     text += wxString::Format(wxGetTranslation("Z to %.3f\n"), path.resume[2]);
@@ -161,10 +199,17 @@ bool MoveTo(const Korvex& korvex, const Session& session, const CncAxisValues& t
     return true;
 }
 
-// Waits while the controller moves; true when the move ended at rest in the
-// interrupted job, where the sequence goes on from.
-bool WaitForMove(const Korvex& korvex, const Session& session)
+// [host] Waits while the controller moves; true when the move ended at rest
+// in the interrupted job, at `target`, where the sequence goes on from.
+// `standing` is where the machine stood as the move was sent, and becomes
+// where it arrived. A controller that refuses a move, or has not begun it,
+// still reads 12 where the machine stood: the wait gives it some reads to
+// begin, and a move that ends anywhere else fails it, so that no leg is sent
+// from where the last one did not take the tool.
+bool WaitForMove(Korvex& korvex, const Session& session, const CncAxisValues& target, CncAxisValues& standing)
 {
+    bool begun = false;
+    int32_t readsStanding = 0;
     for (;;) {
         Ui().Sleep(kWaitStepMs);
         Ui().Yield();
@@ -174,8 +219,25 @@ bool WaitForMove(const Korvex& korvex, const Session& session)
         if (!cnc)
             return false;
         const int32_t state = cnc->CncGetState();
-        if (state != CncState::Moving)
-            return state == CncState::Paused;
+        if (state == CncState::Moving) {
+            begun = true;
+            continue;
+        }
+        if (state != CncState::Paused) {
+            korvex.ShowMessage(
+                wxGetTranslation("The safety move stopped: the controller's state changed during the move."));
+            return false;
+        }
+        const CncAxisValues now = cnc->CncGetMachinePosition();
+        if (!MachineMoved(target, now)) {
+            standing = now;
+            return true;
+        }
+        if (!begun && !MachineMoved(standing, now) && ++readsStanding < kReadsBeforeTheMoveBegins)
+            continue;
+        korvex.ShowMessage(wxGetTranslation(
+            "The safety move stopped: the machine did not arrive where the box said. Nothing more was sent."));
+        return false;
     }
 }
 }  // namespace
@@ -188,12 +250,16 @@ bool Korvex::SafetyMove()
     // A stop for a manual tool change leaves the tool where the job wants it.
     if (cnc->CncGetPauseStatus()->toolChange != 0)
         return true;
-    const CncPauseStatus pause = *cnc->CncGetPauseStatus();
+    PlanReadings plan;
+    plan.pause = *cnc->CncGetPauseStatus();
+    const CncPauseStatus& pause = plan.pause;
     if (pause.resumeAllowed == 0)
         return false;
-    const CncAxisValues origin = cnc->CncGetActualOriginOffset();
-    const double zOffset = cnc->CncGetActualToolZOffset() + origin.z;
-    const CncAxisValues current = cnc->CncGetMachinePosition();
+    plan.origin = cnc->CncGetActualOriginOffset();
+    plan.toolZOffset = cnc->CncGetActualToolZOffset();
+    const double zOffset = plan.toolZOffset + plan.origin.z;
+    plan.position = cnc->CncGetMachinePosition();
+    const CncAxisValues& current = plan.position;
     const CncAxisValues& back = pause.pausePosition;
     if (SamePosition(current, back))
         return true;
@@ -203,28 +269,29 @@ bool Korvex::SafetyMove()
     safetyMove.SeeZ(current.z);
     safetyMove.SeeZ(back.z);
     const bool xyDiffers = current.x != back.x || current.y != back.y;
-    const SafetyPath path = PlannedPath(current, back, origin, zOffset, xyDiffers);
-    const wxString plan = MovePlan(path, safetyMove.safeZ);
+    const SafetyPath path = PlannedPath(current, back, plan.origin, zOffset, xyDiffers, safetyMove.job);
+    const wxString text = MovePlan(path, safetyMove.safeZ);
     // The path shows in the host's view with the box and until the sequence ends.
     const ShownPath shown(safetyMove.path, path);
-    if (Ui().MessageBox(plan, wxGetTranslation("Safety move"), wxOK | wxCANCEL | wxICON_QUESTION) != wxOK)
+    if (Ui().MessageBox(text, wxGetTranslation("Safety move"), wxOK | wxCANCEL | wxICON_QUESTION) != wxOK)
         return false;
     // The dialog let the host run: a stop, a dropped link or a new session
     // ends the sequence even after OK, and so does a machine that is no
     // longer as the plan found it.
     cnc = SameSession(*this, session);
-    if (!cnc || !MachineAsPlanned(*this, *cnc, pause, current))
+    CncAxisValues standing = current;
+    if (!cnc || !MachineAsPlanned(*this, *cnc, plan, standing))
         return false;
 
     // Polls during the dialog may have raised safeZ; the lift takes its
     // value now, not the one shown.
     CncAxisValues target = current;
     if (xyDiffers) {
-        target.z = safetyMove.safeZ;
+        target.z = path.LiftZ(safetyMove.safeZ);
         if (!MoveTo(*this, session, target))
             return false;
     }
-    if (!WaitForMove(*this, session))
+    if (!WaitForMove(*this, session, target, standing))
         return false;
 
     cnc = SameSession(*this, session);
@@ -239,8 +306,8 @@ bool Korvex::SafetyMove()
     target.a = back.a;
     target.b = back.b;
     target.c = back.c;
-    if (!MoveTo(*this, session, target) || !WaitForMove(*this, session))
+    if (!MoveTo(*this, session, target) || !WaitForMove(*this, session, target, standing))
         return false;
     target.z = back.z;
-    return MoveTo(*this, session, target) && WaitForMove(*this, session);
+    return MoveTo(*this, session, target) && WaitForMove(*this, session, target, standing);
 }

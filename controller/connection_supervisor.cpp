@@ -86,6 +86,8 @@ bool Korvex::OpenLink(LinkOpener opener)
     link.EndBackOff();
     link.connected = true;
     ++link.session;
+    // The controller may hold a job that this plug-in did not load.
+    safetyMove.ForgetJob();
     // A link that closes while the processes run is tried again on the next
     // poll, with no new delay, even when a command opened it early.
     link.connectDelay = kConnectDelayPolls;

@@ -49,7 +49,7 @@ void DrawSafetyPath(const SafetyPath& path, double safeZ)
     glBegin(GL_LINE_STRIP);
     glVertex3d(from[0], from[1], from[2]);
     if (path.lifts) {
-        const double liftZ = safeZ - path.zOffset;
+        const double liftZ = path.LiftZ(safeZ) - path.zOffset;
         glVertex3d(from[0], from[1], liftZ);
         glVertex3d(to[0], to[1], liftZ);
     }

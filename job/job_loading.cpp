@@ -6,6 +6,7 @@
 
 #include "controller/cnc_vocabulary.h"
 #include "controller/link_gate.h"
+#include "job/job_heights.h"
 #include "plugin/host_text.h"
 #include "plugin/korvex.h"
 #include "plugin/ui_seam.h"
@@ -30,7 +31,10 @@ bool Korvex::OnPostBegin(intptr_t, bool flag)
 {
     if (flag || !registry.enabled || safetyMove.Holds(SafetyMoveAsk::PostBegin))
         return false;
-    SendOverLink(*this, [](const CncApi& cnc) { LoadJob(cnc, ""); });
+    SendOverLink(*this, [this](const CncApi& cnc) {
+        LoadJob(cnc, "");
+        safetyMove.ForgetJob();
+    });
     return false;
 }
 
@@ -45,8 +49,10 @@ void Korvex::OnPostEnd(const char16_t* fileName, bool flag)
                             wxOK | wxCENTRE);
             return;
         }
-        const std::string path = ToUtf8(std::u16string(fileName));
-        LoadJob(cnc, path.c_str());
+        const std::u16string name(fileName);
+        LoadJob(cnc, ToUtf8(name).c_str());
+        // The safety move's lift clears the highest Z that the job commands.
+        safetyMove.job = ScanJobFile(FromHostText(name));
         if (settings.autoSync)
             SyncTools();
     });

@@ -12,6 +12,7 @@
 #include "controller/cnc_vocabulary.h"
 #include "controller/process_list.h"
 #include "controller/raw_codes_text.h"
+#include "job/job_heights.h"
 #include "plugin/control_registry.h"
 #include "plugin/host_events.h"
 #include "plugin/plugin_base.h"
@@ -128,21 +129,31 @@ struct SafetyPath {
     bool lifts = false;        // X or Y differs: up to the safe height, across, down; else one vertical leg
     double from[3] = {};       // work X, Y, Z where the tool stands
     double resume[3] = {};     // work X, Y, Z where the job resumes
-    double zOffset = 0.0;      // machine Z minus work Z: the lift is drawn at safeZ minus this
+    double zOffset = 0.0;      // machine Z minus work Z: the lift is drawn at its height minus this
+    double jobZ = kNoHeight;   // the highest machine Z of the loaded job, with the box's offsets
+
+    // The lift's machine Z with the safe height at `safeZ`: the job's own
+    // height where it lies above every Z seen.
+    double LiftZ(double safeZ) const { return jobZ > safeZ ? jobZ : safeZ; }
 };
 
 // The resume safety move, and what the machinist or the host may ask for while it runs.
 enum class SafetyMoveAsk : uint8_t { Command, Start, JogPress, MdiLine, PostBegin, PostEnd };
 struct SafetyMoveState {
-    double safeZ = kNoHeight;  // SeeZ, JobStarted: highest machine Z seen since the job started, the lift's height
+    // SeeZ, JobStarted: the highest machine Z seen since the job started; the lift goes at least this high.
+    double safeZ = kNoHeight;
     bool running = false;      // the sequence's RunningMark: it is under way, nested in the host's calls
     // Halt, cleared by the RunningMark: a stop, pause, reset or rewind while it
     // runs, or the host quitting, ends it at its next step: no output, move or resume.
     bool halted = false;
     SafetyPath path;  // the planned return, drawn while the sequence runs
+    // OnPostEnd: the heights of the job it loaded. ForgetJob: a post hook handed the
+    // controller another job, or a new link opened to a controller that may hold one.
+    JobHeights job;
 
     void SeeZ(double z) { safeZ = z > safeZ ? z : safeZ; }  // a machine Z read by the poll or the sequence
     void JobStarted() { safeZ = kNoHeight; }  // the heights of the job before no longer count
+    void ForgetJob() { job = JobHeights(); }
     // Whether the running sequence holds `ask` back (a command by its code's row): a start,
     // a jog press or an MDI line would move the machine anywhere, the post's loads replace
     // the job being resumed, and the held codes shift what it returns to.

@@ -9,44 +9,71 @@
 # has a folder, a port and a process list of its own, so the runs go side by
 # side. Prints the table of each sweep and every run that broke an invariant;
 # exits 1 when one did.
-#   scripts/fault-sweep.sh [--sample] [--jobs N]
+#   scripts/fault-sweep.sh [--sample | --win32] [--jobs N]
 # --sample runs the test command's fixed share instead: deaths at the first
 # and last k, at every k of the tool push and of the safety move and at an
 # even spread of the rest, stalls at every 10th k of the jogs, and the
 # restarts; no slow calls and no hangs. The build comes from $BUILD_DIR, else
 # build/.
+# --win32 runs the Win32 session (from $WIN32_BUILD_DIR, else build-win32/)
+# under Wine against the Win32 simulator, each run in a Wine prefix of its
+# own: deaths at the first and last k and at 20 k spread over the session,
+# stalls at the middle k of the job post and of the safety move and at the
+# 40th k of the jogs, and one restart, after the middle poll.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 sample=0
+win32=0
 jobs=$(($(nproc) * 3))
 ((jobs > 8)) && jobs=8
 spread=24
 while (($#)); do
   case $1 in
     --sample) sample=1; shift ;;
+    --win32) win32=1; shift ;;
     --jobs) jobs=$2; shift 2 ;;
-    *) echo "usage: fault-sweep.sh [--sample] [--jobs N]" >&2; exit 2 ;;
+    *) echo "usage: fault-sweep.sh [--sample | --win32] [--jobs N]" >&2; exit 2 ;;
   esac
 done
 # Without a process list of its own a run would see its neighbours'
-# controllers: then they take turns.
-if "$root/tests/e2e/alone.sh" true 2>&1 | grep -q sharing; then
+# controllers: then they take turns. Under Wine a run's list is that of its
+# prefix's server.
+runner=$root/tests/e2e/alone.sh
+exe=
+if ((win32)); then
+  build=${WIN32_BUILD_DIR:-$root/build-win32}
+  runner=$root/tests/e2e/alone_in_wine.sh
+  exe=.exe
+  sample=1
+  spread=20
+elif "$runner" true 2>&1 | grep -q sharing; then
   jobs=1
 fi
-session=$build/bin/fault_session
-simctl=$build/controller-sim/simctl
+session=$build/bin/fault_session$exe
+simctl=$build/controller-sim/simctl$exe
 [[ -x $session && -x $simctl ]] || { echo "fault-sweep: build first ($session, $simctl)" >&2; exit 2; }
 
 # The plug-in's safety move asks in a message box: the runs share one X
 # display of their own.
 if [[ -z ${KORVEX_SWEEP_ON_DISPLAY:-} ]]; then
-  KORVEX_SWEEP_ON_DISPLAY=1 exec "$root/tests/e2e/with_display.sh" "$0" "$@" $( ((sample)) && echo --sample) --jobs "$jobs"
+  KORVEX_SWEEP_ON_DISPLAY=1 exec "$root/tests/e2e/with_display.sh" "$0" "$@" $( ((sample)) && echo --sample) \
+    $( ((win32)) && echo --win32) --jobs "$jobs"
+fi
+
+# Each Win32 run starts from a copy of one prefix kept in the build: quiet,
+# without the .NET and browser add-ons that a first start would offer to
+# download. wineboot makes it once and brings it up to date before the runs,
+# since a copy that Wine updated itself would write into the shared files.
+if ((win32)); then
+  export WINEPREFIX=$build/wineprefix-sweep WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win32
+  wineboot --init >/dev/null 2>&1
+  wineserver -w
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvex-sweep.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-export session simctl work root
+export session simctl work root runner
 
 # One run: "KIND K status S" and the session's own line. A session with
 # every call late takes minutes.
@@ -61,7 +88,7 @@ one() {
     hang-before) fault=(--hang-before-link "$k"); limit=240 ;;
     hang-while) fault=(--hang-while-linked "$k"); limit=240 ;;
   esac
-  timeout "$limit" "$root/tests/e2e/alone.sh" "$session" --simctl "$simctl" --work "$dir" "${fault[@]}" \
+  timeout "$limit" "$runner" "$session" --simctl "$simctl" --work "$dir" "${fault[@]}" \
     >"$dir/out" 2>"$dir/err" || status=$?
   echo "$kind $k status $status $(grep -m1 '^run ' "$dir/out" || true)"
   ((status == 0)) && rm -rf "$dir"
@@ -85,21 +112,33 @@ polls=$(field polls <<<"$clean")
 read -r postFrom postTo < <(awk '{ for (i = 1; i < NF; ++i) if ($i == "post") { print $(i + 1), $(i + 2); exit } }' <<<"$clean")
 read -r jogFrom jogTo < <(awk '{ for (i = 1; i < NF; ++i) if ($i == "jog") { print $(i + 1), $(i + 2); exit } }' <<<"$clean")
 read -r resumeFrom resumeTo < <(awk '{ for (i = 1; i < NF; ++i) if ($i == "resume") { print $(i + 1), $(i + 2); exit } }' <<<"$clean")
-echo "session without a fault: C = $calls calls, P = $polls polls; job post and tool push $((postFrom + 1))-$postTo;" \
+echo "session without a fault$( ((win32)) && echo " (Win32, under Wine)"): C = $calls calls, P = $polls polls; job post and tool push $((postFrom + 1))-$postTo;" \
   "jogs $((jogFrom + 1))-$jogTo; safety move $((resumeFrom + 1))-$resumeTo;" \
   "UI blocked, worst 10 s: $(field blocked_pct <<<"$clean") %; linked poll $(field poll_ms <<<"$clean") ms"
 restarts=$(seq 10 10 "$polls")
+restartsTitle="both processes restarted after poll n, every 10th n"
 
 if ((sample)); then
   deaths=$( {
     echo 1
     echo "$calls"
-    seq $((postFrom + 1)) "$postTo"
-    seq $((resumeFrom + 1)) "$resumeTo"
+    if ((!win32)); then
+      seq $((postFrom + 1)) "$postTo"
+      seq $((resumeFrom + 1)) "$resumeTo"
+    fi
     for ((i = 1; i <= spread; ++i)); do echo $((1 + i * (calls - 1) / (spread + 1))); done
   } | sort -n | uniq)
-  stalls=$(seq $(((jogFrom + 10) / 10 * 10)) 10 "$jogTo")
-  stallsTitle="call k answered 2000 ms late, every 10th k of the jogs"
+  if ((win32)); then
+    # The jogs' 40th call lies in the poll while the tracking jog is held,
+    # where a late answer once left the axis jogging.
+    stalls=$(printf '%s\n' $(((postFrom + 1 + postTo) / 2)) $((jogFrom + 40)) $(((resumeFrom + 1 + resumeTo) / 2)))
+    stallsTitle="call k answered 2000 ms late, the middle k of the job post and of the safety move, and the 40th of the jogs"
+    restarts=$((polls / 2))
+    restartsTitle="both processes restarted after poll n, the middle n"
+  else
+    stalls=$(seq $(((jogFrom + 10) / 10 * 10)) 10 "$jogTo")
+    stallsTitle="call k answered 2000 ms late, every 10th k of the jogs"
+  fi
   slows=""
   hangs=""
 else
@@ -180,7 +219,7 @@ of() {
 table "controller dies at call k, for $( ((sample)) && echo "a sample of $(wc -l <"$(of die)") k" || echo "every k") ($(date -u +%F)):" \
   "$(of die)" || held=1
 table "$stallsTitle:" "$(of stall)" || held=1
-table "both processes restarted after poll n, every 10th n:" "$(of restart)" || held=1
+table "$restartsTitle:" "$(of restart)" || held=1
 for ms in $slows; do
   table "every call answered $ms ms late:" "$(of slow "$ms")" poll || held=1
 done

@@ -40,7 +40,9 @@
 #include <thread>
 #include <vector>
 
+#if !defined(_WIN32)
 #include <sys/wait.h>
+#endif
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -176,7 +178,7 @@ public:
 class FaultSession {
 public:
     explicit FaultSession(const Options& given)
-        : options(given), controller(given.simctl, given.work + "/controller")
+        : options(given), controller(given.simctl, sim_control::PathIn(given.work, "controller"))
     {
     }
 
@@ -286,9 +288,12 @@ private:
 void FaultSession::Reap()
 {
     // In a process list of its own this program is the first process: the
-    // controller's ended programs become its children.
+    // controller's ended programs become its children. Windows keeps no
+    // ended process waiting for its parent.
+#if !defined(_WIN32)
     while (waitpid(-1, nullptr, WNOHANG) > 0) {
     }
+#endif
 }
 
 void FaultSession::Expect(bool held, const char* what)
@@ -573,7 +578,7 @@ bool FaultSession::WaitFor(const std::function<bool(const MachineView&)>& condit
 
 void FaultSession::Post()
 {
-    const std::string path = options.work + "/job.nc";
+    const std::string path = sim_control::PathIn(options.work, "job.nc");
     HostCall([this] { plugin->DllOnPostBegin(0, false); });
     std::ofstream(path) << kJob;
     const std::u16string name(path.begin(), path.end());

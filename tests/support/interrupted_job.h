@@ -7,6 +7,9 @@
 
 #include "tests/support/fake_controller_library.h"
 
+// Where the tool stands, away from the stop; the fake's moves take it elsewhere.
+constexpr CncAxisValues kAwayFromTheStop = {160, 230, 20, 4, 5, 6};
+
 inline void InterruptAwayFromTheStop(FakeController& fake)
 {
     fake.state = 12;
@@ -17,5 +20,5 @@ inline void InterruptAwayFromTheStop(FakeController& fake)
     fake.pause.output3 = 1;
     fake.pause.output4 = 0;
     fake.pause.output5 = 1;
-    fake.machine = {160, 230, 20, 4, 5, 6};
+    fake.machine = kAwayFromTheStop;
 }

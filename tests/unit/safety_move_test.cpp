@@ -7,6 +7,10 @@
 
 #include <wx/app.h>
 #include <wx/defs.h>
+#include <wx/file.h>
+#include <wx/filename.h>
+
+#include "plugin/host_text.h"
 
 #include "plugin/plugin_lifetime.h"
 #include "tests/support/interrupted_job.h"
@@ -67,6 +71,27 @@ protected:
 };
 
 const char kHeading[] = "The machine move sequence will be:\n";
+const char kMovedInTheBox[] =
+    "The machine moved while the safety move was waiting for confirmation. Press Start again.";
+const char kChangedInTheBox[] =
+    "The safety move was not made: the controller's state changed while it waited for confirmation.";
+const char kStateChanged[] = "The safety move stopped: the controller's state changed during the move.";
+const char kNotArrived[] =
+    "The safety move stopped: the machine did not arrive where the box said. Nothing more was sent.";
+using Texts = std::vector<std::string>;
+
+// The status texts of the safety move's own.
+Texts SafetyMoveTexts(const Texts& shown)
+{
+    Texts own;
+    for (const std::string& text : shown) {
+        for (const char* known : {kMovedInTheBox, kChangedInTheBox, kStateChanged, kNotArrived}) {
+            if (text == known)
+                own.push_back(text);
+        }
+    }
+    return own;
+}
 const Calls kRestoreOutputs = {"CncSetOutput(5,1)", "CncSetOutput(4,0)", "CncSetOutput(3,1)"};
 
 Calls Join(std::initializer_list<Calls> parts)
@@ -180,6 +205,7 @@ TEST_F(SafetyMove, TheStartFollowsTheSafetyMove)
     };
     for (const Case& c : cases) {
         fake.calls.clear();
+        fake.machine = kAwayFromTheStop;
         ui.answer = c.answer;
         fake.stateScript = c.states;
         fake.state = 2;
@@ -262,6 +288,7 @@ TEST_F(SafetyMove, AStopPauseResetOrRewindMeanwhileEndsTheSequence)
     for (const Case& c : cases) {
         for (bool throughStart : {true, false}) {
             fake.calls.clear();
+            fake.machine = kAwayFromTheStop;
             ui.sleeps = 0;
             fake.state = 12;
             fake.stateScript = c.states;
@@ -283,6 +310,7 @@ TEST_F(SafetyMove, AStopPauseResetOrRewindMeanwhileEndsTheSequence)
     ui.onDialog = nullptr;
     ui.onYield = nullptr;
     fake.calls.clear();
+    fake.machine = kAwayFromTheStop;
     fake.stateScript.clear();
     Press(CodeStart);
     EXPECT_EQ(Join({lift, kRestoreOutputs, cross, lower, {"CncRunOrResumeJob()"}}), fake.calls);
@@ -330,8 +358,6 @@ TEST_F(SafetyMove, ANewControllerSessionOrADroppedLinkEndsTheSequence)
 
 TEST_F(SafetyMove, TheSequenceGoesOnOnlyWithTheMachineAsThePlanFoundIt)
 {
-    const std::string moved =
-        "The machine moved while the safety move was waiting for confirmation. Press Start again.";
     const Calls lift = {"CncMoveTo(160,230,50,4,5,6;111111;0.2)"};
     const Calls rest = Join({kRestoreOutputs,
                              {"CncMoveTo(150,220,50,1,2,3;111111;0.2)", "CncMoveTo(150,220,-25,1,2,3;111111;0.2)",
@@ -353,36 +379,51 @@ TEST_F(SafetyMove, TheSequenceGoesOnOnlyWithTheMachineAsThePlanFoundIt)
         const char* name;
         int atYield;  // 0: in the box, answered OK; n: in the n-th wait
         std::function<void()> before, change;
-        Calls acting;  // from the box on
-        bool movedShown;
+        Calls acting;       // from the box on
+        const char* shown;  // the status text that says why, if any
     } cases[] = {
-        {"moved 1.0 in X", 0, nullptr, [this] { fake.machine.x += 1.0; }, {}, true},
-        {"moved 0.0001 in X", 0, nullptr, [this] { fake.machine.x += 0.0001; }, all, false},
-        {"moved 0.009 in Z, within the tolerance", 0, nullptr, [this] { fake.machine.z += 0.009; }, all, false},
-        {"moved 0.02 in C", 0, nullptr, [this] { fake.machine.c -= 0.02; }, {}, true},
+        {"moved 1.0 in X", 0, nullptr, [this] { fake.machine.x += 1.0; }, {}, kMovedInTheBox},
+        {"moved 0.0001 in X", 0, nullptr, [this] { fake.machine.x += 0.0001; }, all, nullptr},
+        {"moved 0.009 in Z, within the tolerance", 0, nullptr, [this] { fake.machine.z += 0.009; }, all, nullptr},
+        {"moved 0.01 in Z at 20, the tolerance itself", 0, nullptr, [this] { fake.machine.z = 20.01; }, all,
+         nullptr},
+        {"moved 0.01 in X at 160, the tolerance itself", 0, nullptr, [this] { fake.machine.x = 160.01; }, all,
+         nullptr},
+        {"moved 0.0101 in Z", 0, nullptr, [this] { fake.machine.z = 20.0101; }, {}, kMovedInTheBox},
+        {"moved 0.02 in C", 0, nullptr, [this] { fake.machine.c -= 0.02; }, {}, kMovedInTheBox},
         {"A without a reading before and after", 0, [this] { fake.machine.a = std::nan(""); }, nullptr,
-         Join({{"CncMoveTo(160,230,50,nan,5,6;111111;0.2)"}, rest}), false},
-        {"A loses its reading", 0, nullptr, [this] { fake.machine.a = std::nan(""); }, {}, true},
-        {"emergency stop", 0, nullptr, [this] { fake.state = 1; }, {}, false},
-        {"reset at the console", 0, nullptr, [this] { fake.state = 2; }, {}, false},
-        {"the job running again", 0, nullptr, [this] { fake.state = 6; }, {}, false},
-        {"another pause position", 0, nullptr, [this] { fake.pause.pausePosition.y += 5; }, {}, false},
-        {"resume no longer allowed", 0, nullptr, [this] { fake.pause.resumeAllowed = 0; }, {}, false},
-        {"link opened again by a stop", 0, nullptr, reopenedByAStop, {}, false},
-        {"ktQuit in the box", 0, nullptr, [this] { Quit(); }, {}, false},
+         Join({{"CncMoveTo(160,230,50,nan,5,6;111111;0.2)"}, rest}), nullptr},
+        {"A loses its reading", 0, nullptr, [this] { fake.machine.a = std::nan(""); }, {}, kMovedInTheBox},
+        {"emergency stop", 0, nullptr, [this] { fake.state = 1; }, {}, kChangedInTheBox},
+        {"reset at the console", 0, nullptr, [this] { fake.state = 2; }, {}, kChangedInTheBox},
+        {"the job running again", 0, nullptr, [this] { fake.state = 6; }, {}, kChangedInTheBox},
+        {"another pause position", 0, nullptr, [this] { fake.pause.pausePosition.y += 5; }, {}, kChangedInTheBox},
+        {"resume no longer allowed", 0, nullptr, [this] { fake.pause.resumeAllowed = 0; }, {}, kChangedInTheBox},
+        {"output 3 of the pause changed", 0, nullptr, [this] { fake.pause.output3 = 0; }, {}, kChangedInTheBox},
+        {"output 4 of the pause changed", 0, nullptr, [this] { fake.pause.output4 = 1; }, {}, kChangedInTheBox},
+        {"output 5 of the pause changed", 0, nullptr, [this] { fake.pause.output5 = 0; }, {}, kChangedInTheBox},
+        {"a G92: the origin offset moved in Z", 0, nullptr, [this] { fake.originOffset.z += 2; }, {},
+         kChangedInTheBox},
+        {"the origin offset moved 0.02 in Y", 0, nullptr, [this] { fake.originOffset.y += 0.02; }, {},
+         kChangedInTheBox},
+        {"the origin offset moved 0.01, the tolerance itself", 0, nullptr, [this] { fake.originOffset.x = 100.01; },
+         all, nullptr},
+        {"a tool change: the tool's Z offset", 0, nullptr, [this] { fake.toolZOffset = 35; }, {}, kChangedInTheBox},
+        {"link opened again by a stop", 0, nullptr, reopenedByAStop, {}, nullptr},
+        {"ktQuit in the box", 0, nullptr, [this] { Quit(); }, {}, nullptr},
         {"ktQuit, then ktInit, in the box", 0, nullptr,
          [this] {
              Quit();
              Init();
          },
-         {}, false},
-        {"ktQuit in the lift's wait", 1, nullptr, [this] { Quit(); }, lift, false},
+         {}, nullptr},
+        {"ktQuit in the lift's wait", 1, nullptr, [this] { Quit(); }, lift, nullptr},
         {"ktQuit, then ktInit, in the lift's wait", 1, nullptr,
          [this] {
              Quit();
              Init();
          },
-         lift, false},
+         lift, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -398,10 +439,114 @@ TEST_F(SafetyMove, TheSequenceGoesOnOnlyWithTheMachineAsThePlanFoundIt)
         });
         Press(CodeStart);
         EXPECT_EQ(c.acting, Acting());
-        const std::vector<std::string> texts = StatusTexts();
-        EXPECT_EQ(c.movedShown, std::find(texts.begin(), texts.end(), moved) != texts.end());
+        EXPECT_EQ(c.shown ? Texts{c.shown} : Texts{}, SafetyMoveTexts(StatusTexts()));
         EXPECT_FALSE(korvex->safetyMove.running);
         fake.onCall = nullptr;
+        TearDown();
+    }
+}
+
+// Each leg goes on only from where the last one took the tool: a move the
+// controller refuses or ends short stops the sequence with a word.
+TEST_F(SafetyMove, EachLegGoesOnOnlyFromWhereTheLastArrived)
+{
+    const Calls lift = {"CncMoveTo(160,230,50,4,5,6;111111;0.2)"};
+    const Calls cross = {"CncMoveTo(150,220,50,1,2,3;111111;0.2)"};
+    const Calls lower = {"CncMoveTo(150,220,-25,1,2,3;111111;0.2)"};
+    const Calls all = Join({lift, kRestoreOutputs, cross, lower, {"CncRunOrResumeJob()"}});
+    struct Case {
+        const char* name;
+        std::deque<int32_t> states;  // the waits' reads from the lift on; then `state`
+        int32_t state;
+        CncAxisValues liftEndsAt;      // where the lift leaves the machine
+        int arrivesAtYield;            // from this wait's read on the machine stands at the lift's target; 0 never
+        CncAxisValues current;         // where the tool stands when Start is pressed
+        Calls acting;
+        const char* shown;
+        int sleeps;
+    } cases[] = {
+        {"every leg arrives", {19, 12, 19, 12, 12}, 12, {160, 230, 50, 4, 5, 6}, 0, kAwayFromTheStop, all, nullptr, 5},
+        {"the lift refused: 12 where the tool stood, 20 reads", {}, 12, kAwayFromTheStop, 0, kAwayFromTheStop, lift,
+         kNotArrived, 20},
+        {"the lift begun at the 19th read", {}, 12, kAwayFromTheStop, 19, kAwayFromTheStop, all, nullptr, 21},
+        {"the lift begun late, with a 19 first", {12, 12, 12, 19, 19}, 12, kAwayFromTheStop, 6, kAwayFromTheStop,
+         all, nullptr, 8},
+        {"a 19, then 12 where the tool stood", {19, 12}, 12, kAwayFromTheStop, 0, kAwayFromTheStop, lift, kNotArrived,
+         2},
+        {"a 19, then 12 short of the height", {19, 12}, 12, {160, 230, 35, 4, 5, 6}, 0, kAwayFromTheStop, lift,
+         kNotArrived, 2},
+        {"12 neither where it stood nor at the height", {12}, 12, {160, 231, 20, 4, 5, 6}, 0, kAwayFromTheStop, lift,
+         kNotArrived, 1},
+        {"0.01 short of the height counts as there", {19, 12}, 12, {160, 230, 49.99, 4, 5, 6}, 0, kAwayFromTheStop,
+all, nullptr, 4},
+        {"the lift ends in a fault", {19, 5}, 5, {160, 230, 35, 4, 5, 6}, 0, kAwayFromTheStop, lift, kStateChanged, 2},
+        {"the lift ends in an emergency stop at once", {1}, 1, {160, 230, 50, 4, 5, 6}, 0, kAwayFromTheStop, lift,
+         kStateChanged, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Register({CodeStatusText});
+        Connect();
+        fake.machine = c.current;
+        ClearLogs();
+        // The dispatcher's read, the read after the box, then the waits'.
+        fake.stateScript = c.states;
+        fake.stateScript.push_front(12);
+        fake.stateScript.push_front(12);
+        fake.state = c.state;
+        bool lifted = false;
+        fake.onCall = [&](const std::string& call) {
+            if (!lifted && call.rfind("CncMoveTo", 0) == 0) {
+                lifted = true;
+                fake.machine = c.liftEndsAt;
+            }
+        };
+        ui.sleeps = 0;
+        ui.onDialog = nullptr;
+        ui.onYield = [&, yields = 0]() mutable {
+            if (++yields == c.arrivesAtYield)
+                fake.machine = {160, 230, 50, 4, 5, 6};
+        };
+        Press(CodeStart);
+        EXPECT_EQ(c.acting, Acting());
+        EXPECT_EQ(c.shown ? Texts{c.shown} : Texts{}, SafetyMoveTexts(StatusTexts()));
+        EXPECT_EQ(c.sleeps, ui.sleeps);
+        fake.onCall = nullptr;
+        TearDown();
+    }
+}
+
+// With X and Y already at the stop no lift is sent, and the wait in its
+// place finds the machine where the plan found it, or ends the sequence.
+TEST_F(SafetyMove, TheWaitWithoutALiftComparesWithThePositionBefore)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> inTheWait;
+        Calls acting;
+        const char* shown;
+    } cases[] = {
+        {"still there", nullptr,
+         Join({kRestoreOutputs, {"CncMoveTo(150,220,20,1,2,3;111111;0.2)", "CncMoveTo(150,220,-25,1,2,3;111111;0.2)",
+                                 "CncRunOrResumeJob()"}}),
+         nullptr},
+        {"moved along X meanwhile", [this] { fake.machine.x += 3; }, {}, kNotArrived},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Register({CodeStatusText});
+        Connect();
+        fake.machine = {150, 220, 20, 1, 2, 3};
+        ClearLogs();
+        ActAt(1, [&] {
+            if (c.inTheWait)
+                c.inTheWait();
+        });
+        Press(CodeStart);
+        EXPECT_EQ(c.acting, Acting());
+        EXPECT_EQ(c.shown ? Texts{c.shown} : Texts{}, SafetyMoveTexts(StatusTexts()));
         TearDown();
     }
 }
@@ -416,6 +561,7 @@ TEST_F(SafetyMove, AStartTheControllerRefusesKeepsTheLiftHeight)
     EXPECT_EQ(50, korvex->safetyMove.safeZ);
 
     fake.state = 12;
+    fake.machine = kAwayFromTheStop;
     fake.calls.clear();
     Press(CodeStart);
     EXPECT_EQ(Join({{"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}, kRestoreOutputs,
@@ -454,6 +600,7 @@ TEST_F(SafetyMove, AJogReleaseDuringTheSequenceSendsNoVelocity)
             Press(code);
         // The controller ended those jogs itself; the plug-in still has them.
         fake.state = 12;
+        fake.machine = kAwayFromTheStop;
         fake.calls.clear();
         ActAt(c.atYield, [&] { Press(c.released, 0.0); });
         Press(CodeStart);
@@ -462,4 +609,63 @@ TEST_F(SafetyMove, AJogReleaseDuringTheSequenceSendsNoVelocity)
         EXPECT_EQ(0.0, korvex->jog.jogVelocity[1]);
         korvex->jog.Forget();
     }
+}
+
+// The lift clears the highest Z of the job that the last post loaded, taken
+// with the offsets read for the box (work Z + 20 is machine Z here), as long
+// as the controller holds that job.
+TEST_F(SafetyMove, TheLiftClearsThePostedJob)
+{
+    const wxString job = wxFileName::CreateTempFileName("korvex-job");
+    struct Case {
+        const char* name;
+        const char* text;  // the job posted
+        std::function<void()> then;
+        const char* liftLine;  // the box's first line after its heading
+        double liftZ;          // machine Z of the lift
+    } cases[] = {
+        {"the job's clearance above every Z seen", "G0 Z75\nG1 Z-5 F100\n", nullptr, "Z to 75.000\n", 55},
+        {"the job's clearance below the safe height", "G0 Z60\n", nullptr, "Z to 70.000\n", 50},
+        {"a machine Z of the job", "G53 G0 Z58\nG0 Z10\n", nullptr, "Z to 78.000\n", 58},
+        {"a job that sets its own offsets", "G92 Z0\nG0 Z75\n", nullptr, "Z to 70.000\n", 50},
+        {"a start from ready clears only the safe height", "G0 Z75\n",
+         [this] {
+             fake.state = 2;
+             Press(CodeStart);
+             fake.state = 12;
+         },
+         "Z to 75.000\n", 55},
+        {"forgotten when the next post empties the job", "G0 Z75\n", [this] { korvex->OnPostBegin(0, false); },
+         "Z to 70.000\n", 50},
+        {"forgotten when the link opens anew", "G0 Z75\n",
+         [this] {
+             ASSERT_TRUE(korvex->DropLink());
+             ASSERT_TRUE(korvex->OpenLink(LinkOpener::Paced));
+         },
+         "Z to 70.000\n", 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Connect();
+        korvex->registry.enabled = true;
+        wxFile(job, wxFile::write).Write(wxString(c.text));
+        fake.state = 2;
+        korvex->OnPostEnd(ToHostText(job).c_str(), false);
+        InterruptAwayFromTheStop(fake);
+        korvex->safetyMove.safeZ = 50;
+        if (c.then)
+            c.then();
+        ClearLogs();
+        ui.texts.clear();
+        EXPECT_TRUE(korvex->SafetyMove());
+        ASSERT_EQ(1u, ui.texts.size());
+        EXPECT_EQ(std::string(kHeading) + c.liftLine + "X,Y to 50.000, 20.000\nZ to -5.000\n", ui.texts[0]);
+        const Calls moves = fake.CallsStartingWith("CncMoveTo");
+        ASSERT_EQ(3u, moves.size());
+        EXPECT_EQ(wxString::Format("CncMoveTo(160,230,%g,4,5,6;111111;0.2)", c.liftZ), moves[0]);
+        EXPECT_EQ(wxString::Format("CncMoveTo(150,220,%g,1,2,3;111111;0.2)", c.liftZ), moves[1]);
+        TearDown();
+    }
+    wxRemoveFile(job);
 }

@@ -282,17 +282,21 @@ TEST_F(SafetyPathView, ShowsEveryLegOverTheJobWhileTheBoxIsOpen)
         // again before OK; NaN: no poll.
         double machineZInTheBox;
         Corners corners;
+        const char* job = nullptr;  // the posted job's text, when its heights are known
     } cases[] = {
         {"worked example", kAwayFromThePause, NAN, {kWorkHere, {60, 30, 70}, {50, 20, 70}, kWorkResume}},
         {"X and Y already there: one vertical leg", {150, 220, 20, 4, 5, 6}, NAN, {{50, 20, 40}, kWorkResume}},
         {"a poll during the box raises the safe height", kAwayFromThePause, 70,
          {kWorkHere, {60, 30, 90}, {50, 20, 90}, kWorkResume}},
+        {"the posted job's clearance above the safe height", kAwayFromThePause, NAN,
+         {kWorkHere, {60, 30, 85}, {50, 20, 85}, kWorkResume}, "G0 Z85\nG1 Z-5 F100\n"},
     };
     for (const Case& c : cases) {
         for (bool hostDepthTest : {false, true}) {
             const std::string name = std::string(c.name) + (hostDepthTest ? ", host's depth test on" : "");
             fake.machine = c.current;
             korvex->safetyMove.safeZ = 50;
+            korvex->safetyMove.job = c.job ? ScanJobText(c.job) : JobHeights();
             host.Clear();
             const Frame before = Draw(hostDepthTest);
             Frame inTheBox;

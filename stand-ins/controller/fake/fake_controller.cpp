@@ -186,6 +186,17 @@ CNC_EXPORT int32_t CncStopTracking() { Command("CncStopTracking()"); return 0; }
 #ifndef FAKE_WITHOUT_MOVE_TO
 CNC_EXPORT int32_t CncMoveTo(CncAxisValues target, CncAxisFlags* flags, double speedFactor)
 {
+    // The machine arrives at once where it was sent; a test's hook on the
+    // call may then put it elsewhere.
+    // The records are byte-packed: the axes are copied as bytes.
+    double to[kCncAxisCount], at[kCncAxisCount];
+    std::memcpy(to, &target, sizeof to);
+    std::memcpy(at, &fake.machine, sizeof at);
+    for (int axis = 0; axis < kCncAxisCount; ++axis) {
+        if (flags->flag[axis])
+            at[axis] = to[axis];
+    }
+    std::memcpy(&fake.machine, at, sizeof at);
     Command(Format("CncMoveTo(%s;%d%d%d%d%d%d;%g)", Axes(target).c_str(), flags->flag[0], flags->flag[1], flags->flag[2],
                    flags->flag[3], flags->flag[4], flags->flag[5], speedFactor));
     return 0;

@@ -563,6 +563,12 @@ int32_t Machine::MoveTo(const Axes& target, const CncAxisFlags& flags, double sp
     for (size_t axis = 0; axis < kCncAxisCount; ++axis)
         if (flags.flag[axis])
             end[axis] = target[axis];
+    if (end[2] > zLimit) {
+        char text[120];
+        std::snprintf(text, sizeof text, "CncMoveTo refused: Z %.3f is beyond the Z limit %.3f", end[2], zLimit);
+        log(text);
+        return SimRefused;
+    }
     directMove.Plan(position, end, maxVelocity, std::min(speedFactor, 1.0), 0.0);
     directMove.homeAxes = 0;
     directMove.faultHalfway = TakeFaultNextMove();

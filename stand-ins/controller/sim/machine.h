@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,10 @@ public:
     void FaultNextMove() { faultNextMove = true; }
     void SetResumeAllowed(bool allowed) { resumeAllowed = allowed; }
     void SetOrigin(const Axes& offset) { origin = offset; }
+    // A soft limit: a move to a machine Z above `max` is refused, and said so
+    // in the controller's log.
+    void SetZLimit(double max) { zLimit = max; }
+    void SetLog(std::function<void(const std::string&)> write) { log = std::move(write); }
     int32_t EditTool(int32_t number, double diameter, double length, const std::string* name);
 
     // The trace of the path from here on; every tick and every request adds
@@ -179,6 +185,8 @@ private:
     bool drivesEnabled = false;
     bool faultNextMove = false;
     bool resumeAllowed = true;
+    double zLimit = std::numeric_limits<double>::infinity();
+    std::function<void(const std::string&)> log = [](const std::string&) {};
     int32_t simulation = 0, singleStep = 0, blockDelete = 0;
 
     Axes position = {};

@@ -1,6 +1,8 @@
 #include "request_handler.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -198,6 +200,17 @@ const std::map<std::string, Handler>& Handlers()
         {"fault-next-move", Call(&Machine::FaultNextMove)},
         {"resume-allowed", Switch(&Machine::SetResumeAllowed)},
         {"origin", Call(&Machine::SetOrigin)},
+        {"z-limit",
+         [](Machine& m, WireReader& in, WireWriter&) {
+             const std::string word = in.Word();
+             if (word == "off") {
+                 m.SetZLimit(std::numeric_limits<double>::infinity());
+                 return true;
+             }
+             WireReader number(word);
+             const double max = number.Real();
+             return number.Ok() && std::isfinite(max) && OnceRead(in, [&] { m.SetZLimit(max); });
+         }},
         {"tool",
          [](Machine& m, WireReader& in, WireWriter&) {
              int32_t number = static_cast<int32_t>(in.Int());

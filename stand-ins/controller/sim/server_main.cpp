@@ -131,6 +131,10 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     static Server server;
+    server.machine.SetLog([](const std::string& line) {
+        std::printf("CncServer.exe: %s\n", line.c_str());
+        std::fflush(stdout);
+    });
     std::thread(RunClock, std::ref(server.machine), std::ref(server.gate)).detach();
     while (!stopRequested) {
         SimSocket client = listener.Accept(100);

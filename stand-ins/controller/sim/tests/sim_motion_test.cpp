@@ -112,6 +112,35 @@ TEST_F(Simulator, MoveFromPausedRunsAsMovingAndEndsPausedOrInAFaultWhenTold)
     }
 }
 
+// A soft limit in Z: a move beyond it is refused where the machine stands, in
+// the state it stood in, and the controller's log says so; one within it
+// runs, and the limit can be taken back.
+TEST_F(Simulator, AMoveBeyondTheZLimitIsRefusedAndLogged)
+{
+    ASSERT_EQ(Control("state 12"), "ok");
+    EXPECT_EQ(Control("z-limit 5"), "ok");
+    EXPECT_EQ(Control("z-limit high"), "error bad arguments for z-limit");
+    CncAxisFlags flags = kAllAxes;
+    EXPECT_EQ(cnc.CncMoveTo({3, 4, 6, 0, 0, 0}, &flags, 0.2), 1);
+    EXPECT_EQ(cnc.CncGetState(), 12);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const CncAxisValues still = cnc.CncGetMachinePosition();
+    EXPECT_EQ(still.x, 0.0);
+    EXPECT_EQ(still.z, 0.0);
+    ASSERT_TRUE(WaitFor([&] {
+        return ReadFile(dir + "/CncServer.exe.log").find("CncMoveTo refused: Z 6.000 is beyond the Z limit 5.000") !=
+               std::string::npos;
+    }));
+
+    EXPECT_EQ(cnc.CncMoveTo({3, 4, 5, 0, 0, 0}, &flags, 1.0), 0);
+    ASSERT_TRUE(WaitForState(12));
+    EXPECT_EQ(cnc.CncGetMachinePosition().z, 5.0);
+    EXPECT_EQ(Control("z-limit off"), "ok");
+    EXPECT_EQ(cnc.CncMoveTo({3, 4, 6, 0, 0, 0}, &flags, 1.0), 0);
+    ASSERT_TRUE(WaitForState(12));
+    EXPECT_EQ(cnc.CncGetMachinePosition().z, 6.0);
+}
+
 // A client that works out work coordinates from the offsets the library
 // reports (as the safety move's box does) must get the controller's own.
 TEST_F(Simulator, WorkPositionIsTheMachinePositionLessTheReportedOffsets)
