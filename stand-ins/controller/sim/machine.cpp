@@ -635,6 +635,18 @@ void Machine::SetEmergencyStop(bool pressed)
     }
 }
 
+TracePoint Machine::TraceNow() const
+{
+    TracePoint now;
+    now.state = state;
+    now.exec = execLine;
+    now.machine = position;
+    now.work = WorkPosition();
+    now.outputs = {outputs[CncIo::Spindle], outputs[CncIo::Output4], outputs[CncIo::Output5]};
+    now.tool = currentTool;
+    return now;
+}
+
 // ---- the clock ----------------------------------------------------------------------
 
 // A move that has reached its end: a fault planned for it strikes now,
@@ -716,4 +728,5 @@ void Machine::Tick(double seconds)
     for (size_t axis = 0; axis < 3; ++axis)
         pathSquared += (position[axis] - before[axis]) * (position[axis] - before[axis]);
     actualFeed = seconds > 0.0 ? std::sqrt(pathSquared) / seconds * 60.0 : 0.0;
+    NoteTrace();
 }

@@ -15,6 +15,7 @@
 #include "controller/cnc_vocabulary.h"
 #include "gcode_line.h"
 #include "motion_segment.h"
+#include "path_trace.h"
 #include "wire_format.h"
 
 // The simulator's states: those the plug-in tells apart under their shared
@@ -140,6 +141,12 @@ public:
     void SetLog(std::function<void(const std::string&)> write) { log = std::move(write); }
     int32_t EditTool(int32_t number, double diameter, double length, const std::string* name);
 
+    // The trace of the path from here on; every tick and every request adds
+    // to it what they changed.
+    void StartTrace() { trace.Start(TraceNow()); }
+    void NoteTrace() { trace.Note(TraceNow()); }
+    const PathTrace& Trace() const { return trace; }
+
 private:
     enum class Outcome { Done, Moving, Stopped, Failed };
     struct JogAxis {
@@ -169,6 +176,7 @@ private:
     void TickJog(double seconds);
     bool FinishMove(MotionSegment& move);
     bool TakeFaultNextMove();
+    TracePoint TraceNow() const;
 
     int32_t state = SimState::DrivesOff;
     int32_t restState = SimState::Ready;
@@ -205,4 +213,5 @@ private:
     MotionSegment directMove;
     JogAxis jog[kCncAxisCount];
     Axes trackingVelocity = {};
+    PathTrace trace;
 };

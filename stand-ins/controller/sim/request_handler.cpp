@@ -176,6 +176,20 @@ const std::map<std::string, Handler>& Handlers()
              out.Word(MachineView(m));
              return true;
          }},
+        {"trace",
+         [](Machine& m, WireReader& in, WireWriter& out) {
+             const std::string what = in.Word();
+             if (what == "start") {
+                 m.StartTrace();
+                 return true;
+             }
+             if (!what.empty() || m.Trace().Points().empty())
+                 return false;
+             out.Word(m.Trace().Full() ? "full" : "points").Int(static_cast<int64_t>(m.Trace().Points().size()));
+             for (const TracePoint& point : m.Trace().Points())
+                 out.Word("|").Word(TracePointView(point));
+             return true;
+         }},
         {"state",
          [](Machine& m, WireReader& in, WireWriter&) {
              int32_t number = static_cast<int32_t>(in.Int());
@@ -247,5 +261,6 @@ std::string HandleRequest(Machine& machine, const std::string& line)
     WireWriter out("ok");
     if (!found->second(machine, in, out))
         return "error bad arguments for " + name;
+    machine.NoteTrace();
     return out.Line();
 }

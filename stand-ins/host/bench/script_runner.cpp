@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <wx/filename.h>
 #include <wx/textfile.h>
@@ -68,6 +69,54 @@ bool MachineReading(const wxString& view, const wxString& key, double& value)
     for (size_t i = 0; i < words.size(); ++i)
         if (words[i] == name && i + 1 + index < words.size())
             return ToNumber(words[i + 1 + index], value);
+    return false;
+}
+
+// "KEY N" (a key of the controller's view of the machine and a number check)
+// read off `view`, the machine view or a point of the trace.
+bool ReadingHolds(const wxString& view, const wxArrayString& check, wxString& why)
+{
+    double actual = 0.0;
+    if (check.size() < 2 || !MachineReading(view, check[0], actual)) {
+        why = "the controller's view has no " + (check.empty() ? wxString() : check[0]);
+        return false;
+    }
+    return Compare(actual, check, 1, why);
+}
+
+// "KEY N [while KEY N]...": true at the first point of the controller's trace
+// at which KEY N holds, as long as every while check held at every point up
+// to and including it; else `why` names the point where one broke. Between
+// two points the machine went straight with nothing else changing, and a
+// number check that holds at both ends of a straight stretch holds all
+// along it: no moment in between goes unseen.
+bool TraceHolds(const wxString& answer, const wxArrayString& words, wxString& why)
+{
+    std::vector<wxArrayString> checks(1);
+    for (const wxString& word : words) {
+        if (word == "while")
+            checks.emplace_back();
+        else
+            checks.back().Add(word);
+    }
+    const wxArrayString points = wxSplit(answer, '|', '\0');
+    for (size_t at = 1; at < points.size(); ++at) {
+        for (size_t kept = 1; kept < checks.size(); ++kept) {
+            const bool held = ReadingHolds(points[at], checks[kept], why);
+            if (!why.empty())
+                return false;
+            if (!held) {
+                why = wxString::Format("%s broke at point %d of the trace:%s", wxJoin(checks[kept], ' ', '\0'),
+                                       static_cast<int>(at), points[at]);
+                return false;
+            }
+        }
+        const bool reached = ReadingHolds(points[at], checks[0], why);
+        if (reached || !why.empty())
+            return reached;
+    }
+    if (points[0].Contains("full"))
+        why = "the trace is full and " + wxJoin(checks[0], ' ', '\0') + " never held in it";
     return false;
 }
 
@@ -525,13 +574,20 @@ bool ScriptRunner::Check(const wxArrayString& all, size_t first, wxString& why)
                                                    : tool->diameter.GetFloat(true);
         return Compare(actual, words, 3, why);
     }
-    if (subject == "machine" || subject == "controller-tool") {
+    if (subject == "machine" || subject == "controller-tool" || subject == "trace") {
         wxString answer;
         const bool machine = subject == "machine";
-        const wxString request = machine ? wxString("machine") : "CncGetToolData " + condition;
+        const wxString request = subject == "controller-tool" ? "CncGetToolData " + condition : subject;
         const wxString failed = bench.Controller().Command(request, answer);
-        if (!failed.empty())
-            return false;  // a controller that is not there fails the check, not the script
+        if (!failed.empty()) {
+            // A controller that is not there fails the check, not the script;
+            // a trace never begun fails the script.
+            if (subject == "trace" && answer.StartsWith("error"))
+                why = "no trace: controller cmd trace start begins one";
+            return false;
+        }
+        if (subject == "trace")
+            return TraceHolds(answer, wxArrayString(words.begin() + 1, words.end()), why);
         if (machine && condition == "at") {
             double state = 0.0;
             if (words.size() != 3 || words[2] != "rest" || !MachineReading(answer, "state", state)) {
@@ -540,14 +596,8 @@ bool ScriptRunner::Check(const wxArrayString& all, size_t first, wxString& why)
             }
             return SimState::AtRest(static_cast<int32_t>(state));
         }
-        if (machine) {
-            double actual = 0.0;
-            if (!MachineReading(answer, condition, actual)) {
-                why = "the controller's view has no " + condition;
-                return false;
-            }
-            return Compare(actual, words, 2, why);
-        }
+        if (machine)
+            return ReadingHolds(answer, wxArrayString(words.begin() + 1, words.end()), why);
         const wxString hex = answer.AfterLast(' ');
         std::string bytes;
         if (words.size() >= 4 && words[2] == "name" && ToolRecordField(hex, 4, 80, bytes))
