@@ -182,17 +182,14 @@ int32_t ReadCycle(const CncApi& cnc, int32_t at, Budget& budget, CycleReads& rea
                       cnc.CncGetCurrentMcodesText(reads.mcodes);
                   }) ||
         !ReadGroup(at, CycleAt::FirstIo, CycleAt::MachinePosition, budget, io) ||
-        !ReadGroup(at, CycleAt::MachinePosition, CycleAt::WorkPosition, budget,
-                  [&](int32_t) {
-                      reads.machine = cnc.CncGetMachinePosition();
-                      if (!axesShown(kCodeOf<PollFeed::MachinePosition>, reads.machine))
-                          reads.Changed(CycleAt::MachinePosition);
-                  }) ||
-        !ReadGroup(at, CycleAt::WorkPosition, CycleAt::FirstValue, budget,
-                  [&](int32_t) {
-                      reads.work = cnc.CncGetWorkPosition();
-                      if (!axesShown(kCodeOf<PollFeed::WorkPosition>, reads.work))
-                          reads.Changed(CycleAt::WorkPosition);
+        !ReadGroup(at, CycleAt::MachinePosition, CycleAt::FirstValue, budget,
+                  [&](int32_t index) {
+                      const bool machine = index == 0;
+                      CncAxisValues& axes = machine ? reads.machine : reads.work;
+                      axes = machine ? cnc.CncGetMachinePosition() : cnc.CncGetWorkPosition();
+                      if (!axesShown(machine ? kCodeOf<PollFeed::MachinePosition> : kCodeOf<PollFeed::WorkPosition>,
+                                     axes))
+                          reads.Changed(CycleAt::MachinePosition + index);
                   }) ||
         !ReadGroup(at, CycleAt::FirstValue, CycleAt::FirstJoint, budget, value) ||
         !ReadGroup(at, CycleAt::FirstJoint, CycleAt::ExecLine, budget, joint) ||

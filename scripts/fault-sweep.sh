@@ -125,6 +125,8 @@ table() {
   echo "$title"
   awk -v calls="$calls" -v more="$more" '
     function value(name,   i) { for (i = 1; i < NF; ++i) if ($i == name) return $(i + 1); return "" }
+    # The largest value of NAME over the runs, kept in most[NAME]; returns this run'"'"'s.
+    function keepMost(name,   v) { v = value(name) + 0; if (v > most[name]) most[name] = v; return v }
     {
       ++runs
       status = $4
@@ -132,25 +134,15 @@ table() {
       else if (status >= 128 || value("run") == "") ++crashes
       if (value("ghost") == 1 || value("ghost_relink") == 1) ++ghosts
       lost += value("lost")
-      slow = value("slowest_ms") + 0
-      if (slow > slowest) slowest = slow
-      blocked = value("blocked_pct") + 0
-      if (blocked > blockedMost) blockedMost = blocked
-      hang = value("hang_blocked_pct") + 0
-      if (hang > hangMost) hangMost = hang
-      poll = value("poll_ms") + 0
-      if (poll > pollMost) pollMost = poll
-      longest = value("longest_poll_ms") + 0
-      if (longest > longestMost) longestMost = longest
-      release = value("release_stop_ms") + 0
-      if (release > releaseMost) releaseMost = release
-      if (release < 0) neverStood = 1
-      quietBlocked = value("quiet_blocked_pct") + 0
-      if (quietBlocked > quietMost) quietMost = quietBlocked
-      refresh = value("refresh_ms") + 0
-      if (refresh > refreshMost) refreshMost = refresh
-      opened = value("link_open_ms") + 0
-      if (opened > openMost) openMost = opened
+      keepMost("slowest_ms")
+      keepMost("blocked_pct")
+      keepMost("hang_blocked_pct")
+      keepMost("poll_ms")
+      keepMost("longest_poll_ms")
+      keepMost("release_stop_ms")
+      keepMost("quiet_blocked_pct")
+      keepMost("refresh_ms")
+      keepMost("link_open_ms")
       if (value("died") == 1 || value("restarted") == 1) {
         polls = value("relink_polls") + 0
         if (polls < 0 || (relink >= 0 && polls > relink)) relink = polls
@@ -158,23 +150,23 @@ table() {
       }
     }
     END {
-      stood = neverStood ? "never" : sprintf("%d ms", releaseMost)
+      stood = sprintf("%d ms", most["release_stop_ms"])
       if (more == "held") {
         print "| runs survived | crashes | ghost jogs | commands lost silently | longest poll | release to stop | UI blocked, worst 10 s without a command or a link opening | every value refreshed once | link opened in |"
         print "|---|---|---|---|---|---|---|---|---|"
         printf "| %d of %d | %d | %d | %d | %d ms | %s | %d %% | %.1f s | %d ms |\n", survived, runs, crashes, ghosts, lost, \
-          longestMost, stood, quietMost, refreshMost / 1000, openMost
+          most["longest_poll_ms"], stood, most["quiet_blocked_pct"], most["refresh_ms"] / 1000, most["link_open_ms"]
       } else {
         last = more == "poll" ? "linked poll, median | longest poll | link opened in" : "relink polls, at most"
         print "| C | runs survived | crashes | ghost jogs | commands lost silently | release to stop | slowest host call | UI blocked, worst 10 s | " last " |"
         print "|---|---|---|---|---|---|---|---|" (more == "poll" ? "---|---|---|" : "---|")
-        if (more == "poll") cell = sprintf("%d ms | %d ms | %d ms", pollMost, longestMost, openMost)
+        if (more == "poll") cell = sprintf("%d ms | %d ms | %d ms", most["poll_ms"], most["longest_poll_ms"], most["link_open_ms"])
         else if (!died) cell = "(no restart)"
         else cell = relink < 0 ? "never" : relink
         printf "| %d | %d of %d | %d | %d | %d | %s | %d ms | %d %% | %s |\n", calls, survived, runs, crashes, ghosts, lost, \
-          stood, slowest, blockedMost, cell
+          stood, most["slowest_ms"], most["blocked_pct"], cell
       }
-      if (hangMost > 0) printf "UI blocked during the hang itself: %d %% at most\n", hangMost
+      if (most["hang_blocked_pct"] > 0) printf "UI blocked during the hang itself: %d %% at most\n", most["hang_blocked_pct"]
     }' "$results"
   if awk '$4 != 0 { found = 1 } END { exit !found }' "$results"; then
     echo

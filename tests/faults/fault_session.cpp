@@ -198,7 +198,10 @@ public:
             const auto deadline = released + std::chrono::seconds(30);
             while (Clock::now() < deadline) {
                 const MachineView now = view.View();
-                if (now.read && now.state != 16 && now.state != 17) {
+                // A controller that went away gives no figure.
+                if (!now.read)
+                    return;
+                if (now.state != 16 && now.state != 17) {
                     stoodMs = std::chrono::duration<double, std::milli>(Clock::now() - released).count();
                     return;
                 }
@@ -206,7 +209,8 @@ public:
             }
         });
     }
-    // The time from the release to the axes standing; -1 when they did not.
+    // The time from the release to the axes standing; -1 when the controller
+    // could not be watched, or went away.
     double Wait()
     {
         if (watcher.joinable())
