@@ -331,6 +331,8 @@ private:
     double linkOpenMs = 0.0;
     double releaseStopMs = -1.0;
     double refreshMs = 0.0;
+    double turnPollMs = 0.0;  // the poll in which the calls turned slow
+    size_t longestFrom = 0;   // the first linked poll the longest is taken from
     bool monitorSaw = false;
     Clock::time_point hangStart;
     int hangMs = 0;
@@ -756,10 +758,28 @@ void FaultSession::HeldJogTurningSlow()
     const int64_t cycleReads = controller.Calls() - before - 2;
     Command(kJogYPlus, 1.0);
     PollLikeTheHost(0.5, false);
-    if (!controller.Order("slow-calls " + std::to_string(options.heldJogSlowMs))) {
+    // The calls turn slow in the middle of a poll, after its state read: the
+    // order goes out on a control link of its own as soon as the poll's
+    // first call has reached the server.
+    bool ordered = false;
+    std::thread turn([&] {
+        SimController side(options.simctl, controller.Dir());
+        if (!side.Attach())
+            return;
+        const int64_t from = side.Calls();
+        while (side.Calls() == from) {
+        }
+        ordered = side.Order("slow-calls " + std::to_string(options.heldJogSlowMs));
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Poll();
+    turn.join();
+    if (!ordered) {
         unmet.push_back("slow-not-ordered");
         return;
     }
+    turnPollMs = linkedPollMs.empty() ? 0.0 : linkedPollMs.back();
+    longestFrom = linkedPollMs.size();
     const auto releaseAt = Clock::now() + kHeldAfterTurn;
     while (Clock::now() < releaseAt) {
         Poll();
@@ -943,6 +963,8 @@ int FaultSession::Run()
     const bool relinked = !(died || restarted) || (relinkPolls > 0 && relinkPolls <= kRelinkPolls);
     const bool held = !raised && !overBound && !ghost && relinked && settingsKept && toolsWhole && unmet.empty() &&
                       lostSilently == 0 && openMismatches == 0 && !ghostAfterRelink;
+    const double longestPollMs =
+        longestFrom < linkedPollMs.size() ? *std::max_element(linkedPollMs.begin() + longestFrom, linkedPollMs.end()) : 0.0;
     std::vector<double> pollMs = linkedPollMs;
     std::sort(pollMs.begin(), pollMs.end());
     const double pollMedianMs = pollMs.empty() ? 0.0 : pollMs[pollMs.size() / 2];
@@ -952,7 +974,7 @@ int FaultSession::Run()
                 "jog %lld %lld resume %lld %lld restart_after %d restarted %d slow_ms %d hang_ms %d polls %d "
                 "lost %d first_lost %s open_mismatch %d ghost_relink %d links_opened %d blocked_pct %.0f "
                 "hang_blocked_pct %.0f poll_ms %.0f held_slow_ms %d longest_poll_ms %.0f release_stop_ms %.0f "
-                "quiet_blocked_pct %.0f refresh_ms %.0f link_open_ms %.0f\n",
+                "quiet_blocked_pct %.0f refresh_ms %.0f link_open_ms %.0f turn_poll_ms %.0f\n",
                 static_cast<long long>(options.dieAt), static_cast<long long>(options.stallAt), held ? 1 : 0,
                 static_cast<long long>(callCount), died ? 1 : 0, raised ? 1 : 0, slowestMs, slowestBoundMs,
                 overBound ? overBoundWhat.c_str() : "-", ghost ? 1 : 0, relinkPolls,
@@ -964,8 +986,8 @@ int FaultSession::Run()
                 restarted ? 1 : 0, options.slowMs, hangMs, polls, lostSilently,
                 firstLost.empty() ? "-" : firstLost.c_str(), openMismatches, ghostAfterRelink ? 1 : 0, linksOpened,
                 100.0 * BlockedShare(kBlockedWindowSeconds), 100.0 * hangBlocked, pollMedianMs, options.heldJogSlowMs,
-                pollMs.empty() ? 0.0 : pollMs.back(), releaseStopMs, 100.0 * QuietBlockedShare(kBlockedWindowSeconds),
-                refreshMs, linkOpenMs);
+                longestPollMs, releaseStopMs, 100.0 * QuietBlockedShare(kBlockedWindowSeconds),
+                refreshMs, linkOpenMs, turnPollMs);
     std::fflush(stdout);
     return held ? 0 : 1;
 }
