@@ -30,7 +30,7 @@ void UiSeam::Yield()
 
 uint64_t UiSeam::NowMs()
 {
-#if defined(CLOCK_MONOTONIC_COARSE)
+#if defined(__linux__)
     // The poll reads the clock several times a cycle and asks no more than
     // milliseconds: the kernel's tick clock answers without stalling the
     // processor, as the steady clock's time-stamp read does.
