@@ -1,8 +1,9 @@
+#include "controller/state_monitor.h"
+
 #include <hostcore/parts.h>
 
 #include "controller/cnc_vocabulary.h"
 #include "plugin/host_text.h"
-#include "plugin/korvex.h"
 
 namespace {
 // The controller's state texts have no stated size; one longer than this is
@@ -31,48 +32,73 @@ StateCategory CategoryOfState(int32_t state)
 }
 }  // namespace
 
-void Korvex::UpdateState()
+void ReadState(MonitorState& monitor, const CncApi& cnc)
 {
-    const CncApi* cnc = Cnc();
-    if (!cnc)
+    const int32_t state = cnc.CncGetState();
+    if (state == monitor.lastState) {
+        monitor.reading = StateRead::None;
         return;
-    const int32_t state = cnc->CncGetState();
-    if (state == monitor.lastState)
+    }
+    if (monitor.reading != StateRead::None && state == monitor.newState)
         return;
-    monitor.lastState = state;
-    // The messages below are host requests, and the host may poll inside
-    // them. A poll that records a newer state applies that state itself, and
-    // this run then leaves everything to it; the controller is asked again.
-    const uint32_t record = ++monitor.stateRecords;
+    monitor.newState = state;
+    monitor.prompts = false;
+    monitor.reading = ShowsStateText(state)            ? StateRead::Text
+                      : CncState::IsInterrupted(state) ? StateRead::Pause
+                                                       : StateRead::Done;
+}
 
-    if (ShowsStateText(state)) {
-        ShowMessage(FromControllerText(cnc->CncGetStateText(state), kStateTextLimit));
-        if (record != monitor.stateRecords)
-            return;
+bool ReadStateDetail(MonitorState& monitor, const CncApi& cnc)
+{
+    switch (monitor.reading) {
+    case StateRead::Text:
+        // Taken at once: the text belongs to the controller's library.
+        monitor.stateText = FromControllerText(cnc.CncGetStateText(monitor.newState), kStateTextLimit);
+        monitor.reading = StateRead::Done;
+        return true;
+    case StateRead::Pause:
+        monitor.toolChange = cnc.CncGetPauseStatus()->toolChange != 0;
+        monitor.reading = monitor.stateCategory != CategoryInterrupted && monitor.toolChange ? StateRead::ToolNumber
+                                                                                              : StateRead::Done;
+        return true;
+    case StateRead::ToolNumber:
+        monitor.toolNumber = cnc.CncGetCurrentToolNumber();
+        monitor.prompts = true;
+        monitor.reading = StateRead::Done;
+        return true;
+    case StateRead::None:
+    case StateRead::Done:
+        break;
+    }
+    return false;
+}
+
+void Korvex::ApplyState()
+{
+    if (monitor.reading != StateRead::Done)
+        return;
+    monitor.reading = StateRead::None;
+    const int32_t state = monitor.newState;
+    monitor.lastState = state;
+
+    if (ShowsStateText(state))
+        ShowMessage(monitor.stateText);
+    if (monitor.prompts) {
+        const int32_t number = monitor.toolNumber;
+        // The host's own tool names it best; the controller's record is
+        // the fallback, and past the table there is no name at all.
+        wxString name;
+        if (ToolBase* tool = Parts::Get().GetTools().GetTool(number))
+            name = tool->name;
+        else if (number >= 0 && number < kCncToolCount)
+            name = FromControllerText(toolSync.toolCache[number].description, kToolDescriptionSize);
+        ShowMessage(wxString::Format(wxS("Load tool %i: %s"), number, name));
     }
 
     const StateCategory category = CategoryOfState(state);
-    if (CncState::IsInterrupted(state) && (cnc = Cnc())) {
-        const bool toolChange = cnc->CncGetPauseStatus()->toolChange != 0;
-        if (monitor.stateCategory != CategoryInterrupted && toolChange) {
-            const int32_t number = cnc->CncGetCurrentToolNumber();
-            // The host's own tool names it best; the controller's record is
-            // the fallback, and past the table there is no name at all.
-            wxString name;
-            if (ToolBase* tool = Parts::Get().GetTools().GetTool(number))
-                name = tool->name;
-            else if (number >= 0 && number < kCncToolCount)
-                name = FromControllerText(toolSync.toolCache[number].description, kToolDescriptionSize);
-            ShowMessage(wxString::Format(wxS("Load tool %i: %s"), number, name));
-            if (record != monitor.stateRecords)
-                return;
-        }
-    }
-
     if (category == monitor.stateCategory)
         return;
     monitor.stateCategory = category;
-
     for (int32_t index = 0; index < registry.controlCount; ++index) {
         ControlSlot& slot = registry.controls[index];
         const bool enable = IsEnabledIn(slot.kind, category);
@@ -83,9 +109,5 @@ void Korvex::UpdateState()
         // it inside the notification before.
         if (KTPluginBase* host = Host())
             host->Notify(enable ? NotifyEnable : NotifyDisable, index);
-        // A poll nested in that notification that applied another category
-        // has gone through every control itself.
-        if (monitor.stateCategory != category)
-            return;
     }
 }

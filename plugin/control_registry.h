@@ -35,6 +35,8 @@ public:
         const int16_t* first = Find(code);
         return first ? *first : -1;
     }
+    // The same for a code of the plug-in's own table, which needs no range test.
+    int32_t FirstOfKnown(int32_t code) const { return firstByCode[code]; }
     // The next slot with the same code after `slot`, or -1.
     int32_t Next(int32_t slot) const { return next[slot]; }
 

@@ -1,6 +1,6 @@
 // The bridge between the CAM host and the controller: one object for the whole
 // loaded library, its state in one group per subsystem (settings, registry, binding,
-// link, display, state monitor, jog, tool sync, safety move, stops), each field noting the
+// link, display, state monitor, jog, tool sync, safety move, poll, stops), each field noting the
 // operations that write it. Its operations are implemented by subsystem, each in its own folder.
 #pragma once
 
@@ -10,6 +10,7 @@
 
 #include "controller/cnc_api.h"
 #include "controller/cnc_vocabulary.h"
+#include "controller/poll_cycle.h"
 #include "controller/process_list.h"
 #include "controller/raw_codes_text.h"
 #include "job/job_heights.h"
@@ -42,6 +43,18 @@ struct RegistryState {
     {
         for (int32_t index = controlIndex.First(code); index >= 0; index = controlIndex.Next(index))
             controls[index].lastValue = kUnknownValue;
+    }
+
+    // Whether every control registered under `code`, one of the plug-in's own,
+    // shows `value` already, so that pushing it would send nothing; NaN always
+    // counts as new.
+    bool Shows(int32_t code, double value) const
+    {
+        for (int32_t index = controlIndex.FirstOfKnown(code); index >= 0; index = controlIndex.Next(index)) {
+            if (!(value == controls[index].lastValue))
+                return false;
+        }
+        return true;
     }
 };
 
@@ -83,12 +96,22 @@ struct DisplayedState {
     int32_t lastLine = -1;  // program line last reported to the host; -1 none
 };
 
-// What the state monitor saw and applied last; UpdateState alone writes it.
+// The reads a new state needs before the monitor applies it, one after another.
+enum class StateRead : uint8_t { None, Text, Pause, ToolNumber, Done };
+
+// What the state monitor saw and applied last, and the reads of a new state
+// not yet applied; the poll's ReadState and ApplyState alone write it.
 struct MonitorState {
-    int32_t lastState = CncState::AssumedAtStart;  // controller state seen last
+    int32_t lastState = CncState::AssumedAtStart;  // controller state applied last
     StateCategory stateCategory = CategoryNone;    // category last applied to the controls
-    // Counts the states recorded: a monitor run tells that a poll nested in its requests recorded a newer one.
-    uint32_t stateRecords = 0;
+    // A state that differs from `lastState`, and its reads so far: its text,
+    // whether it stopped for a tool change, the tool to load.
+    int32_t newState = CncState::AssumedAtStart;
+    StateRead reading = StateRead::None;  // the next read; Done once it can be applied
+    wxString stateText;
+    bool toolChange = false;
+    bool prompts = false;  // the tool number was read: the load prompt is shown
+    int32_t toolNumber = 0;
 };
 
 // Who opens a link, and so how. The polls keep to the back-off and tell the
@@ -130,8 +153,18 @@ struct ToolSyncState {
     // The records are byte-packed; aligned to four bytes, their 32-bit words
     // (which the tool push and monitor compare) stay aligned wherever the
     // group lies in the object.
-    alignas(4) CncToolRecord toolCache[kCncToolCount] = {};  // OpenLink, SyncTools, MonitorTools: the tool table
-    int32_t toolMonitorIndex = 0;  // MonitorTools: the position in the host's tool list it looked at last
+    alignas(4) CncToolRecord toolCache[kCncToolCount] = {};  // OpenLink, SyncTools, ApplyMonitoredTool: the tool table
+    int32_t toolMonitorIndex = 0;  // ApplyMonitoredTool: the position in the host's tool list it looked at last
+    // The tool monitor's read in the poll under way: the position it looks
+    // at next, the tool number there (-1: nothing to read), the record read
+    // and the cache entry it is compared with.
+    struct MonitorRead {
+        bool looked = false;  // the monitor ran: the position counts as looked at when the poll shows it
+        int32_t position = 0;
+        int32_t number = -1;
+        CncToolRecord fresh = {};
+        CncToolRecord known = {};
+    } monitorRead;
 };
 static_assert(alignof(ToolSyncState) >= alignof(int32_t), "the tool cache's 32-bit words stay aligned");
 
@@ -235,8 +268,9 @@ public:
     // that the stop goes out once more; else the machinist is told when the link
     // could not be confirmed.
     bool ReopenAfterStop(LinkOpener opener);
-    void Poll();         // [host]
-    void UpdateState();  // [host]
+    // [host] Reads the controller within the poll's budget, asks whether the
+    // link still stands and only then shows what it read.
+    void Poll();
 
     // Machine commands.
     void OnCommand(int32_t code, double value);  // [host]
@@ -252,7 +286,6 @@ public:
 
     // Tool table synchronisation.
     void SyncTools();  // [host] while a link's tool table is still being read, only says so
-    void MonitorTools();
 
     // Job transfer.
     bool OnPostBegin(intptr_t unused, bool flag);         // [host]
@@ -272,8 +305,14 @@ public:
     ToolSyncState toolSync;
     SafetyMoveState safetyMove;
     StopState stops;
+    PollState poll;
 
 private:
+    // The poll's reads from `from` to `to` (CycleAt positions) shown, with the
+    // settings and a new state, while the link of `session` stands. [host]
+    void ShowCycle(int32_t from, int32_t to, uint32_t session);
+    void PushRead(int32_t at);  // [host] the values of one position of the cycle
+    void ApplyState();  // [host] a new state whose reads are all made
     // [host] Tells the host the new value of one slot; NaN always counts as new.
     void PushValue(int32_t index, double value);
     KTPluginBase* Host() const { return pluginBase; }

@@ -1,7 +1,8 @@
 // The places where the plug-in hands control back to the host's user
 // interface: a modal message box, a short sleep and the host's yield, and the
-// clock that paces link attempts. The product uses wxWidgets and the steady
-// clock; tests put their own in.
+// clock that paces link attempts and times the poll. The product uses
+// wxWidgets and the steady clock (on Linux the kernel's tick clock); tests put
+// their own in.
 #pragma once
 
 #include <cstdint>

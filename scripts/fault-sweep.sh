@@ -4,8 +4,10 @@
 # its C calls and its P polls, then once for every k in 1..C with the
 # controller dying at call k, once for every 10th k with call k answered 2 s
 # late, once for every 10th poll with both processes restarted after it,
-# once each with every call answered 20 and 100 ms late, and once each with
-# the server hanging 10 s before the first link and while linked. Each run
+# once each with every call answered 20, 100 and 400 ms late, once each with
+# the server hanging 10 s before the first link and while linked, and a
+# short session of a jog held while every call turns 20, 100 and 400 ms
+# slow. Each run
 # has a folder, a port and a process list of its own, so the runs go side by
 # side. Prints the table of each sweep and every run that broke an invariant;
 # exits 1 when one did.
@@ -13,8 +15,8 @@
 # --sample runs the test command's fixed share instead: deaths at the first
 # and last k, at every k of the tool push and of the safety move and at an
 # even spread of the rest, stalls at every 10th k of the jogs, and the
-# restarts; no slow calls and no hangs. The build comes from $BUILD_DIR, else
-# build/.
+# restarts, and the held jog turning 100 ms slow; no slow calls and no
+# hangs. The build comes from $BUILD_DIR, else build/.
 # --win32 runs the Win32 session (from $WIN32_BUILD_DIR, else build-win32/)
 # under Wine against the Win32 simulator, each run in a Wine prefix of its
 # own: deaths at the first and last k and at 20 k spread over the session,
@@ -84,7 +86,8 @@ one() {
     die) fault=(--die-at "$k") ;;
     stall) fault=(--stall-at "$k" 2000) ;;
     restart) fault=(--restart-after-poll "$k") ;;
-    slow) fault=(--slow-calls "$k"); limit=900 ;;
+    slow) fault=(--slow-calls "$k"); limit=1800 ;;
+    held) fault=(--held-jog-slow "$k"); limit=300 ;;
     hang-before) fault=(--hang-before-link "$k"); limit=240 ;;
     hang-while) fault=(--hang-while-linked "$k"); limit=240 ;;
   esac
@@ -141,23 +144,29 @@ if ((sample)); then
   fi
   slows=""
   hangs=""
+  helds="100"
+  ((win32)) && helds=""
 else
   deaths=$(seq 1 "$calls")
   stalls=$(seq 10 10 "$calls")
   stallsTitle="call k answered 2000 ms late, every 10th k"
-  slows="20 100"
+  slows="20 100 400"
   hangs=10000
+  helds="20 100 400"
 fi
 
 # Prints the table of one sweep from its run lines; false when a run failed.
-# The last column is the relink's polls, or with MORE "poll" the length of
-# the linked poll.
+# The last column is the relink's polls, or with MORE "poll" the linked
+# poll's median and longest and the time a link took to open; with MORE
+# "held" the table has the figures of a held jog turning slow.
 table() {
   local title=$1 results=$2 more=${3:-relink}
   echo
   echo "$title"
   awk -v calls="$calls" -v more="$more" '
     function value(name,   i) { for (i = 1; i < NF; ++i) if ($i == name) return $(i + 1); return "" }
+    # The largest value of NAME over the runs, kept in most[NAME]; returns this run'"'"'s.
+    function keepMost(name,   v) { v = value(name) + 0; if (v > most[name]) most[name] = v; return v }
     {
       ++runs
       status = $4
@@ -165,14 +174,16 @@ table() {
       else if (status >= 128 || value("run") == "") ++crashes
       if (value("ghost") == 1 || value("ghost_relink") == 1) ++ghosts
       lost += value("lost")
-      slow = value("slowest_ms") + 0
-      if (slow > slowest) slowest = slow
-      blocked = value("blocked_pct") + 0
-      if (blocked > blockedMost) blockedMost = blocked
-      hang = value("hang_blocked_pct") + 0
-      if (hang > hangMost) hangMost = hang
-      poll = value("poll_ms") + 0
-      if (poll > pollMost) pollMost = poll
+      keepMost("slowest_ms")
+      keepMost("blocked_pct")
+      keepMost("hang_blocked_pct")
+      keepMost("poll_ms")
+      keepMost("longest_poll_ms")
+      keepMost("release_stop_ms")
+      keepMost("quiet_blocked_pct")
+      keepMost("refresh_ms")
+      keepMost("link_open_ms")
+      keepMost("turn_poll_ms")
       if (value("died") == 1 || value("restarted") == 1) {
         polls = value("relink_polls") + 0
         if (polls < 0 || (relink >= 0 && polls > relink)) relink = polls
@@ -180,15 +191,24 @@ table() {
       }
     }
     END {
-      last = more == "poll" ? "linked poll" : "relink polls, at most"
-      print "| C | runs survived | crashes | ghost jogs | commands lost silently | slowest host call | UI blocked, worst 10 s | " last " |"
-      print "|---|---|---|---|---|---|---|---|"
-      if (more == "poll") cell = sprintf("%d ms", pollMost)
-      else if (!died) cell = "(no restart)"
-      else cell = relink < 0 ? "never" : relink
-      printf "| %d | %d of %d | %d | %d | %d | %d ms | %d %% | %s |\n", calls, survived, runs, crashes, ghosts, lost, \
-        slowest, blockedMost, cell
-      if (hangMost > 0) printf "UI blocked during the hang itself: %d %% at most\n", hangMost
+      stood = sprintf("%d ms", most["release_stop_ms"])
+      if (more == "held") {
+        print "| runs survived | crashes | ghost jogs | commands lost silently | the poll the calls turned slow in | longest poll after it | release to stop | UI blocked, worst 10 s without a command or a link opening | every value refreshed once | link opened in |"
+        print "|---|---|---|---|---|---|---|---|---|---|"
+        printf "| %d of %d | %d | %d | %d | %d ms | %d ms | %s | %d %% | %.1f s | %d ms |\n", survived, runs, crashes, ghosts, \
+          lost, most["turn_poll_ms"], most["longest_poll_ms"], stood, most["quiet_blocked_pct"], most["refresh_ms"] / 1000, \
+          most["link_open_ms"]
+      } else {
+        last = more == "poll" ? "linked poll, median | longest poll | link opened in" : "relink polls, at most"
+        print "| C | runs survived | crashes | ghost jogs | commands lost silently | release to stop | slowest host call | UI blocked, worst 10 s | " last " |"
+        print "|---|---|---|---|---|---|---|---|" (more == "poll" ? "---|---|---|" : "---|")
+        if (more == "poll") cell = sprintf("%d ms | %d ms | %d ms", most["poll_ms"], most["longest_poll_ms"], most["link_open_ms"])
+        else if (!died) cell = "(no restart)"
+        else cell = relink < 0 ? "never" : relink
+        printf "| %d | %d of %d | %d | %d | %d | %s | %d ms | %d %% | %s |\n", calls, survived, runs, crashes, ghosts, lost, \
+          stood, most["slowest_ms"], most["blocked_pct"], cell
+      }
+      if (most["hang_blocked_pct"] > 0) printf "UI blocked during the hang itself: %d %% at most\n", most["hang_blocked_pct"]
     }' "$results"
   if awk '$4 != 0 { found = 1 } END { exit !found }' "$results"; then
     echo
@@ -203,6 +223,7 @@ table() {
 # the end: slow calls, hangs, then the rest.
 {
   for ms in $slows; do echo "slow $ms"; done
+  for ms in $helds; do echo "held $ms"; done
   for ms in $hangs; do echo "hang-before $ms"; echo "hang-while $ms"; done
   for k in $restarts; do echo "restart $k"; done
   for k in $deaths; do echo "die $k"; done
@@ -222,6 +243,9 @@ table "$stallsTitle:" "$(of stall)" || held=1
 table "$restartsTitle:" "$(of restart)" || held=1
 for ms in $slows; do
   table "every call answered $ms ms late:" "$(of slow "$ms")" poll || held=1
+done
+for ms in $helds; do
+  table "a jog held while every call turns $ms ms slow:" "$(of held "$ms")" held || held=1
 done
 for ms in $hangs; do
   table "server hangs $ms ms before the first link:" "$(of hang-before "$ms")" || held=1

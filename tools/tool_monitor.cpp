@@ -1,43 +1,71 @@
+#include "tools/tool_monitor.h"
+
 #include <cstdint>
 #include <cstring>
 
 #include <hostcore/parts.h>
 
 #include "plugin/host_tools.h"
-#include "plugin/korvex.h"
 #include "tools/tool_record.h"
 
 namespace {
 // Marked on the host's parts after a diameter came back from the controller.
 constexpr int kToolGeometryDirty = 0x202;
-}  // namespace
 
-void Korvex::MonitorTools()
+// The round tool at `position` of the host's list, if it is still one with a table number.
+RoundTool* RoundToolAt(int32_t position)
 {
     const GrowArrayNoNew<ToolBase>& list = Parts::Get().GetTools().List();
-    const int32_t count = list.Count();
-    // One position per poll, walking the list round; a list that shrank
+    if (position < 0 || position >= list.Count())
+        return nullptr;
+    RoundTool* tool = AsRoundTool(list[position]);
+    return tool && IsSyncedToolNumber(tool->number) ? tool : nullptr;
+}
+
+bool SameRecord(const CncToolRecord& a, const CncToolRecord& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+}  // namespace
+
+bool LookAtNextTool(ToolSyncState& tools)
+{
+    ToolSyncState::MonitorRead& read = tools.monitorRead;
+    const int32_t count = Parts::Get().GetTools().List().Count();
+    // One position per cycle, walking the list round; a list that shrank
     // starts again from its head.
-    if (static_cast<uint32_t>(toolSync.toolMonitorIndex + 1) >= static_cast<uint32_t>(count))
-        toolSync.toolMonitorIndex = 0;
-    else
-        ++toolSync.toolMonitorIndex;
-    if (count == 0)
+    const int32_t index = tools.toolMonitorIndex;
+    read.looked = true;
+    read.position = static_cast<uint32_t>(index + 1) >= static_cast<uint32_t>(count) ? 0 : index + 1;
+    const RoundTool* tool = count == 0 ? nullptr : RoundToolAt(read.position);
+    read.number = tool ? tool->number : -1;
+    return tool != nullptr;
+}
+
+void ReadMonitoredTool(ToolSyncState& tools, const CncApi& cnc)
+{
+    ToolSyncState::MonitorRead& read = tools.monitorRead;
+    read.fresh = cnc.CncGetToolData(read.number);
+    read.known = tools.toolCache[read.number];
+}
+
+void ApplyMonitoredTool(ToolSyncState& tools)
+{
+    ToolSyncState::MonitorRead& read = tools.monitorRead;
+    if (!read.looked)
+        return;
+    read.looked = false;
+    tools.toolMonitorIndex = read.position;
+    if (read.number < 0)
+        return;
+    // What the host ran since the read may have pushed this tool or changed
+    // the host's list: the record read then no longer says what changed.
+    RoundTool* tool = RoundToolAt(read.position);
+    CncToolRecord& known = tools.toolCache[read.number];
+    if (!tool || tool->number != read.number || !SameRecord(known, read.known) || SameRecord(read.fresh, known))
         return;
 
-    RoundTool* tool = AsRoundTool(list[toolSync.toolMonitorIndex]);
-    if (!tool || !IsSyncedToolNumber(tool->number))
-        return;
-    const int32_t number = tool->number;
-    const CncApi* cnc = Cnc();
-    if (!cnc)
-        return;
-
-    const CncToolRecord fresh = cnc->CncGetToolData(number);
-    CncToolRecord& known = toolSync.toolCache[number];
-    if (std::memcmp(&fresh, &known, sizeof fresh) == 0)
-        return;
-
+    const CncToolRecord& fresh = read.fresh;
     if (fresh.length != known.length) {
         if (RotaryTool* rotary = AsRotaryTool(tool))
             rotary->length.SetFromFloat(fresh.length);

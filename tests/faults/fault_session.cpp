@@ -4,7 +4,7 @@
 // optionally with one fault ordered in the controller:
 //   fault_session --simctl PATH --work DIR [--die-at K | --stall-at K MS |
 //     --restart-after-poll N | --slow-calls MS | --hang-before-link MS |
-//     --hang-while-linked MS]
+//     --hang-while-linked MS | --held-jog-slow MS]
 // The session links, resets and enables, homes, posts a job (which loads it
 // and pushes the tools), starts, pauses, jogs away by tracking and by a step,
 // starts again through the confirmed safety move, has a tool edited in the
@@ -14,7 +14,9 @@
 // kills both processes between two polls and starts them again; slow calls
 // answer every call late; a hang holds every call for a while, before the
 // first link or once linked, and the session polls meanwhile as the host's
-// timer does.
+// timer does. A held jog turning slow is a short session of its own: link,
+// home, hold a jog, have every call turn slow while the host's timer polls,
+// let go, and poll on.
 //
 // Besides the sweep's older checks, it keeps for every host call: a command
 // that calls the controller either reaches it (a command request arrives at
@@ -22,7 +24,9 @@
 // with the plug-in counting the link open while the server holds no link of
 // the library's; once a link has been opened again, no axis jogs unless the
 // session holds its button. It measures the share of wall time spent in host
-// calls over the worst 10 s, and over a hang's own span.
+// calls over the worst 10 s, over a hang's own span and over the worst 10 s
+// in which no command runs and no link opens; the time from a jog's release
+// to the axis standing; the longest poll and the time a link took to open.
 //
 // It prints one line of figures and verdicts for the sweep to read, and for
 // a run without a fault where the tool push and the safety move lie among
@@ -114,6 +118,7 @@ struct Options {
     int slowMs = 0;
     int hangBeforeLinkMs = 0;
     int hangWhileLinkedMs = 0;
+    int heldJogSlowMs = 0;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options)
@@ -138,6 +143,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.hangBeforeLinkMs = std::atoi(argv[++i]);
         else if (word == "--hang-while-linked" && more)
             options.hangWhileLinkedMs = std::atoi(argv[++i]);
+        else if (word == "--held-jog-slow" && more)
+            options.heldJogSlowMs = std::atoi(argv[++i]);
         else
             return false;
     }
@@ -175,6 +182,50 @@ const HostTool kHostTools[] = {
     {1, "Flat end mill 6 mm", 6.0, -1.0},
     {2, "Ball nose 3 mm", 3.0, 25.0},
     {3, "Drill 2.5 mm", 2.5, 40.0},
+};
+
+// Times the moment the simulated axes stand after a jog's release, on a
+// control link of its own, while the session is inside the plug-in.
+class StandWatch {
+public:
+    StandWatch(const std::string& simctl, const std::string& dir) : view(simctl, dir) {}
+    ~StandWatch()
+    {
+        if (watcher.joinable())
+            watcher.join();
+    }
+    void Start(Clock::time_point released)
+    {
+        watcher = std::thread([this, released] {
+            if (!view.Attach())
+                return;
+            const auto deadline = released + std::chrono::seconds(30);
+            while (Clock::now() < deadline) {
+                const MachineView now = view.View();
+                // A controller that went away gives no figure.
+                if (!now.read)
+                    return;
+                if (now.state != 16 && now.state != 17) {
+                    stoodMs = std::chrono::duration<double, std::milli>(Clock::now() - released).count();
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    // The time from the release to the axes standing; -1 when the controller
+    // could not be watched, or went away.
+    double Wait()
+    {
+        if (watcher.joinable())
+            watcher.join();
+        return stoodMs;
+    }
+
+private:
+    SimController view;
+    std::thread watcher;
+    double stoodMs = -1.0;
 };
 
 class SessionApp : public wxApp {
@@ -223,6 +274,8 @@ private:
     // As a user waits before pressing a control: polls as the host does
     // while the plug-in holds it disabled, up to a relink's polls.
     void UntilEnabled(int32_t code, const char* what);
+    void JobToolsAndMdi();
+    void HeldJogTurningSlow();
     void AfterDeath();
     void Restart();
     void HangWhileLinked();
@@ -233,10 +286,12 @@ private:
     // `seconds`, and over the window that starts at `from`.
     double BlockedShare(double seconds) const;
     double BlockedShareFrom(Clock::time_point from, double seconds) const;
+    // The same over windows in which no command runs and no link opens.
+    double QuietBlockedShare(double seconds) const;
     bool Faulted() const
     {
         return died || options.stallAt > 0 || restarted || options.slowMs > 0 || options.hangBeforeLinkMs > 0 ||
-               options.hangWhileLinkedMs > 0;
+               options.hangWhileLinkedMs > 0 || options.heldJogSlowMs > 0;
     }
 
     void Expect(bool held, const char* what);
@@ -277,6 +332,20 @@ private:
     bool serverLinkLost = false;
     bool relinkedAtServer = false;
     std::vector<std::pair<Clock::time_point, Clock::time_point>> calls;
+    // Per host call: a poll that opened no link (no command, no link opening).
+    std::vector<bool> quiet;
+    // The linked polls: when each began and ended, and the calls it made.
+    struct PollRecord {
+        Clock::time_point start, end;
+        int64_t made;
+    };
+    std::vector<PollRecord> linkedPolls;
+    double linkOpenMs = 0.0;
+    double releaseStopMs = -1.0;
+    double refreshMs = 0.0;
+    double turnPollMs = 0.0;  // the poll in which the calls turned slow
+    size_t longestFrom = 0;   // the first linked poll the longest is taken from
+    bool monitorSaw = false;
     Clock::time_point hangStart;
     int hangMs = 0;
     std::vector<double> linkedPollMs;
@@ -313,10 +382,20 @@ void FaultSession::Expect(bool held, const char* what)
 void FaultSession::Poll()
 {
     const bool wasLinked = linked;
+    const int opened = linksOpened;
+    const int64_t callsBefore = controller.Calls();
     const auto start = Clock::now();
     HostCall([this] { plugin->DllOnNotify(2, 0.0); });
-    if (wasLinked && linked)
-        linkedPollMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    const auto end = Clock::now();
+    const double spentMs = std::chrono::duration<double, std::milli>(end - start).count();
+    quiet.back() = linksOpened == opened;
+    if (linksOpened != opened)
+        linkOpenMs = std::max(linkOpenMs, spentMs);
+    if (wasLinked && linked) {
+        linkedPollMs.push_back(spentMs);
+        const int64_t callsAfter = controller.Calls();
+        linkedPolls.push_back({start, end, callsBefore >= 0 && callsAfter >= callsBefore ? callsAfter - callsBefore : 0});
+    }
     // The host goes on with the link as the plug-in counts it: open while
     // the server holds none of the library's is a dead link shown as live.
     if (linked && serverLinks == 0)
@@ -386,6 +465,7 @@ void FaultSession::HostCall(const std::function<void()>& call, const std::string
     }
     const auto end = Clock::now();
     calls.emplace_back(start, end);
+    quiet.push_back(false);
     const double spent = std::chrono::duration<double, std::milli>(end - start).count();
     // A server that ends cuts its control link at once; its process may
     // take a moment longer to leave the process list.
@@ -544,6 +624,29 @@ double FaultSession::BlockedShareFrom(Clock::time_point from, double seconds) co
     return inside / seconds;
 }
 
+double FaultSession::QuietBlockedShare(double seconds) const
+{
+    const auto span = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    // A window that a command or a link's opening overlaps does not count.
+    const auto isQuiet = [&](Clock::time_point from) {
+        for (size_t i = 0; i < calls.size(); ++i) {
+            if (!quiet[i] && calls[i].second > from && calls[i].first < from + span)
+                return false;
+        }
+        return true;
+    };
+    double worst = 0.0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (!quiet[i])
+            continue;
+        for (const Clock::time_point from : {calls[i].first, calls[i].second - span}) {
+            if (from >= calls.front().first && from + span <= calls.back().second && isQuiet(from))
+                worst = std::max(worst, BlockedShareFrom(from, seconds));
+        }
+    }
+    return worst;
+}
+
 double FaultSession::BlockedShare(double seconds) const
 {
     // The worst window starts where a call starts or ends where one ends.
@@ -678,6 +781,137 @@ bool FaultSession::SettingsKept(std::string& differs)
     return true;
 }
 
+// A jog held while every call turns slow: the host's timer polls on, the
+// machinist lets go at a moment of their own and the host takes the release
+// as soon as the poll under way returns; then the timer polls on with the
+// calls still slow.
+void FaultSession::HeldJogTurningSlow()
+{
+    constexpr auto kHeldAfterTurn = std::chrono::seconds(3);
+    constexpr double kPolledAfterRelease = 12.0;
+    // The reads of a whole cycle: an idle linked poll's calls but the state
+    // read and the link question.
+    const int64_t before = controller.Calls();
+    Poll();
+    const int64_t cycleReads = controller.Calls() - before - 2;
+    Command(kJogYPlus, 1.0);
+    PollLikeTheHost(0.5, false);
+    // The calls turn slow in the middle of a poll, after its state read: the
+    // order goes out on a control link of its own as soon as the poll's
+    // first call has reached the server.
+    bool ordered = false;
+    std::thread turn([&] {
+        SimController side(options.simctl, controller.Dir());
+        if (!side.Attach())
+            return;
+        const int64_t from = side.Calls();
+        while (side.Calls() == from) {
+        }
+        ordered = side.Order("slow-calls " + std::to_string(options.heldJogSlowMs));
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Poll();
+    turn.join();
+    if (!ordered) {
+        unmet.push_back("slow-not-ordered");
+        return;
+    }
+    turnPollMs = linkedPollMs.empty() ? 0.0 : linkedPollMs.back();
+    longestFrom = linkedPollMs.size();
+    const auto releaseAt = Clock::now() + kHeldAfterTurn;
+    while (Clock::now() < releaseAt) {
+        Poll();
+        std::this_thread::sleep_until(std::min(Clock::now() + kHostPollGap, releaseAt));
+    }
+    StandWatch watch(options.simctl, controller.Dir());
+    watch.Start(releaseAt);
+    Command(kJogYPlus, 0.0);
+    releaseStopMs = watch.Wait();
+
+    // Every value refreshed once: a whole cycle's reads at the rate the
+    // polls read them, from the first poll after the release on.
+    const size_t firstAfter = linkedPolls.size();
+    PollLikeTheHost(kPolledAfterRelease, false);
+    int64_t reads = 0;
+    for (size_t i = firstAfter; i < linkedPolls.size(); ++i)
+        reads += std::max<int64_t>(linkedPolls[i].made - 2, 0);
+    if (reads > 0 && linkedPolls.size() > firstAfter) {
+        const double spanMs =
+            std::chrono::duration<double, std::milli>(linkedPolls.back().end - linkedPolls[firstAfter].start).count();
+        refreshMs = static_cast<double>(cycleReads) * spanMs / static_cast<double>(reads);
+    }
+    controller.Order("slow-calls 0");
+    Polls(2);
+}
+
+// The job: posted (which loads it and pushes the tools), started, paused,
+// jogged away from, started again through the safety move; a tool edited in
+// the controller for the monitor; an MDI line; stop.
+void FaultSession::JobToolsAndMdi()
+{
+    // The job: posted, loaded, tools pushed, started and paused on its way.
+    UntilEnabled(CodeEnabledWhenIdleFirst, "post-enabled");
+    postFrom = controller.Calls();
+    Post();
+    postTo = controller.Calls();
+    Poll();
+    Command(CodeStart);
+    Expect(WaitFor([](const MachineView& v) { return v.state == 6 && v.machine[0] >= 3.0; }), "job-running");
+    Poll();
+    Command(CodePause);
+    Expect(WaitForState(12), "paused");
+    Poll();
+
+    // Away from the interruption: a held tracking jog, then one step.
+    UntilEnabled(kJogYPlus, "jog-enabled");
+    jogFrom = controller.Calls();
+    Command(kJogYPlus, 1.0);
+    Poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    StandWatch watch(options.simctl, controller.Dir());
+    watch.Start(Clock::now());
+    Command(kJogYPlus, 0.0);
+    Expect(WaitForState(12), "tracking-jog-ended");
+    releaseStopMs = watch.Wait();
+    Poll();
+    UntilEnabled(kJogZPlus, "step-enabled");
+    Command(CodeStepJog, 1.0);
+    Command(kJogZPlus, 1.0);
+    Command(kJogZPlus, 0.0);
+    Expect(WaitForState(12), "step-ended");
+    Command(CodeStepJog, 0.0);
+    jogTo = controller.Calls();
+    Poll();
+
+    // Start again: back to the interruption through the safety move.
+    UntilEnabled(CodeStart, "resume-enabled");
+    answerer->Arm(kSafetyMoveTitle, DialogAnswerer::Answer::Ok);
+    resumeFrom = controller.Calls();
+    Command(CodeStart);
+    resumeTo = controller.Calls();
+    Expect(answerer->Seen().size() == 1, "safety-move-confirmed");
+    Expect(WaitFor([](const MachineView& v) { return v.state == 6 || v.state == 2; }, 2.0), "resumed");
+    Poll();
+
+    // The controller's tool editor changes a tool; the monitor brings it home.
+    controller.Order("tool " + std::to_string(kEditedTool) + " " + std::to_string(kEditedDiameter) + " " +
+                     std::to_string(kEditedLength));
+    Polls(static_cast<int>(sizeof kHostTools / sizeof kHostTools[0]));
+    const RoundTool* edited = static_cast<const RoundTool*>(Parts::Get().GetTools().GetTool(kEditedTool));
+    monitorSaw = edited && edited->diameter.GetFloat(true) == kEditedDiameter;
+    Expect(monitorSaw, "monitor-saw-edit");
+
+    Expect(WaitForState(2, 8.0), "job-ended");
+    Poll();
+    UntilEnabled(CodeEnabledUnlessRunning, "mdi-enabled");
+    Mdi("G0 X2 Y2");
+    Expect(WaitForState(2), "mdi-ended");
+    Expect(controller.View().machine[0] == 2.0, "mdi-moved");
+    Poll();
+    Command(CodeStop);
+    Poll();
+}
+
 int FaultSession::Run()
 {
     if (!controller.Start())
@@ -749,64 +983,10 @@ int FaultSession::Run()
     if (options.hangWhileLinkedMs > 0)
         HangWhileLinked();
 
-    // The job: posted, loaded, tools pushed, started and paused on its way.
-    UntilEnabled(CodeEnabledWhenIdleFirst, "post-enabled");
-    postFrom = controller.Calls();
-    Post();
-    postTo = controller.Calls();
-    Poll();
-    Command(CodeStart);
-    Expect(WaitFor([](const MachineView& v) { return v.state == 6 && v.machine[0] >= 3.0; }), "job-running");
-    Poll();
-    Command(CodePause);
-    Expect(WaitForState(12), "paused");
-    Poll();
-
-    // Away from the interruption: a held tracking jog, then one step.
-    UntilEnabled(kJogYPlus, "jog-enabled");
-    jogFrom = controller.Calls();
-    Command(kJogYPlus, 1.0);
-    Poll();
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    Command(kJogYPlus, 0.0);
-    Expect(WaitForState(12), "tracking-jog-ended");
-    Poll();
-    UntilEnabled(kJogZPlus, "step-enabled");
-    Command(CodeStepJog, 1.0);
-    Command(kJogZPlus, 1.0);
-    Command(kJogZPlus, 0.0);
-    Expect(WaitForState(12), "step-ended");
-    Command(CodeStepJog, 0.0);
-    jogTo = controller.Calls();
-    Poll();
-
-    // Start again: back to the interruption through the safety move.
-    UntilEnabled(CodeStart, "resume-enabled");
-    answerer->Arm(kSafetyMoveTitle, DialogAnswerer::Answer::Ok);
-    resumeFrom = controller.Calls();
-    Command(CodeStart);
-    resumeTo = controller.Calls();
-    Expect(answerer->Seen().size() == 1, "safety-move-confirmed");
-    Expect(WaitFor([](const MachineView& v) { return v.state == 6 || v.state == 2; }, 2.0), "resumed");
-    Poll();
-
-    // The controller's tool editor changes a tool; the monitor brings it home.
-    controller.Order("tool " + std::to_string(kEditedTool) + " " + std::to_string(kEditedDiameter) + " " +
-                     std::to_string(kEditedLength));
-    Polls(static_cast<int>(sizeof kHostTools / sizeof kHostTools[0]));
-    const RoundTool* edited = static_cast<const RoundTool*>(Parts::Get().GetTools().GetTool(kEditedTool));
-    const bool monitorSaw = edited && edited->diameter.GetFloat(true) == kEditedDiameter;
-    Expect(monitorSaw, "monitor-saw-edit");
-
-    Expect(WaitForState(2, 8.0), "job-ended");
-    Poll();
-    UntilEnabled(CodeEnabledUnlessRunning, "mdi-enabled");
-    Mdi("G0 X2 Y2");
-    Expect(WaitForState(2), "mdi-ended");
-    Expect(controller.View().machine[0] == 2.0, "mdi-moved");
-    Poll();
-    Command(CodeStop);
-    Poll();
+    if (options.heldJogSlowMs > 0)
+        HeldJogTurningSlow();
+    else
+        JobToolsAndMdi();
 
     const bool ghost = Ghost();
     const int64_t callCount = controller.Calls();
@@ -827,6 +1007,8 @@ int FaultSession::Run()
     const bool relinked = !(died || restarted) || (relinkPolls > 0 && relinkPolls <= kRelinkPolls);
     const bool held = !raised && !overBound && !ghost && relinked && settingsKept && toolsWhole && unmet.empty() &&
                       lostSilently == 0 && openMismatches == 0 && !ghostAfterRelink;
+    const double longestPollMs =
+        longestFrom < linkedPollMs.size() ? *std::max_element(linkedPollMs.begin() + longestFrom, linkedPollMs.end()) : 0.0;
     std::vector<double> pollMs = linkedPollMs;
     std::sort(pollMs.begin(), pollMs.end());
     const double pollMedianMs = pollMs.empty() ? 0.0 : pollMs[pollMs.size() / 2];
@@ -835,7 +1017,8 @@ int FaultSession::Run()
                 "ghost %d relink_polls %d settings %s tools %s unloaded %d monitor %d unmet %s post %lld %lld "
                 "jog %lld %lld resume %lld %lld restart_after %d restarted %d slow_ms %d hang_ms %d polls %d "
                 "lost %d first_lost %s open_mismatch %d ghost_relink %d links_opened %d blocked_pct %.0f "
-                "hang_blocked_pct %.0f poll_ms %.0f\n",
+                "hang_blocked_pct %.0f poll_ms %.0f held_slow_ms %d longest_poll_ms %.0f release_stop_ms %.0f "
+                "quiet_blocked_pct %.0f refresh_ms %.0f link_open_ms %.0f turn_poll_ms %.0f\n",
                 static_cast<long long>(options.dieAt), static_cast<long long>(options.stallAt), held ? 1 : 0,
                 static_cast<long long>(callCount), died ? 1 : 0, raised ? 1 : 0, slowestMs, slowestBoundMs,
                 overBound ? overBoundWhat.c_str() : "-", ghost ? 1 : 0, relinkPolls,
@@ -846,7 +1029,9 @@ int FaultSession::Run()
                 static_cast<long long>(resumeFrom), static_cast<long long>(resumeTo), options.restartAfterPoll,
                 restarted ? 1 : 0, options.slowMs, hangMs, polls, lostSilently,
                 firstLost.empty() ? "-" : firstLost.c_str(), openMismatches, ghostAfterRelink ? 1 : 0, linksOpened,
-                100.0 * BlockedShare(kBlockedWindowSeconds), 100.0 * hangBlocked, pollMedianMs);
+                100.0 * BlockedShare(kBlockedWindowSeconds), 100.0 * hangBlocked, pollMedianMs, options.heldJogSlowMs,
+                longestPollMs, releaseStopMs, 100.0 * QuietBlockedShare(kBlockedWindowSeconds),
+                refreshMs, linkOpenMs, turnPollMs);
     std::fflush(stdout);
     return held ? 0 : 1;
 }
@@ -861,7 +1046,7 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: fault_session --simctl PATH --work DIR [--die-at K | --stall-at K MS |\n"
                              "  --restart-after-poll N | --slow-calls MS | --hang-before-link MS | "
-                             "--hang-while-linked MS]\n");
+                             "--hang-while-linked MS | --held-jog-slow MS]\n");
         return 2;
     }
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {

@@ -13,6 +13,11 @@ bool SimController::Start()
     return control.Open(dir);
 }
 
+bool SimController::Attach()
+{
+    return control.Open(dir);
+}
+
 void SimController::Stop()
 {
     control.Close();

@@ -28,6 +28,9 @@ public:
     const std::string& Dir() const { return dir; }
     // Starts both processes and opens the control link.
     bool Start();
+    // Opens a control link of its own to the controller that another
+    // instance started in the same folder.
+    bool Attach();
     void Stop();
     // Waits until the server has ended (whatever the console does); false
     // after `seconds`.

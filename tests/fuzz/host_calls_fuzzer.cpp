@@ -15,6 +15,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -250,12 +251,15 @@ struct FuzzingUi : UiSeam {
             controller->state = input->ConsumeBool() ? 12 : input->ConsumeIntegralInRange(-2, 26);
     }
     // Time runs on as the input says, so that slow link attempts and the
-    // pauses after them come and go; a host that settles waits out any pause.
+    // pauses after them come and go; a host that settles waits out any pause
+    // while unlinked, and has a prompt controller once linked, whose whole
+    // cycle fits in one poll.
     uint64_t NowMs() override
     {
-        if (settling)
-            nowMs += 10000;
-        else if (input->remaining_bytes())
+        if (settling) {
+            if (!current || !current->link.connected)
+                nowMs += 10000;
+        } else if (input->remaining_bytes())
             nowMs += input->ConsumeIntegralInRange<uint64_t>(0, 1000);
         return nowMs;
     }
@@ -475,6 +479,8 @@ void CheckSettled(Korvex& k)
 {
     nesting = false;
     ui.settling = true;
+    // A rest after a poll that overran its budget is waited out.
+    ui.nowMs = std::max(ui.nowMs, k.poll.restUntilMs);
     ObserveCategory();
     processes->forced = 1;
     controller->connectResult = 6;
@@ -487,6 +493,9 @@ void CheckSettled(Korvex& k)
     }
     if (!k.link.connected)
         Violation("the link did not reopen with the controller back");
+    // A cycle that slow polls left part-way ends in the poll that linked or
+    // found the link; the next one reads a whole cycle.
+    k.Poll();
     ObserveCategory();
 
     FuzzingHost& host = FuzzingHost::host;

@@ -73,11 +73,11 @@ TEST_F(NestedHostCalls, NoPluginBaseIsUsedAfterTheHostQuitsOrReplacesItInsideARe
          [this] { korvex->ShowMessage(wxS("text")); }},
         {"enable pass of the state monitor",
          [this] {
-             Bind();
              Register({1001, 1002, 1003});
+             Connect();
              fake.state = 8;
          },
-         [this] { korvex->UpdateState(); }},
+         [this] { korvex->Poll(); }},
         {"settings read", [] {}, [this] { korvex->LoadSettings(); }},
         {"settings written", [this] { korvex->settings.known = SettingsAll; }, [this] { korvex->WriteSettings(); }},
     };
@@ -135,23 +135,23 @@ TEST_F(NestedHostCalls, ResetMakesNoControllerCallAfterAPollInsideItsFirstMessag
         << "no call after the library was released";
 }
 
-TEST_F(NestedHostCalls, LinkReopenedInsideTheDropNotificationStaysOpenAndBound)
+TEST_F(NestedHostCalls, LinkReopenedInsideACommandsDropNotificationStaysOpenAndBound)
 {
     Register({1001});
     Connect();
-    processes.running = false;
+    fake.serverConnected = 0;
     Inside([](const RecordedRequest& r) { return r.op == NotifyOp && r.intValue == NotifyConnection; },
            [&] {
-               processes.running = true;
-               for (int poll = 0; poll < 5; ++poll)
-                   korvex->Poll();
+               fake.serverConnected = 1;
+               korvex->Poll();
                ASSERT_TRUE(korvex->link.connected);
            });
-    korvex->Poll();
+    Press(CodeHomeAll);
 
     EXPECT_TRUE(korvex->link.connected);
     ASSERT_NE(nullptr, korvex->Cnc());
     EXPECT_TRUE(fake.CallsStartingWith("CncDisConnectServer").empty());
+    EXPECT_EQ(1u, fake.CallsStartingWith("CncRunSingleLine").size()) << "the command goes out over the new link";
     // The plug-in still hears the controller.
     ClearLogs();
     fake.allHomed = 0;
@@ -160,51 +160,58 @@ TEST_F(NestedHostCalls, LinkReopenedInsideTheDropNotificationStaysOpenAndBound)
     EXPECT_EQ(1u, host.Notifications(NotifyValueBase + 0).size()) << "the homed flag's change is shown";
 }
 
-TEST_F(NestedHostCalls, ANewerStateSeenInsideTheMonitorsRequestsKeepsItsControls)
+TEST_F(NestedHostCalls, APollInsideAPollsRequestCallsNothingAndShowsNothing)
 {
     struct Case {
         const char* name;
-        int32_t from, to;  // the outer run sees `to` after `from`
-        int32_t nested;    // the state a poll inside one of its requests sees
+        int32_t outerState;    // what the outer poll reads
+        bool linkCloses;       // and the link closed under it
         std::function<bool(const RecordedRequest&)> when;
-        bool jogEnabled, homeEnabled;  // as the nested state wants them
+        int32_t appliedState;  // what the outer poll leaves applied
     };
     const std::vector<Case> cases = {
-        // The job runs again while its stop is being shown.
-        {"inside the state text", 8, 3, 8, [](const RecordedRequest& r) { return r.op == SetStringOp; }, false,
-         false},
-        // The job stops while the controls are being disabled for it.
-        {"inside the enable pass", 2, 8, 3,
-         [](const RecordedRequest& r) { return r.op == NotifyOp && r.intValue == NotifyDisable; }, true, true},
+        {"inside the state text", 3, false, [](const RecordedRequest& r) { return r.op == SetStringOp; }, 3},
+        {"inside the enable pass", 8, false,
+         [](const RecordedRequest& r) { return r.op == NotifyOp && r.intValue == NotifyDisable; }, 8},
+        {"inside a value push", 2, false,
+         [](const RecordedRequest& r) { return r.op == NotifyOp && r.intValue == NotifyValueBase + 2; }, 2},
+        {"inside the drop notification", 3, true,
+         [](const RecordedRequest& r) { return r.op == NotifyOp && r.intValue == NotifyConnection; }, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
         // Slot 0 the status text, slot 1 a jog button (kind 4), slot 2 homing
-        // (kind 1).
+        // (kind 1) and the homed flag.
         Register({CodeStatusText, 1009, 1001});
         Connect();
-        fake.state = c.from;
-        korvex->Poll();
-        fake.state = c.to;
+        fake.state = c.outerState;
+        fake.allHomed = 0;
+        fake.serverConnected = c.linkCloses ? 0 : 1;
+        ClearLogs();
+        size_t nestedCalls = 0, nestedRequests = 0;
+        bool nested = false;
         Inside(c.when, [&] {
-            fake.state = c.nested;
+            nested = true;
+            fake.state = 12;
+            const size_t calls = fake.calls.size(), requests = host.requests.size();
             korvex->Poll();
+            nestedCalls = fake.calls.size() - calls;
+            nestedRequests = host.requests.size() - requests;
         });
         korvex->Poll();
-        // Once the host stops nesting, a poll leaves it so.
-        korvex->Poll();
+        ASSERT_TRUE(nested);
+        EXPECT_EQ(0u, nestedCalls);
+        EXPECT_EQ(0u, nestedRequests);
+        EXPECT_EQ(c.appliedState, korvex->monitor.lastState) << "the outer poll applies what it read";
 
-        EXPECT_EQ(c.nested, korvex->monitor.lastState);
-        EXPECT_EQ(c.jogEnabled, korvex->registry.controls[1].enabled);
-        EXPECT_EQ(c.homeEnabled, korvex->registry.controls[2].enabled);
-        // The host was last told the same.
-        for (int slot : {1, 2}) {
-            bool told = true;
-            for (const RecordedRequest& r : host.requests)
-                if (r.op == NotifyOp && (r.intValue == NotifyEnable || r.intValue == NotifyDisable) && r.value == slot)
-                    told = r.intValue == NotifyEnable;
-            EXPECT_EQ(korvex->registry.controls[slot].enabled, told) << slot;
-        }
+        // Once the host stops nesting, a poll shows the newer state.
+        host.onRequest = nullptr;
+        fake.serverConnected = 1;
+        korvex->Poll();
+        EXPECT_TRUE(korvex->link.connected);
+        EXPECT_EQ(12, korvex->monitor.lastState);
+        EXPECT_TRUE(korvex->registry.controls[1].enabled);
+        EXPECT_FALSE(korvex->registry.controls[2].enabled);
     }
 }

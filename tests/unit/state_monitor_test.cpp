@@ -18,25 +18,26 @@ protected:
         KorvexFixture::SetUp();
         for (int state = 0; state < 32; ++state)
             fake.stateText[state] = "State " + std::to_string(state);
-        Bind();
         Register(kOneOfEachKind);
+        Connect();
     }
 
-    // A fresh plug-in that has seen `state` (24: has seen nothing yet).
+    // A fresh plug-in, linked, that has seen `state` (24: has seen nothing yet).
     void StartFrom(int32_t state)
     {
         korvex = std::make_unique<Korvex>();
         korvex->link.processes = &processes;
-        Bind();
         Register(kOneOfEachKind);
-        EnterState(state);
+        fake.state = state;
+        Connect();
         ClearLogs();
     }
 
+    // The monitor runs in the poll.
     void EnterState(int32_t state)
     {
         fake.state = state;
-        korvex->UpdateState();
+        korvex->Poll();
     }
 
     std::vector<std::string> Messages() const
@@ -92,10 +93,14 @@ TEST_F(StateMonitor, AnUnchangedStateCostsOneRead)
 {
     EnterState(2);
     ClearLogs();
-    fake.allHomed = 0;
     for (int poll = 0; poll < 3; ++poll)
-        korvex->UpdateState();
-    EXPECT_EQ(std::vector<std::string>(3, "CncGetState()"), fake.calls);
+        EnterState(2);
+    int stateReads = 0;
+    for (const std::string& call : fake.calls)
+        stateReads += call == "CncGetState()" ? 1 : 0;
+    EXPECT_EQ(3, stateReads);
+    for (const char* read : {"CncGetStateText", "CncGetPauseStatus", "CncGetCurrentToolNumber"})
+        EXPECT_TRUE(fake.CallsStartingWith(read).empty()) << read;
     EXPECT_TRUE(host.requests.empty());
 }
 
@@ -171,7 +176,7 @@ TEST_F(StateMonitor, LateRegistrationsStayEnabledUntilTheCategoryChanges)
     ClearLogs();
     EnterState(7);
     EnterState(8);
-    EXPECT_TRUE(host.requests.empty());
+    EXPECT_TRUE(EnableChanges().empty());
     EXPECT_TRUE(korvex->registry.controls[7].enabled);
     EXPECT_TRUE(korvex->registry.controls[8].enabled);
 

@@ -12,8 +12,14 @@ protected:
     void SetUp() override
     {
         KorvexFixture::SetUp();
-        Bind();
+        korvex->settings.autoMonitor = true;
+        Connect();
+        ClearLogs();
     }
+
+    // The monitor runs at the end of each poll's cycle.
+    void Monitor() { korvex->Poll(); }
+    std::vector<std::string> ToolReads() const { return fake.CallsStartingWith("CncGetToolData"); }
 
     GrowArrayNoNew<ToolBase>& List() { return Parts::Get().GetTools().List(); }
 
@@ -52,13 +58,13 @@ TEST_F(ToolMonitor, WalksTheListOnePositionPerRun)
         std::vector<int32_t> positions;
         std::vector<std::string> expectedReads;
         for (size_t run = 0; run < c.positions.size(); ++run) {
-            korvex->MonitorTools();
+            Monitor();
             positions.push_back(korvex->toolSync.toolMonitorIndex);
             if (c.tools > 0)
                 expectedReads.push_back("CncGetToolData(" + std::to_string(10 * (c.positions[run] + 1)) + ")");
         }
         EXPECT_EQ(c.positions, positions);
-        EXPECT_EQ(expectedReads, fake.calls);
+        EXPECT_EQ(expectedReads, ToolReads());
         EXPECT_TRUE(Parts::Get().dirtyCalls.empty());
     }
 }
@@ -71,8 +77,8 @@ TEST_F(ToolMonitor, OnlyRoundToolsWithTableNumbersAreRead)
     List().Add(new RotaryTool(98, wxS("Last"), 1.0, 2.0));
     korvex->toolSync.toolMonitorIndex = -1;
     for (int run = 0; run < List().Count(); ++run)
-        korvex->MonitorTools();
-    EXPECT_EQ(std::vector<std::string>{"CncGetToolData(98)"}, fake.calls);
+        Monitor();
+    EXPECT_EQ(std::vector<std::string>{"CncGetToolData(98)"}, ToolReads());
 }
 
 TEST_F(ToolMonitor, ControllerSizesComeBackIntoTheHostTool)
@@ -105,7 +111,7 @@ TEST_F(ToolMonitor, ControllerSizesComeBackIntoTheHostTool)
         korvex->toolSync.toolCache[4] = c.known;
         fake.tools[4] = c.fresh;
 
-        korvex->MonitorTools();
+        Monitor();
 
         EXPECT_EQ(c.hostDiameter, tool->diameter.GetFloat(true));
         if (rotary) {

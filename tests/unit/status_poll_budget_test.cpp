@@ -1,0 +1,248 @@
+// The poll's time budget and what it shows: a slow controller's cycle spread
+// over several polls with a rest after each long one, a prompt one's whole
+// cycle in every poll with the reads before the pushes, and nothing shown
+// from a poll over which the link closed.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <hostcore/parts.h>
+
+#include "tests/support/korvex_fixture.h"
+
+namespace {
+const char kStateRead[] = "CncGetState()";
+const char kLinkQuestion[] = "CncIsServerConnected()";
+// The host's timer polls again this long after each poll returns.
+constexpr uint64_t kHostGapMs = 50;
+
+class StatusPollBudget : public KorvexFixture {
+protected:
+    // Every code the poll pushes to.
+    void RegisterDisplayed()
+    {
+        for (const ControlCodeRow& row : kControlCodes) {
+            for (int code = row.first; row.feed != PollFeed::Nothing && code <= row.last; ++code)
+                ASSERT_EQ(0, korvex->OnNotify(EventRegister, code));
+        }
+    }
+
+    // Each controller call takes `ms` by the seam's clock.
+    void CallsTake(uint64_t ms)
+    {
+        fake.onCall = [this, ms](const std::string&) { ui.nowMs += ms; };
+    }
+
+    // One poll as the host's timer makes it: its calls, then the gap.
+    Calls TimedPoll()
+    {
+        fake.calls.clear();
+        korvex->Poll();
+        ui.nowMs += kHostGapMs;
+        return fake.calls;
+    }
+
+    // The reads of one whole cycle, from a poll of a prompt controller.
+    Calls WholeCycle()
+    {
+        fake.calls.clear();
+        korvex->Poll();
+        EXPECT_EQ(kStateRead, fake.calls.front());
+        EXPECT_EQ(kLinkQuestion, fake.calls.back());
+        return Calls(fake.calls.begin() + 1, fake.calls.end() - 1);
+    }
+};
+}  // namespace
+
+TEST_F(StatusPollBudget, ASlowControllersCycleSpreadsOverPollsWithARestAfterEach)
+{
+    Parts::Get().GetTools().List().Add(new RoundTool(3, wxS("Drill"), 2.5));
+    korvex->settings.autoMonitor = true;
+    Connect();
+    const Calls cycle = WholeCycle();
+    ASSERT_EQ("CncGetToolData(3)", cycle.back());
+
+    const struct {
+        uint64_t callMs;
+        size_t readsPerPoll;  // of the cycle, after the state read
+        int restingPolls;     // host polls in the rest after each
+    } cases[] = {
+        // The state read, then reads until 100 ms have passed, then the link question.
+        {30, 3, 2},
+        {45, 2, 3},
+        // Past the budget with the state read alone: one read of the cycle.
+        {150, 1, 8},
+        {400, 1, 23},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.callMs);
+        CallsTake(c.callMs);
+        Calls covered;
+        // Two rounds of the cycle, from wherever the last case left it.
+        while (covered.size() < 2 * cycle.size() + c.readsPerPoll) {
+            const Calls calls = TimedPoll();
+            ASSERT_LE(3u, calls.size());
+            EXPECT_EQ(kStateRead, calls.front()) << "every poll that calls the controller reads the state";
+            EXPECT_EQ(kLinkQuestion, calls.back());
+            const Calls reads(calls.begin() + 1, calls.end() - 1);
+            covered.insert(covered.end(), reads.begin(), reads.end());
+            if (reads.size() < c.readsPerPoll) {
+                // The cycle's end came first, within the budget: no rest.
+                EXPECT_EQ(cycle.back(), reads.back());
+                continue;
+            }
+            ASSERT_EQ(c.readsPerPoll, reads.size());
+            for (int rest = 0; rest < c.restingPolls; ++rest) {
+                const int asked = processes.asked;
+                EXPECT_TRUE(TimedPoll().empty()) << "a poll in the rest after a long one";
+                EXPECT_EQ(asked + 1, processes.asked) << "the process check still runs";
+            }
+        }
+        // The cycle goes on from the read after the last, round and round.
+        const auto start = std::search(covered.begin(), covered.end(), cycle.begin(), cycle.begin() + 3);
+        ASSERT_NE(covered.end(), start);
+        const Calls round(start, start + cycle.size());
+        EXPECT_EQ(cycle, round);
+    }
+}
+
+TEST_F(StatusPollBudget, APromptControllerGetsTheWholeCycleInEveryPollReadsFirst)
+{
+    RegisterDisplayed();
+    Connect();
+    const Calls cycle = WholeCycle();
+    for (uint64_t callMs : {0, 1}) {
+        SCOPED_TRACE(callMs);
+        // One log of both sides: controller calls, then host requests.
+        std::vector<std::string> sides;
+        fake.onCall = [&](const std::string& call) {
+            ui.nowMs += callMs;
+            sides.push_back(call);
+        };
+        host.onRequest = [&](const RecordedRequest&) { sides.push_back("host"); };
+        for (int poll = 0; poll < 3; ++poll) {
+            fake.machine.x += 1;
+            fake.io[7].value += 1;
+            fake.allHomed = !fake.allHomed;
+            sides.clear();
+            const Calls calls = TimedPoll();
+            ASSERT_EQ(cycle.size() + 2, calls.size()) << poll;
+            EXPECT_EQ(cycle, Calls(calls.begin() + 1, calls.end() - 1));
+            const auto firstPush = std::find(sides.begin(), sides.end(), "host");
+            ASSERT_NE(sides.end(), firstPush);
+            EXPECT_EQ(kLinkQuestion, firstPush[-1]) << "the link is asked after the reads, before any push";
+            EXPECT_EQ(sides.end(), std::find_if(firstPush, sides.end(), [](const std::string& s) { return s != "host"; }))
+                << "no read after a push";
+        }
+        host.onRequest = nullptr;
+    }
+}
+
+TEST_F(StatusPollBudget, NothingReadOverALinkThatClosedUnderThePollIsShown)
+{
+    RegisterDisplayed();
+    Register({CodeStatusText});
+    RotaryTool* tool = new RotaryTool(1, wxS("End mill"), 6.0, 30.0);
+    tool->dirtyFlags = 1;
+    Parts::Get().GetTools().List().Add(tool);
+    korvex->settings.autoMonitor = true;
+    fake.machine = {12, 7, 4, 0, 0, 0};
+    fake.work = {2, 1, 4, 0, 0, 0};
+    fake.allHomed = 1;
+    fake.execLine = 4;
+    fake.tools[1].number = 1;
+    fake.tools[1].diameter = 6.0;
+    fake.tools[1].length = 30.0;
+    Connect();
+
+    // The library closes its link after one call of the poll and answers
+    // every later call with zeros; before it, the poll had read what would
+    // change the panel: a fault, new codes, another line, a tool edited.
+    std::vector<std::string> closingAfter = {kStateRead, "CncGetCurrentGcodesText()", "CncGetIOStatus(25)",
+                                             "CncGetWorkPosition()", "CncGetCurExecLine()", "CncGetToolData(1)"};
+    for (const std::string& closing : closingAfter) {
+        SCOPED_TRACE(closing);
+        const double safeZ = korvex->safetyMove.safeZ;
+        const wxString codesText = korvex->displayed.codesText;
+        const int32_t lastLine = korvex->displayed.lastLine;
+        const int32_t toolIndex = korvex->toolSync.toolMonitorIndex;
+        CncToolRecord cached = korvex->toolSync.toolCache[1];
+        fake.state = 3;
+        fake.stateText[3] = "Emergency stop";
+        std::strcpy(fake.gcodes, "G2");
+        fake.machine.z = 9;
+        fake.execLine = 8;
+        fake.tools[1].diameter = 5.0;
+        fake.onCall = [&](const std::string& call) {
+            if (call != closing)
+                return;
+            fake.serverConnected = 0;
+            fake.state = 0;
+            fake.machine = {};
+            fake.work = {};
+            fake.allHomed = 0;
+            for (CncIoStatus& io : fake.io)
+                io.value = 0;
+            std::strcpy(fake.gcodes, "");
+            fake.execLine = 0;
+            fake.tools[1] = {};
+        };
+        ClearLogs();
+        korvex->Poll();
+        fake.onCall = nullptr;
+
+        EXPECT_EQ(std::vector<std::string>{"Notify(0,1)"}, host.Lines()) << "only the link's drop";
+        EXPECT_EQ(safeZ, korvex->safetyMove.safeZ);
+        EXPECT_EQ(2.0, korvex->displayed.workPos[0]);
+        EXPECT_EQ(1.0, korvex->displayed.workPos[1]);
+        EXPECT_EQ(codesText, korvex->displayed.codesText);
+        EXPECT_EQ(lastLine, korvex->displayed.lastLine);
+        EXPECT_EQ(2, korvex->monitor.lastState);
+        EXPECT_EQ(CategoryIdle, korvex->monitor.stateCategory);
+        EXPECT_EQ(toolIndex, korvex->toolSync.toolMonitorIndex);
+        EXPECT_EQ(0, std::memcmp(&cached, &korvex->toolSync.toolCache[1], sizeof cached));
+        EXPECT_EQ(6.0, tool->diameter.GetFloat(true));
+        EXPECT_EQ(30.0, tool->length.GetFloat(true));
+        EXPECT_TRUE(Parts::Get().dirtyCalls.empty());
+
+        // The link back: the panel follows the machine again.
+        fake.serverConnected = 1;
+        fake.state = 2;
+        fake.machine = {12, 7, 4, 0, 0, 0};
+        fake.work = {2, 1, 4, 0, 0, 0};
+        fake.allHomed = 1;
+        fake.execLine = 4;
+        fake.tools[1] = cached;
+        korvex->Poll();
+        ASSERT_TRUE(korvex->link.connected);
+    }
+}
+
+TEST_F(StatusPollBudget, ANewStatesReadsSpreadOverPollsAndApplyOnce)
+{
+    Register({CodeStatusText, 1009, 1001});
+    Parts::Get().GetTools().List().Add(new RoundTool(5, wxS("Ball 6mm"), 6.0));
+    Connect();
+    CallsTake(400);
+    fake.state = 12;
+    fake.pause.toolChange = 1;
+    fake.currentTool = 5;
+    ClearLogs();
+
+    // The state and the pause record, then the state and the tool number:
+    // the prompt and the new enabling come with the second poll.
+    EXPECT_EQ((Calls{kStateRead, "CncGetPauseStatus()", kLinkQuestion}), TimedPoll());
+    EXPECT_TRUE(StatusTexts().empty());
+    EXPECT_EQ(2, korvex->monitor.lastState);
+    ui.nowMs += 2000;
+    EXPECT_EQ((Calls{kStateRead, "CncGetCurrentToolNumber()", kLinkQuestion}), TimedPoll());
+    EXPECT_EQ(std::vector<std::string>{"Load tool 5: Ball 6mm"}, StatusTexts());
+    EXPECT_EQ(12, korvex->monitor.lastState);
+    EXPECT_FALSE(korvex->registry.controls[2].enabled);
+
+    // The state stays: the cycle goes on from where it stood.
+    ui.nowMs += 2000;
+    EXPECT_EQ((Calls{kStateRead, "CncGetCurrentGcodesText()", kLinkQuestion}), TimedPoll());
+    EXPECT_EQ(1u, StatusTexts().size());
+}
