@@ -139,6 +139,7 @@ TEST_F(NestedHostCalls, LinkReopenedInsideACommandsDropNotificationStaysOpenAndB
 {
     Register({1001});
     Connect();
+    ui.nowMs += 1000;  // the link stood: its close is no flapping
     fake.serverConnected = 0;
     Inside([](const RecordedRequest& r) { return r.op == NotifyOp && r.intValue == NotifyConnection; },
            [&] {
@@ -185,6 +186,7 @@ TEST_F(NestedHostCalls, APollInsideAPollsRequestCallsNothingAndShowsNothing)
         // (kind 1) and the homed flag.
         Register({CodeStatusText, 1009, 1001});
         Connect();
+        ui.nowMs += 1000;  // the link stood: its close is no flapping
         fake.state = c.outerState;
         fake.allHomed = 0;
         fake.serverConnected = c.linkCloses ? 0 : 1;

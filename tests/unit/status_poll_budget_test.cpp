@@ -188,6 +188,7 @@ TEST_F(StatusPollBudget, NothingReadOverALinkThatClosedUnderThePollIsShown)
             fake.execLine = 0;
             fake.tools[1] = {};
         };
+        ui.nowMs += 1000;  // the link stood: its close is no flapping
         ClearLogs();
         korvex->Poll();
         fake.onCall = nullptr;
