@@ -151,6 +151,15 @@ constexpr const ControlCodeRow& RowFedBy(PollFeed feed)
     throw "no row holds this feed";
 }
 
+// Whether a command from a control with this row leaves the control showing a
+// value that only the poll can correct, so that its next push is sent even
+// when unchanged. Home all is not one: its lamp's value pushed again as 0
+// would bring "Not homed." back on every press.
+constexpr bool EchoesThePoll(const ControlCodeRow& row)
+{
+    return row.command != CodeCommand::None && row.feed != PollFeed::Nothing && row.first != CodeHomeAll;
+}
+
 // The axis index 0..5 (X, Y, Z, A, B, C) of a jog code, else -1.
 constexpr int32_t JogCodeToAxis(int32_t code)
 {

@@ -3,16 +3,6 @@
 #include "plugin/korvex.h"
 #include "plugin/safe_number.h"
 
-namespace {
-// Whether a command from a control with this row leaves the control showing a
-// value that only the poll can correct. Home all is not one: its lamp's
-// value pushed again as 0 would bring "Not homed." back on every press.
-bool EchoesThePoll(const ControlCodeRow& row)
-{
-    return row.command != CodeCommand::None && row.feed != PollFeed::Nothing && row.first != CodeHomeAll;
-}
-}  // namespace
-
 int32_t Korvex::OnNotify(int32_t type, double value)
 {
     if (type >= EventCommandBase) {

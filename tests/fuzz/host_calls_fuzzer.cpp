@@ -364,6 +364,20 @@ void PollsWithController(bool running, int polls)
     processes->forced = before;
 }
 
+// A command as the host sends it. A control whose command the poll echoes
+// shows the machine's value again at the next push, unchanged or not: the
+// host's record of it is forgotten as the plug-in forgets its own.
+void Command(Korvex& k, int32_t type, double value)
+{
+    if (type >= EventCommandBase && EchoesThePoll(RowOfCode((type - EventCommandBase) % kControlCodeSpan))) {
+        for (int32_t slot = 0; slot < k.registry.controlCount; ++slot) {
+            if (k.registry.controls[slot].code == type - EventCommandBase)
+                FuzzingHost::host.lastPushed.erase(slot);
+        }
+    }
+    k.OnNotify(type, value);
+}
+
 void HostCall()
 {
     ObserveCategory();
@@ -373,8 +387,8 @@ void HostCall()
     case 1: k.OnNotify(EventEnable, AnyDouble()); break;
     case 2: k.OnNotify(EventPoll, AnyDouble()); break;
     case 3: k.OnNotify(EventMdi, AnyDouble()); break;
-    case 4: k.OnNotify(input->ConsumeIntegral<int32_t>(), AnyDouble()); break;
-    case 5: k.OnNotify(EventCommandBase + AnyCommandCode(), AnyDouble()); break;
+    case 4: Command(k, input->ConsumeIntegral<int32_t>(), AnyDouble()); break;
+    case 5: Command(k, EventCommandBase + AnyCommandCode(), AnyDouble()); break;
     case 6: k.DrawDisplay(); break;
     case 7: k.OnPostBegin(input->ConsumeIntegral<intptr_t>(), input->ConsumeBool()); break;
     case 8: {
@@ -426,7 +440,7 @@ void HostCall()
         c.pause.toolChange = 0;
         c.pause.resumeAllowed = 1;
         c.pause.pausePosition.x = c.machine.x + 1.0;
-        k.OnNotify(EventCommandBase + CodeStart, 1.0);
+        Command(k, EventCommandBase + CodeStart, 1.0);
         break;
     }
     case 14: PollsWithController(true, input->ConsumeIntegralInRange(1, 6)); break;
