@@ -68,9 +68,11 @@ wine "$build/bin/unit_tests.exe" --gtest_list_tests </dev/null >/dev/null 2>&1
 cd "$build"
 ctest --output-on-failure -R '^package\.'
 # The unit tests use a process list of their own making and run a handful
-# at a time (Wine under a full machine's worth of programs at once has been
-# seen to crash one of them); the library tests see Wine's real process
-# list, shared by every program of the prefix, so they run one at a time.
+# at a time (a crash once seen with many at once came from a thread still
+# starting at exit, which each test program now waits for; the cap stays
+# until runs on 2 cores show it can go); the library tests see Wine's real
+# process list, shared by every program of the prefix, so they run one at
+# a time.
 wine_jobs=$(( $(nproc) < 4 ? $(nproc) : 4 ))
 ctest --output-on-failure -j"$wine_jobs" -R '^unit\.'
 ctest --output-on-failure -R '^library\.'
