@@ -5,8 +5,10 @@
 // attributes as a __declspec after the declarator, where clang-cl takes
 // none, and make the SAL words __in and __out macros, which break libstdc++,
 // whose parameters have those names. Their mode_t would meet the one that
-// wxWidgets declares for MSVC. And they expect _X86_ from the compiler,
-// where the SDK's headers derive it from _M_IX86.
+// wxWidgets declares for MSVC. They expect _X86_ from the compiler,
+// where the SDK's headers derive it from _M_IX86. And libstdc++'s atomics,
+// which <memory> brings in, read a value of the byte that a test-and-set
+// stores, which clang predefines only for GNU targets.
 #ifndef _X86_
 #define _X86_ 1
 #endif
@@ -25,3 +27,7 @@
 #undef __out
 
 #define wxHAS_MODE_T
+
+#ifndef __GCC_ATOMIC_TEST_AND_SET_TRUEVAL
+#define __GCC_ATOMIC_TEST_AND_SET_TRUEVAL 1
+#endif
