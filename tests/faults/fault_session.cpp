@@ -258,6 +258,12 @@ private:
     // Polls as the host's timer does for `seconds`, or until linked when
     // `untilLinked`; true when linked at the end.
     bool PollLikeTheHost(double seconds, bool untilLinked);
+    // Polls as the host's timer does until `done` holds, for up to `seconds`
+    // (1.5 s once a fault has struck); whether it held. A poll right after a
+    // long one rests, so polls back to back may read nothing.
+    bool PollUntil(double seconds, const std::function<bool()>& done);
+    // Whether a fault has struck, after which what the session waits for may never come.
+    bool FaultStruck() const { return died || restarted || (options.stallAt > 0 && stallCounted); }
     // What the host heard in the requests since `from`: the link's state,
     // the links opened, and whether a lost link's text was shown.
     bool ReadHost(size_t from);
@@ -272,7 +278,7 @@ private:
         return WaitFor([state](const MachineView& v) { return v.state == state; }, seconds);
     }
     // As a user waits before pressing a control: polls as the host does
-    // while the plug-in holds it disabled, up to a relink's polls.
+    // while the plug-in holds it disabled.
     void UntilEnabled(int32_t code, const char* what);
     void JobToolsAndMdi();
     void HeldJogTurningSlow();
@@ -449,6 +455,16 @@ bool FaultSession::PollLikeTheHost(double seconds, bool untilLinked)
         std::this_thread::sleep_for(kHostPollGap);
     }
     return linked;
+}
+
+bool FaultSession::PollUntil(double seconds, const std::function<bool()>& done)
+{
+    const auto end = Clock::now() + std::chrono::duration<double>(FaultStruck() ? std::min(seconds, 1.5) : seconds);
+    while (!done() && Clock::now() < end) {
+        Poll();
+        std::this_thread::sleep_for(kHostPollGap);
+    }
+    return done();
 }
 
 void FaultSession::HostCall(const std::function<void()>& call, const std::string& command)
@@ -671,9 +687,7 @@ void FaultSession::ResetAndHome()
 void FaultSession::UntilEnabled(int32_t code, const char* what)
 {
     const size_t slot = static_cast<size_t>(std::find(slotCodes.begin(), slotCodes.end(), code) - slotCodes.begin());
-    for (int poll = 0; poll < kRelinkPolls && slot < slotDisabled.size() && slotDisabled[slot]; ++poll)
-        Poll();
-    Expect(slot < slotDisabled.size() && !slotDisabled[slot], what);
+    Expect(PollUntil(5.0, [&] { return slot < slotDisabled.size() && !slotDisabled[slot]; }), what);
 }
 
 bool FaultSession::WaitFor(const std::function<bool(const MachineView&)>& condition, double seconds)
@@ -681,7 +695,7 @@ bool FaultSession::WaitFor(const std::function<bool(const MachineView&)>& condit
     // Once a fault has struck, what the session waits for may never come
     // (a restarted controller has no job): the user moves on as soon as the
     // machine stands, and sooner in any case.
-    const bool faulted = died || restarted || (options.stallAt > 0 && stallCounted);
+    const bool faulted = FaultStruck();
     if (faulted)
         seconds = std::min(seconds, 1.5);
     const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
@@ -896,9 +910,11 @@ void FaultSession::JobToolsAndMdi()
     // The controller's tool editor changes a tool; the monitor brings it home.
     controller.Order("tool " + std::to_string(kEditedTool) + " " + std::to_string(kEditedDiameter) + " " +
                      std::to_string(kEditedLength));
-    Polls(static_cast<int>(sizeof kHostTools / sizeof kHostTools[0]));
-    const RoundTool* edited = static_cast<const RoundTool*>(Parts::Get().GetTools().GetTool(kEditedTool));
-    monitorSaw = edited && edited->diameter.GetFloat(true) == kEditedDiameter;
+    // The monitor looks at one host tool a cycle, and a slow cycle spans polls.
+    monitorSaw = PollUntil(5.0, [] {
+        const RoundTool* edited = static_cast<const RoundTool*>(Parts::Get().GetTools().GetTool(kEditedTool));
+        return edited && edited->diameter.GetFloat(true) == kEditedDiameter;
+    });
     Expect(monitorSaw, "monitor-saw-edit");
 
     Expect(WaitForState(2, 8.0), "job-ended");
