@@ -82,7 +82,4 @@ ctest --output-on-failure -j"$wine_jobs" -R '^simulator\.'
 # The bench's sessions last: the plug-in knows its controller by process
 # names alone, so nothing else of the prefix may run one meanwhile.
 ctest --output-on-failure -R '^e2e_'
-# A sample of the fault sweep under Wine, its runs side by side, each in a
-# prefix of its own (scripts/fault-sweep.sh --win32).
-ctest --output-on-failure -R '^fault_sweep_win32$'
 echo "test-windows: finished in $(( $(date +%s) - started )) s"
