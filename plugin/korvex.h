@@ -117,7 +117,7 @@ struct ToolSyncState {
     // The records are byte-packed; aligned to four bytes, their 32-bit words
     // (which the tool push and monitor compare) stay aligned wherever the
     // group lies in the object.
-    alignas(4) CncToolRecord toolCache[kCncToolCount] = {};  // OpenLink, SyncTools, ApplyMonitoredTool: the tool table
+    alignas(4) CncToolRecord toolCache[kCncToolCount] = {};  // FillToolCache, SyncTools, ApplyMonitoredTool: the tool table
     int32_t toolMonitorIndex = 0;  // ApplyMonitoredTool: the position in the host's tool list it looked at last
     // The tool monitor's read in the poll under way: the position it looks
     // at next, the tool number there (-1: nothing to read), the record read
