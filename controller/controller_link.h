@@ -120,9 +120,9 @@ public:
     bool Connected() const { return connected; }
     // Advanced by every link opened, whoever opens it.
     uint32_t Session() const { return session; }
-    // From the host's notification of a new link until those told of it are done:
-    // what the host runs inside it reads no cache not whole yet, and a poll
-    // leaves the link alone.
+    // From the host's notification of a new link until `openTold` has run:
+    // what the host runs inside it reads nothing not yet filled for the new
+    // link, and a poll leaves the link alone.
     bool Opening() const { return opening; }
     // Counts the bindings made so far: a library released and bound again is a new session.
     uint32_t Generation() const { return library.Generation(); }
