@@ -1,7 +1,8 @@
 // The bridge between the CAM host and the controller: one object for the whole
 // loaded library, its state in one group per subsystem (settings, registry, display, state
 // monitor, jog, tool sync, safety move, poll, stops), each field noting the operations that
-// write it, beside the controller link, which keeps its own. Its operations are implemented by subsystem, each in its own folder.
+// write it, beside the controller link, which keeps its state to itself. Its operations are
+// implemented by subsystem, each in its own folder.
 #pragma once
 
 #include <cstdint>
