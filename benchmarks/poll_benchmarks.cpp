@@ -86,13 +86,13 @@ public:
         pluginBase = base.get();
         apiDirectory = FAKE_CONTROLLER_DIR;
         korvex = std::make_unique<Korvex>();
-        korvex->link.processes = &running;
+        korvex->link.WatchProcesses(running);
         const std::vector<int> codes = PanelCodes();
         for (size_t i = 0; i < controls && i < codes.size(); ++i)
             korvex->OnNotify(EventRegister, codes[i]);
         for (int poll = 0; poll < 8; ++poll)
             korvex->Poll();
-        if (!korvex->link.connected) {
+        if (!korvex->link.Connected()) {
             std::fprintf(stderr, "the plug-in did not link\n");
             std::exit(1);
         }
@@ -155,7 +155,7 @@ void FloorCalls(const CncApi& api)
 void BM_Floor(benchmark::State& state)
 {
     LinkedPlugin plugin(100);
-    const CncApi* api = plugin.korvex->Cnc();
+    const CncApi* api = plugin.korvex->link.Cnc();
     for (auto _ : state)
         FloorCalls(*api);
 }

@@ -4,7 +4,6 @@
 #include "commands/command_run.h"
 #include "commands/fixed_decimal.h"
 #include "controller/cnc_vocabulary.h"
-#include "controller/link_gate.h"
 #include "plugin/korvex.h"
 #include "plugin/safe_number.h"
 
@@ -56,7 +55,7 @@ void StartOrResume(Korvex& korvex, const CncApi& cnc, const CommandRun& run)
         return;
     // The safety move hands control to the host, which may have dropped the
     // link and released the library meanwhile.
-    if (const CncApi* resumed = korvex.Cnc())
+    if (const CncApi* resumed = korvex.link.Cnc())
         resumed->CncRunOrResumeJob();
 }
 
@@ -74,7 +73,7 @@ void Jog(Korvex& korvex, int32_t code, int32_t axis, double value)
     if (jog.jogVelocity[axis] != 0.0 || jog.pressing[axis] || korvex.safetyMove.Holds(SafetyMoveAsk::JogPress))
         return;
     jog.pressing[axis] = true;
-    SendOverLink(korvex, CommandRun::JogPress(korvex, axis),
+    korvex.link.SendOverLink(CommandRun::JogPress(korvex, axis),
                  [&](const CncApi&) { korvex.JogAxis(axis, direction, true); });
     jog.pressing[axis] = false;
 }
@@ -195,7 +194,7 @@ void Korvex::OnCommand(int32_t code, double value)
         AdvanceStops();
     if (code == CodeStop) {
         // Stop always pauses before it resets.
-        DeliverStop(*this, LinkOpener::Machinist, [](const CncApi& cnc) {
+        link.DeliverStop(LinkOpener::Machinist, [](const CncApi& cnc) {
             cnc.CncPauseJob();
             cnc.CncReset();
         });
@@ -203,7 +202,7 @@ void Korvex::OnCommand(int32_t code, double value)
     }
     // Noted after the drive reset's own stop: a later one ends its enable sequence.
     const CommandRun run(*this);
-    SendOverLink(*this, stop ? CommandRun(*this, CommandRun::Ends::Never) : run, [&](const CncApi& cnc) {
+    link.SendOverLink(stop ? CommandRun(*this, CommandRun::Ends::Never) : run, [&](const CncApi& cnc) {
         if (code >= CodeOutputFirst && code <= CodeOutputLast)
             cnc.CncSetOutput(code, TruncateToInt32(value));
         else if (!RunValueCommand(cnc, code, value))

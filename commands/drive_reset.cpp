@@ -62,13 +62,13 @@ std::optional<wxString> EnableDrives(const CncApi& cnc)
 
 void Korvex::ResetAndEnable(const CommandRun& run)
 {
-    const CncApi* cnc = Cnc();
+    const CncApi* cnc = link.Cnc();
     if (!cnc)
         return;
     ShowMessage(wxEmptyString);
     // Clearing the text is a host request; a poll inside it may have
     // released the library.
-    if (!(cnc = Cnc()))
+    if (!(cnc = link.Cnc()))
         return;
     const int32_t state = cnc->CncGetState();
     if (cnc->CncGetEMStopActive() != 0)

@@ -5,7 +5,6 @@
 #include <wx/log.h>
 
 #include "controller/cnc_vocabulary.h"
-#include "controller/link_gate.h"
 #include "plugin/korvex.h"
 
 namespace {
@@ -67,7 +66,7 @@ void Korvex::JogAxis(int32_t axis, int32_t direction, bool press)
     // A press of this axis still waiting for its link ends here.
     if (!press)
         ++jog.releases[axis];
-    const CncApi* cnc = Cnc();
+    const CncApi* cnc = link.Cnc();
     if (!cnc) {
         // The controller that ran a held axis has gone with its library;
         // the release only forgets the axis, so that its next press counts,
@@ -121,7 +120,7 @@ void Korvex::JogAxis(int32_t axis, int32_t direction, bool press)
     // again would move the machine across its return. Tracking stops whole.
     if (way == JogWay::Tracking && safetyMove.running)
         ForgetTracking(jog);
-    DeliverStop(*this, LinkOpener::Machinist, [&](const CncApi& api) {
+    link.DeliverStop(LinkOpener::Machinist, [&](const CncApi& api) {
         if (way == JogWay::Command)
             api.CncStopJog(axis);
         else if (AnyMoving(jog.jogVelocity))
@@ -133,6 +132,26 @@ void Korvex::JogAxis(int32_t axis, int32_t direction, bool press)
         LogRemainingVelocities(jog.jogVelocity);
 }
 
+// A jog start or stop sent over a link that then closed may have been carried
+// out unheard: a controller that jogs on with no button held is stopped.
+// Jogging begun at the controller's own pendant has no such history.
+void Korvex::StopUnheldMotion(const CncApi& cnc)
+{
+    if (!jog.sentSinceLinkOpened)
+        return;
+    jog.sentSinceLinkOpened = false;
+    for (JogWay way : jog.jogWay) {
+        if (way != JogWay::None)
+            return;
+    }
+    const int32_t state = cnc.CncGetState();
+    if (state != CncState::Tracking && state != CncState::Jogging)
+        return;
+    cnc.CncStopTracking();
+    for (int32_t axis = 0; axis < kCncAxisCount; ++axis)
+        cnc.CncStopJog(axis);
+}
+
 void JogState::Forget()
 {
     std::fill(std::begin(jogVelocity), std::end(jogVelocity), 0.0);
@@ -142,7 +161,7 @@ void JogState::Forget()
 void Korvex::StopJogsAtUnload()
 {
     if (HeldWay(jog.jogWay) != JogWay::None) {
-        DeliverStop(*this, LinkOpener::Unload, [this](const CncApi& cnc) {
+        link.DeliverStop(LinkOpener::Unload, [this](const CncApi& cnc) {
             bool tracking = false;
             for (int32_t axis = 0; axis < kCncAxisCount; ++axis) {
                 if (jog.jogWay[axis] == JogWay::Command)

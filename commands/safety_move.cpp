@@ -43,7 +43,7 @@ struct Session {
 
 Session CurrentSession(const Korvex& korvex)
 {
-    return {korvex.binding.library.Generation(), korvex.link.session};
+    return {korvex.link.Generation(), korvex.link.Session()};
 }
 
 // The controller for the sequence's next call after control came back from
@@ -57,7 +57,7 @@ const CncApi* SameSession(const Korvex& korvex, const Session& session)
     const Session now = CurrentSession(korvex);
     if (korvex.safetyMove.halted || now.binding != session.binding || now.link != session.link)
         return nullptr;
-    return korvex.Cnc();
+    return korvex.link.Cnc();
 }
 
 // Shows the planned path in the host's 3-D view for as long as it is in
@@ -244,7 +244,7 @@ bool WaitForMove(Korvex& korvex, const Session& session, const CncAxisValues& ta
 
 bool Korvex::SafetyMove()
 {
-    const CncApi* cnc = Cnc();
+    const CncApi* cnc = link.Cnc();
     if (!cnc)
         return false;
     // A stop for a manual tool change leaves the tool where the job wants it.

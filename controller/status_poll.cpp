@@ -226,18 +226,18 @@ void Korvex::Poll()
     // A poll that the host runs inside the notification of a new link leaves
     // the link to the supervisor that is still opening it; one that it runs
     // inside another poll's request leaves the controller to that poll.
-    if (link.opening || poll.underWay)
+    if (link.Opening() || poll.underWay)
         return;
     const UnderWay underWay(poll);
-    CheckConnection();
-    const CncApi* cnc = Cnc();
-    if (!link.connected || !cnc)
+    link.CheckConnection();
+    const CncApi* cnc = link.Cnc();
+    if (!link.Connected() || !cnc)
         return;
     // A new link starts the cycle afresh: nothing read over the one before
     // is shown, and the poll that opened it is followed by no rest.
-    const bool newLink = poll.session != link.session;
+    const bool newLink = poll.session != link.Session();
     if (newLink) {
-        poll.session = link.session;
+        poll.session = link.Session();
         poll.next = CycleAt::GCodes;
         poll.restUntilMs = 0;
         monitor.reading = StateRead::None;
@@ -264,7 +264,7 @@ void Korvex::Poll()
     // answers every later call with zeros: nothing read over a link that did
     // not stand to the end is shown, and the panel keeps what it showed.
     if (cnc->CncIsServerConnected() == 0) {
-        DropLink();
+        link.DropLink();
         return;
     }
     if (budget.Overran() && !newLink) {
@@ -272,7 +272,7 @@ void Korvex::Poll()
         poll.restUntilMs = end + (end - budget.Start());
     }
     poll.next = to == CycleAt::End ? CycleAt::GCodes : to;
-    ShowCycle(from, to, link.session);
+    ShowCycle(from, to, link.Session());
 }
 
 void Korvex::ShowCycle(int32_t from, int32_t to, uint32_t session)
@@ -282,7 +282,7 @@ void Korvex::ShowCycle(int32_t from, int32_t to, uint32_t session)
     // Every push is a call into the host, which may run a command in it that
     // drops or opens the link: what was read over the link before is then
     // no longer shown.
-    const auto linkStands = [this, session] { return link.connected && link.session == session; };
+    const auto linkStands = [this, session] { return link.Connected() && link.Session() == session; };
 
 #define KORVEX_PUSH_SETTING(name, field, type, byDefault, code, scale) \
     SetValue(code, double(settings.field) * scale);

@@ -4,8 +4,8 @@
 #include <wx/defs.h>
 #include <wx/msgdlg.h>
 
+#include "commands/command_run.h"
 #include "controller/cnc_vocabulary.h"
-#include "controller/link_gate.h"
 #include "job/job_heights.h"
 #include "plugin/host_text.h"
 #include "plugin/korvex.h"
@@ -32,7 +32,7 @@ bool Korvex::OnPostBegin(intptr_t, bool flag)
 {
     if (flag || !registry.enabled || safetyMove.Holds(SafetyMoveAsk::PostBegin))
         return false;
-    SendOverLink(*this, CommandRun(*this, CommandRun::Ends::AtStopOrSwitchOff), [this](const CncApi& cnc) {
+    link.SendOverLink(CommandRun(*this, CommandRun::Ends::AtStopOrSwitchOff), [this](const CncApi& cnc) {
         LoadJob(cnc, "");
         safetyMove.ForgetJob();
     });
@@ -44,7 +44,7 @@ void Korvex::OnPostEnd(const char16_t* fileName, bool flag)
     // A missing name is taken as the empty one rather than read through.
     if (flag || !registry.enabled || !fileName || fileName[0] == 0)
         return;
-    SendOverLink(*this, CommandRun(*this, CommandRun::Ends::AtStopOrSwitchOff), [&](const CncApi& cnc) {
+    link.SendOverLink(CommandRun(*this, CommandRun::Ends::AtStopOrSwitchOff), [&](const CncApi& cnc) {
         if (safetyMove.Holds(SafetyMoveAsk::PostEnd) || cnc.CncGetState() != CncState::Ready) {
             Ui().MessageBox("Varto CNC is busy. Code not loaded", wxASCII_STR(wxMessageBoxCaptionStr),
                             wxOK | wxCENTRE);

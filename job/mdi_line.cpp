@@ -1,5 +1,5 @@
 // The host's MDI line, run by the controller as one G-code line.
-#include "controller/link_gate.h"
+#include "commands/command_run.h"
 #include "plugin/host_text.h"
 #include "plugin/korvex.h"
 
@@ -27,5 +27,5 @@ void Korvex::RunMdiLine()
     const std::string line = ToControllerAscii(HostTextUpTo(buffer, kMdiCapacity));
     // The host request may have yielded: a stop meanwhile ends the line, and
     // the link is asked afresh.
-    SendOverLink(*this, run, [&](const CncApi& cnc) { cnc.CncRunSingleLine(line.c_str()); });
+    link.SendOverLink(run, [&](const CncApi& cnc) { cnc.CncRunSingleLine(line.c_str()); });
 }

@@ -1,9 +1,5 @@
 #include "plugin/korvex.h"
 
-#include <optional>
-
-#include <wx/log.h>
-
 #include "plugin/plugin_base.h"
 
 KTPluginBase* pluginBase = nullptr;
@@ -18,9 +14,33 @@ void ReadSetting(KTPluginBase& host, const char16_t* key, bool& value)
 {
     host.GetBool(key, value);
 }
+
+// The values of the host's connection notice.
+constexpr double kLinkDropped = 1.0;
+constexpr double kLinkOpened = 2.0;
 }  // namespace
 
-Korvex::Korvex() = default;
+// The link tells the host through the plug-in base current at that moment,
+// and its moments reach the groups that act on them here.
+Korvex::Korvex()
+    : link(apiDirectory,
+           {[](bool up) {
+                if (KTPluginBase* host = pluginBase)
+                    host->Notify(NotifyConnection, up ? kLinkOpened : kLinkDropped);
+            },
+            [this](const wxString& text) { ShowMessage(text); }},
+           {[this](const CncApi& cnc) {
+                // The controller may hold a job that this plug-in did not load.
+                safetyMove.ForgetJob();
+                StopUnheldMotion(cnc);
+            },
+            [this](const CncApi& cnc) { FillToolCache(cnc); },
+            [this] { safetyMove.Halt(); },
+            // Held axes belonged to the link that has gone.
+            [this] { jog.Forget(); },
+            [this] { jog.sentSinceLinkOpened = false; }})
+{
+}
 
 // At unload a jog still held is stopped first, so that no axis runs on
 // without the plug-in that started it. The settings then go back to the
@@ -53,14 +73,4 @@ void Korvex::WriteSettings()
         host->SetDouble(u"" #field, double(settings.field));
     KORVEX_SETTINGS(KORVEX_WRITE_SETTING)
 #undef KORVEX_WRITE_SETTING
-}
-
-bool Korvex::LoadApi()
-{
-    std::optional<wxLogNull> quiet;
-    if (binding.failureReported)
-        quiet.emplace();
-    const bool bound = binding.library.LoadApi(apiDirectory);
-    binding.BindEnded(bound);
-    return bound;
 }

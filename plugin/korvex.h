@@ -1,7 +1,8 @@
 // The bridge between the CAM host and the controller: one object for the whole
-// loaded library, its state in one group per subsystem (settings, registry, binding,
-// link, display, state monitor, jog, tool sync, safety move, poll, stops), each field noting the
-// operations that write it. Its operations are implemented by subsystem, each in its own folder.
+// loaded library, its state in one group per subsystem (settings, registry, display, state
+// monitor, jog, tool sync, safety move, poll, stops), each field noting the operations that
+// write it, beside the controller link, which keeps its state to itself. Its operations are
+// implemented by subsystem, each in its own folder.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,8 @@
 
 #include "controller/cnc_api.h"
 #include "controller/cnc_vocabulary.h"
+#include "controller/controller_link.h"
 #include "controller/poll_cycle.h"
-#include "controller/process_list.h"
 #include "controller/raw_codes_text.h"
 #include "job/job_heights.h"
 #include "plugin/control_registry.h"
@@ -58,36 +59,6 @@ struct RegistryState {
     }
 };
 
-// The loaded controller library.
-struct BindingState {
-    CncBinding library;  // Korvex::LoadApi, the supervisor's unload: cncapi.dll and its entry points
-    // BindEnded, EpisodeEnded: a failed bind was reported in this episode, which ends
-    // when the controller goes away, the host initialises the plug-in or a bind succeeds.
-    // The attempts on every poll stay quiet: a GUI host shows one error box, not one per poll.
-    bool failureReported = false;
-    void BindEnded(bool bound) { failureReported = !bound; }
-    void EpisodeEnded() { failureReported = false; }
-};
-
-// The connection supervisor's link to the controller's server.
-struct LinkState {
-    ProcessWatch* processes = &SystemProcesses();  // fixed (a test's own): where the supervisor looks
-    bool connected = false;  // OpenLink, DropLink, an unload's ReopenAfterStop: the server's link is up
-    uint32_t session = 0;    // OpenLink: advanced by every link opened, whoever opens it
-    uint64_t openedAtMs = 0;  // OpenLink: when the link last opened, by the UI seam's clock
-    // OpenLink, from the host's notification of a new link until the tool cache has been filled:
-    // what the host runs inside it reads no cache not whole yet, and a poll leaves the link alone.
-    bool opening = false;
-    int32_t connectDelay = 0;  // CheckConnection, OpenLink: polls with the controller running and no link yet
-    // NoteFailedAttempt, NoteLinkClosed, EndBackOff: a controller that hangs makes each link
-    // attempt wait for the library's timeout, and one that flaps closes each link at once:
-    // after such an attempt the polls' next one waits this long, doubling up to a limit, so
-    // that the host's user interface stays usable.
-    uint32_t backOffMs = 0;  // the pause after the last slow failed attempt; 0 none yet
-    uint64_t retryAtMs = 0;  // no paced attempt before this time of the UI seam's clock
-    void EndBackOff() { backOffMs = 0; retryAtMs = 0; }
-};
-
 // What the status poll showed the host last; Poll alone writes it.
 struct DisplayedState {
     wxString codesText;     // the G and M codes text last sent to its control
@@ -113,12 +84,6 @@ struct MonitorState {
     bool prompts = false;  // the tool number was read: the load prompt is shown
     int32_t toolNumber = 0;
 };
-
-// Who opens a link, and so how. The polls keep to the back-off and tell the
-// host; a command or a stop, the machinist's own act, tries at once and tells
-// the host; the stops at unload try at once, tell the host nothing and read no
-// tools, since the host is letting go.
-enum class LinkOpener : uint8_t { Paced, Machinist, Unload };
 
 // The stops: every way of stopping the machine (a code whose row halts the
 // safety move) and the host quitting advance the count, in AdvanceStops
@@ -153,7 +118,7 @@ struct ToolSyncState {
     // The records are byte-packed; aligned to four bytes, their 32-bit words
     // (which the tool push and monitor compare) stay aligned wherever the
     // group lies in the object.
-    alignas(4) CncToolRecord toolCache[kCncToolCount] = {};  // OpenLink, SyncTools, ApplyMonitoredTool: the tool table
+    alignas(4) CncToolRecord toolCache[kCncToolCount] = {};  // FillToolCache, SyncTools, ApplyMonitoredTool: the tool table
     int32_t toolMonitorIndex = 0;  // ApplyMonitoredTool: the position in the host's tool list it looked at last
     // The tool monitor's read in the poll under way: the position it looks
     // at next, the tool number there (-1: nothing to read), the record read
@@ -239,35 +204,6 @@ public:
     void SetText(int32_t code, const wxString& text);  // [host]
     void ShowMessage(const wxString& text);            // [host]
 
-    // Controller binding. Cnc() is the one check before every controller
-    // call: null while the library is not bound. LoadApi leaves a failed
-    // bind to the loader's own report, once per episode.
-    bool LoadApi();
-    const CncApi* Cnc() const { return binding.library.Bound(); }
-
-    // Controller link.
-    void CheckConnection();  // [host]
-    // [host] Opens the link (connect, check, new session, tool table, host told as
-    // `opener` says); false when it does not open.
-    bool OpenLink(LinkOpener opener);
-    // [host] Closes a link the plug-in counted open: the host is told, held axes and
-    // a running safety move end; the library stays bound. False when a poll
-    // nested in the host's notification opened a new link, which then stands.
-    // A link found closed soon after it opened lengthens the polls' back-off.
-    enum class LinkLoss : uint8_t { FoundClosed, ControllerGone };
-    bool DropLink(LinkLoss loss = LinkLoss::FoundClosed);
-    // [host] The gate of every command that calls the controller: the table over a
-    // link that answers, opened first when it is closed; null after telling
-    // the machinist that the command was not sent, or, silently, once `run`
-    // has been cancelled.
-    const CncApi* LinkForCommand(const CommandRun& run);
-    // [host] After a command sent in `session`: true when the link closed during
-    // it and has been dropped.
-    bool LinkClosedDuring(uint32_t session);
-    // [host] After a stop: true when the link was found closed and opened again, so
-    // that the stop goes out once more; else the machinist is told when the link
-    // could not be confirmed.
-    bool ReopenAfterStop(LinkOpener opener);
     // [host] Reads the controller within the poll's budget, asks whether the
     // link still stands and only then shows what it read.
     void Poll();
@@ -297,8 +233,9 @@ public:
 
     SettingsState settings;
     RegistryState registry;
-    BindingState binding;
-    LinkState link;
+    // The binding, the server's link and the commands' gate; its events,
+    // wired when the object is made, act on the groups here.
+    ControllerLink link;
     DisplayedState displayed;
     MonitorState monitor;
     JogState jog;
@@ -316,4 +253,7 @@ private:
     // [host] Tells the host the new value of one slot; NaN always counts as new.
     void PushValue(int32_t index, double value);
     KTPluginBase* Host() const { return pluginBase; }
+    // What the link's opening asks of the jog and of the tool sync.
+    void StopUnheldMotion(const CncApi& cnc);  // commands/jogging.cpp
+    void FillToolCache(const CncApi& cnc);     // tools/tool_push.cpp
 };

@@ -34,8 +34,8 @@ void DeletePluginBase()
 bool BindAndReadSettings(Korvex& korvex, const wxString& directory)
 {
     apiDirectory = directory;
-    korvex.binding.EpisodeEnded();
-    if (!korvex.LoadApi())
+    korvex.link.EpisodeEnded();
+    if (!korvex.link.LoadApi())
         return false;
     korvex.LoadSettings();
     return true;

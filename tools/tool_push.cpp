@@ -39,15 +39,22 @@ void ToolToRecord(CncToolRecord& record, RoundTool& tool)
     record.extra = 9;
 }
 
+// The whole table, read afresh whenever a link opens.
+void Korvex::FillToolCache(const CncApi& cnc)
+{
+    for (int32_t number = 0; number < kCncToolCount; ++number)
+        toolSync.toolCache[number] = cnc.CncGetToolData(number);
+}
+
 void Korvex::SyncTools()
 {
     // Compared against a cache still being filled, every tool would look
     // changed and the unused numbers would go back to the controller zeroed.
-    if (link.opening) {
+    if (link.Opening()) {
         ShowMessage(wxGetTranslation("The controller's tool table is still being read: tools not sent."));
         return;
     }
-    const CncApi* cnc = Cnc();
+    const CncApi* cnc = link.Cnc();
     if (!cnc)
         return;
     Tools& tools = Parts::Get().GetTools();

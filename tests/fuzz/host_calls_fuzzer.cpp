@@ -102,7 +102,7 @@ int32_t CategoryOfState(int32_t state)
 
 void CheckLink()
 {
-    if (current && current->link.connected && !current->Cnc())
+    if (current && current->link.Connected() && !current->link.Cnc())
         Violation("connected while the library is not bound");
 }
 
@@ -257,7 +257,7 @@ struct FuzzingUi : UiSeam {
     uint64_t NowMs() override
     {
         if (settling) {
-            if (!current || !current->link.connected)
+            if (!current || !current->link.Connected())
                 nowMs += 10000;
         } else if (input->remaining_bytes())
             nowMs += input->ConsumeIntegralInRange<uint64_t>(0, 1000);
@@ -479,7 +479,7 @@ bool MovesDuringSafetyMove(const std::string& call)
 
 void GuardControllerCalls(const std::string& call)
 {
-    if (current && !current->Cnc())
+    if (current && !current->link.Cnc())
         Violation("controller called while the library is not bound");
     if (current && current->safetyMove.running && MovesDuringSafetyMove(call))
         Violation("a nested command moved the machine during the safety move");
@@ -502,10 +502,10 @@ void CheckSettled(Korvex& k)
     controller->stateScript.clear();
     for (int poll = 0; poll < 6; ++poll) {
         k.Poll();
-        if (k.link.connected)
+        if (k.link.Connected())
             break;
     }
-    if (!k.link.connected)
+    if (!k.link.Connected())
         Violation("the link did not reopen with the controller back");
     // A cycle that slow polls left part-way ends in the poll that linked or
     // found the link; the next one reads a whole cycle.
@@ -542,7 +542,7 @@ void CheckSettled(Korvex& k)
     // The controller's library closes the link: the next poll drops it.
     controller->serverConnected = 0;
     k.Poll();
-    if (k.link.connected)
+    if (k.link.Connected())
         Violation("a poll returned with the link closed while the plug-in counts it open");
     controller->serverConnected = 1;
     processes->forced = -1;
@@ -591,9 +591,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     processes = &watch;
     {
         auto korvex = std::make_unique<Korvex>();
-        korvex->link.processes = &watch;
+        korvex->link.WatchProcesses(watch);
         current = korvex.get();
-        if (provider.ConsumeBool() && korvex->LoadApi())
+        if (provider.ConsumeBool() && korvex->link.LoadApi())
             korvex->LoadSettings();
         // Most hosts register their whole panel first: every code but the
         // outputs, then outputs while slots remain.

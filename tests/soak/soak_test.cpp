@@ -83,9 +83,9 @@ TEST_F(Soak, MillionPollsKeepTheHeapFlatAndThePanelRight)
         fake.tools[3].diameter = 3.0 + static_cast<double>(((poll + 2000) / 20000) % 3);
         if (poll % kPollsPerLinkCycle == 0)
             fake.calls.clear();
-        const bool wasConnected = korvex->link.connected;
+        const bool wasConnected = korvex->link.Connected();
         korvex->Poll();
-        if (!wasConnected && korvex->link.connected)
+        if (!wasConnected && korvex->link.Connected())
             ++linksOpened;
         if (poll == 2 * kPollsPerLinkCycle) {
             host.requests.clear();
@@ -104,7 +104,7 @@ TEST_F(Soak, MillionPollsKeepTheHeapFlatAndThePanelRight)
     EXPECT_EQ(kPolls / kPollsPerLinkCycle, linksOpened);
 
     // The panel shows the machine as the last poll read it.
-    ASSERT_TRUE(korvex->link.connected);
+    ASSERT_TRUE(korvex->link.Connected());
     EXPECT_EQ(fake.machine.x, korvex->registry.controls[0].lastValue);
     EXPECT_EQ(fake.work.x, korvex->registry.controls[1].lastValue);
     EXPECT_EQ(static_cast<double>(fake.io[3].value), korvex->registry.controls[6].lastValue);

@@ -12,7 +12,7 @@ void KorvexFixture::SetUp()
     pluginBase = base.get();
     apiDirectory = wxString::FromUTF8(FakeControllerDirectory());
     korvex = std::make_unique<Korvex>();
-    korvex->link.processes = &processes;
+    korvex->link.WatchProcesses(processes);
     SetUi(&ui);
 }
 
@@ -27,7 +27,7 @@ void KorvexFixture::TearDown()
 
 void KorvexFixture::Bind()
 {
-    ASSERT_TRUE(korvex->LoadApi());
+    ASSERT_TRUE(korvex->link.LoadApi());
 }
 
 void KorvexFixture::Register(std::initializer_list<int> codes)
@@ -41,7 +41,7 @@ void KorvexFixture::Connect()
     processes.running = true;
     for (int poll = 0; poll < 5; ++poll)
         korvex->Poll();
-    ASSERT_TRUE(korvex->link.connected);
+    ASSERT_TRUE(korvex->link.Connected());
 }
 
 void KorvexFixture::ReadyForCommands()

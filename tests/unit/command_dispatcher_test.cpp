@@ -360,7 +360,7 @@ TEST_F(CommandDispatcherUnbound, ReleaseAfterTheControllerWentClearsTheHeldAxis)
     ASSERT_NE(0.0, korvex->jog.jogVelocity[1]);
     processes.running = false;
     korvex->Poll();
-    ASSERT_EQ(nullptr, korvex->Cnc());
+    ASSERT_EQ(nullptr, korvex->link.Cnc());
     Press(1011, 0.0);
     EXPECT_EQ(0.0, korvex->jog.jogVelocity[1]);
 

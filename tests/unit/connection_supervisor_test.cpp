@@ -23,14 +23,14 @@ protected:
     void Supervise(int polls)
     {
         for (int poll = 0; poll < polls; ++poll)
-            korvex->CheckConnection();
+            korvex->link.CheckConnection();
     }
 
     void OpenLink()
     {
         processes.running = true;
         Supervise(5);
-        ASSERT_TRUE(korvex->link.connected);
+        ASSERT_TRUE(korvex->link.Connected());
         ClearLogs();
     }
 
@@ -48,15 +48,15 @@ TEST_F(ConnectionSupervisor, FourPollsPassThenOneAttemptOpensTheLink)
 {
     processes.running = true;
     for (int poll = 1; poll <= 4; ++poll) {
-        korvex->CheckConnection();
-        EXPECT_EQ(poll, korvex->link.connectDelay);
+        korvex->link.CheckConnection();
+        EXPECT_EQ(poll, korvex->link.ConnectDelay());
     }
     EXPECT_TRUE(fake.calls.empty());
     EXPECT_TRUE(host.requests.empty());
-    EXPECT_FALSE(korvex->link.connected);
+    EXPECT_FALSE(korvex->link.Connected());
 
-    korvex->CheckConnection();
-    ASSERT_TRUE(korvex->link.connected);
+    korvex->link.CheckConnection();
+    ASSERT_TRUE(korvex->link.Connected());
     std::vector<std::string> expected = {"CncConnectServer()", "CncIsServerConnected()"};
     const std::vector<std::string> reads = ToolReads();
     expected.insert(expected.end(), reads.begin(), reads.end());
@@ -72,7 +72,7 @@ TEST_F(ConnectionSupervisor, FourPollsPassThenOneAttemptOpensTheLink)
     Supervise(10);
     EXPECT_TRUE(fake.calls.empty());
     EXPECT_TRUE(host.requests.empty());
-    EXPECT_TRUE(korvex->link.connected);
+    EXPECT_TRUE(korvex->link.Connected());
 
     // A link that the controller's library has closed is dropped by the poll
     // that finds it so, with the library kept bound.
@@ -81,8 +81,8 @@ TEST_F(ConnectionSupervisor, FourPollsPassThenOneAttemptOpensTheLink)
     EXPECT_EQ("CncIsServerConnected()", fake.calls.end()[-2]);
     EXPECT_EQ("CncDisConnectServer()", fake.calls.back());
     EXPECT_EQ("Notify(0,1)", host.Lines().back());
-    EXPECT_FALSE(korvex->link.connected);
-    EXPECT_NE(nullptr, korvex->Cnc());
+    EXPECT_FALSE(korvex->link.Connected());
+    EXPECT_NE(nullptr, korvex->link.Cnc());
 }
 
 TEST_F(ConnectionSupervisor, FailedAttemptsRepeatOnEveryPoll)
@@ -99,18 +99,18 @@ TEST_F(ConnectionSupervisor, FailedAttemptsRepeatOnEveryPoll)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.connectResult * 10 + c.serverConnected);
         korvex = std::make_unique<Korvex>();
-        korvex->link.processes = &processes;
+        korvex->link.WatchProcesses(processes);
         fake.connectResult = c.connectResult;
         fake.serverConnected = c.serverConnected;
         processes.running = true;
         Supervise(4);
         for (int attempt = 0; attempt < 3; ++attempt) {
             ClearLogs();
-            korvex->CheckConnection();
+            korvex->link.CheckConnection();
             EXPECT_EQ(c.attempt, fake.calls);
-            EXPECT_FALSE(korvex->link.connected);
-            EXPECT_EQ(4, korvex->link.connectDelay);
-            EXPECT_NE(nullptr, korvex->Cnc()) << "the library stays bound between attempts";
+            EXPECT_FALSE(korvex->link.Connected());
+            EXPECT_EQ(4, korvex->link.ConnectDelay());
+            EXPECT_NE(nullptr, korvex->link.Cnc()) << "the library stays bound between attempts";
         }
         EXPECT_TRUE(host.requests.empty());
     }
@@ -119,21 +119,21 @@ TEST_F(ConnectionSupervisor, FailedAttemptsRepeatOnEveryPoll)
 TEST_F(ConnectionSupervisor, ControllerAbsentMakesNoAttemptAndRestartsTheCount)
 {
     Supervise(20);
-    EXPECT_EQ(0, korvex->link.connectDelay);
+    EXPECT_EQ(0, korvex->link.ConnectDelay());
 
     processes.running = true;
     Supervise(3);
     processes.running = false;
-    korvex->CheckConnection();
-    EXPECT_EQ(0, korvex->link.connectDelay);
+    korvex->link.CheckConnection();
+    EXPECT_EQ(0, korvex->link.ConnectDelay());
     processes.running = true;
     Supervise(4);
     EXPECT_TRUE(fake.calls.empty());
     EXPECT_TRUE(host.requests.empty());
-    EXPECT_EQ(nullptr, korvex->Cnc());
+    EXPECT_EQ(nullptr, korvex->link.Cnc());
 
-    korvex->CheckConnection();
-    EXPECT_TRUE(korvex->link.connected);
+    korvex->link.CheckConnection();
+    EXPECT_TRUE(korvex->link.Connected());
 }
 
 TEST_F(ConnectionSupervisor, ControllerGoneDropsTheLinkOnceAndUnloadsTheLibrary)
@@ -143,7 +143,7 @@ TEST_F(ConnectionSupervisor, ControllerGoneDropsTheLinkOnceAndUnloadsTheLibrary)
     std::vector<bool> connectedWhenTold;
     std::vector<size_t> callsWhenTold;
     host.onRequest = [&](const RecordedRequest&) {
-        connectedWhenTold.push_back(korvex->link.connected);
+        connectedWhenTold.push_back(korvex->link.Connected());
         callsWhenTold.push_back(fake.calls.size());
     };
     Supervise(3);
@@ -152,14 +152,14 @@ TEST_F(ConnectionSupervisor, ControllerGoneDropsTheLinkOnceAndUnloadsTheLibrary)
     EXPECT_EQ(std::vector<bool>{false}, connectedWhenTold);
     EXPECT_EQ(std::vector<size_t>{0}, callsWhenTold) << "the host hears of it before the server is let go";
     EXPECT_EQ(std::vector<std::string>{"CncDisConnectServer()"}, fake.calls);
-    EXPECT_EQ(nullptr, korvex->Cnc());
-    EXPECT_EQ(0, korvex->link.connectDelay);
+    EXPECT_EQ(nullptr, korvex->link.Cnc());
+    EXPECT_EQ(0, korvex->link.ConnectDelay());
 
     // The next link binds the library again and takes a fresh copy of the tools.
     host.onRequest = nullptr;
     fake.tools[0].diameter = 42.0;
     OpenLink();
-    EXPECT_NE(nullptr, korvex->Cnc());
+    EXPECT_NE(nullptr, korvex->link.Cnc());
     EXPECT_EQ(42.0, double(korvex->toolSync.toolCache[0].diameter));
 }
 
@@ -199,8 +199,8 @@ TEST_F(ConnectionSupervisor, HostCallsInsideTheLinkNotificationFindTheLinkStillO
     Supervise(5);
     host.onRequest = nullptr;
 
-    ASSERT_TRUE(korvex->link.connected);
-    EXPECT_FALSE(korvex->link.opening);
+    ASSERT_TRUE(korvex->link.Connected());
+    EXPECT_FALSE(korvex->link.Opening());
     EXPECT_EQ(callsBefore + 2, callsAfter) << "only the gate's checks, before and after";
     EXPECT_EQ(requestsBefore + 2, requestsAfter) << "only the text";
     std::vector<std::string> expected = {"CncConnectServer()", "CncIsServerConnected()", "CncIsServerConnected()",
@@ -228,16 +228,16 @@ TEST_F(ConnectionSupervisor, HostCallsInsideTheLinkNotificationFindTheLinkStillO
 TEST_F(ConnectionSupervisor, EveryLinkOpenedIsANewSession)
 {
     OpenLink();
-    const uint32_t first = korvex->link.session;
+    const uint32_t first = korvex->link.Session();
     // What the host runs in the notification of the new link sees it counted.
     uint32_t seen = 0;
-    host.onRequest = [&](const RecordedRequest&) { seen = korvex->link.session; };
+    host.onRequest = [&](const RecordedRequest&) { seen = korvex->link.Session(); };
     processes.running = false;
     Supervise(1);
-    EXPECT_EQ(first, korvex->link.session) << "a dropped link opens no session";
+    EXPECT_EQ(first, korvex->link.Session()) << "a dropped link opens no session";
     processes.running = true;
     Supervise(5);
-    ASSERT_TRUE(korvex->link.connected);
-    EXPECT_EQ(first + 1, korvex->link.session);
+    ASSERT_TRUE(korvex->link.Connected());
+    EXPECT_EQ(first + 1, korvex->link.Session());
     EXPECT_EQ(first + 1, seen);
 }

@@ -151,7 +151,7 @@ TEST_F(ControlRegistry, ACommandForgetsTheLastPushOfAControlThePollFeeds)
     };
     for (const Case& c : cases) {
         korvex = std::make_unique<Korvex>();
-        korvex->link.processes = &processes;
+        korvex->link.WatchProcesses(processes);
         Register({c.registered});
         korvex->SetValue(c.registered, 150.0);
         Press(c.commanded, 0.0);

@@ -87,11 +87,11 @@ const char* const kFaults[] = {"no file", "not a library", "an entry point missi
 TEST_F(ControllerLibraryFaults, FileThatIsNoLibraryNeverLinks)
 {
     folder.InstallText("this is not a shared library\n");
-    EXPECT_FALSE(korvex->LoadApi());
+    EXPECT_FALSE(korvex->link.LoadApi());
     for (int poll = 0; poll < 8; ++poll)
         korvex->Poll();
-    EXPECT_FALSE(korvex->link.connected);
-    EXPECT_EQ(nullptr, korvex->Cnc());
+    EXPECT_FALSE(korvex->link.Connected());
+    EXPECT_EQ(nullptr, korvex->link.Cnc());
     EXPECT_TRUE(host.requests.empty());
 }
 
@@ -100,24 +100,24 @@ TEST_F(ControllerLibraryFaults, AnotherBuildBetweenTwoConnections)
     folder.Install(FakeControllerDirectory());
     for (int poll = 0; poll < 5; ++poll)
         korvex->Poll();
-    ASSERT_TRUE(korvex->link.connected);
+    ASSERT_TRUE(korvex->link.Connected());
 
     processes.running = false;
     korvex->Poll();
-    ASSERT_EQ(nullptr, korvex->Cnc());
+    ASSERT_EQ(nullptr, korvex->link.Cnc());
 
     // A build that lacks an entry point: every attempt fails, nothing binds.
     folder.Install(IncompleteControllerDirectory());
     processes.running = true;
     for (int poll = 0; poll < 8; ++poll)
         korvex->Poll();
-    EXPECT_FALSE(korvex->link.connected);
-    EXPECT_EQ(nullptr, korvex->Cnc());
+    EXPECT_FALSE(korvex->link.Connected());
+    EXPECT_EQ(nullptr, korvex->link.Cnc());
 
     // A complete build again: the next attempt links.
     folder.Install(FakeControllerDirectory());
     korvex->Poll();
-    EXPECT_TRUE(korvex->link.connected);
+    EXPECT_TRUE(korvex->link.Connected());
     EXPECT_EQ(2, LinkNotifications(2.0));
     EXPECT_EQ(1, LinkNotifications(1.0));
 }
@@ -129,13 +129,13 @@ TEST_F(ControllerLibraryFaults, OneLoaderReportPerEpisode)
     for (int fault = 0; fault < 3; ++fault) {
         SCOPED_TRACE(kFaults[fault]);
         korvex = std::make_unique<Korvex>();
-        korvex->link.processes = &processes;
+        korvex->link.WatchProcesses(processes);
         InstallFault(fault);
         CountingLog log;
         processes.running = true;
         Polls(20);
         EXPECT_EQ(1, log.errors);
-        EXPECT_FALSE(korvex->link.connected);
+        EXPECT_FALSE(korvex->link.Connected());
 
         processes.running = false;
         Polls(3);
@@ -155,8 +155,8 @@ TEST_F(ControllerLibraryFaults, ABindThatSucceedsEndsTheEpisode)
     ASSERT_EQ(1, log.errors);
 
     folder.Install(FakeControllerDirectory());
-    ASSERT_TRUE(korvex->LoadApi());
-    korvex->binding.library.Unload();
+    ASSERT_TRUE(korvex->link.LoadApi());
+    korvex->link.UnloadApi();
     folder.Remove();
     Polls(10);
     EXPECT_EQ(2, log.errors);
@@ -164,7 +164,7 @@ TEST_F(ControllerLibraryFaults, ABindThatSucceedsEndsTheEpisode)
     // After a link that opened and dropped, the first failure reports again.
     folder.Install(FakeControllerDirectory());
     korvex->Poll();
-    ASSERT_TRUE(korvex->link.connected);
+    ASSERT_TRUE(korvex->link.Connected());
     processes.running = false;
     korvex->Poll();
     folder.Remove();

@@ -305,7 +305,7 @@ TEST_F(Jogging, UnloadStopsEachHeldAxisTheWayItWasStarted)
     };
     for (const Case& c : cases) {
         korvex = std::make_unique<Korvex>();
-        korvex->link.processes = &processes;
+        korvex->link.WatchProcesses(processes);
         Bind();
         korvex->jog.stepJog = c.stepJog;
         for (int code : c.held)
@@ -313,7 +313,7 @@ TEST_F(Jogging, UnloadStopsEachHeldAxisTheWayItWasStarted)
         fake.calls.clear();
         Korvex* unloading = korvex.get();
         bool boundAtEachCall = true;
-        fake.onCall = [&](const std::string&) { boundAtEachCall = boundAtEachCall && unloading->Cnc(); };
+        fake.onCall = [&](const std::string&) { boundAtEachCall = boundAtEachCall && unloading->link.Cnc(); };
         korvex.reset();
         fake.onCall = nullptr;
         EXPECT_EQ(c.calls, fake.calls) << c.name << ": nothing else, and the server link stays open";

@@ -68,25 +68,25 @@ TEST_F(LinkGate, APollThatFindsTheLinkClosedDropsItInTheSameCall)
         ui.nowMs += 1000;  // the link stood: its close is no flapping
         Press(1009);  // X+ held
         korvex->safetyMove.running = true;
-        const uint32_t session = korvex->link.session;
+        const uint32_t session = korvex->link.Session();
         std::vector<bool> connectedWhenTold;
         host.onRequest = [&](const RecordedRequest& request) {
             if (request.op == NotifyOp && request.intValue == NotifyConnection)
-                connectedWhenTold.push_back(korvex->link.connected);
+                connectedWhenTold.push_back(korvex->link.Connected());
         };
         fake.serverConnected = c.serverConnected;
         ClearLogs();
         korvex->Poll();
         host.onRequest = nullptr;
 
-        EXPECT_EQ(!c.dropped, korvex->link.connected);
+        EXPECT_EQ(!c.dropped, korvex->link.Connected());
         EXPECT_EQ(c.dropped ? std::vector<double>{1.0} : std::vector<double>{}, LinkNotices());
         EXPECT_EQ(c.dropped ? std::vector<bool>{false} : std::vector<bool>{}, connectedWhenTold);
         EXPECT_EQ(c.dropped ? Calls{"CncDisConnectServer()"} : Calls{}, fake.calls);
         EXPECT_EQ(c.dropped, korvex->jog.jogVelocity[0] == 0.0);
         EXPECT_EQ(c.dropped, korvex->jog.jogWay[0] == JogWay::None) << "the jog state is cleared";
         EXPECT_EQ(c.dropped, korvex->safetyMove.halted) << "a running safety move ends";
-        EXPECT_NE(nullptr, korvex->Cnc()) << "the library stays bound";
+        EXPECT_NE(nullptr, korvex->link.Cnc()) << "the library stays bound";
         EXPECT_TRUE(StatusTexts().empty());
 
         // The next poll tries at once: no new delay.
@@ -94,10 +94,10 @@ TEST_F(LinkGate, APollThatFindsTheLinkClosedDropsItInTheSameCall)
         fake.serverConnected = 1;
         ClearLogs();
         korvex->Poll();
-        EXPECT_TRUE(korvex->link.connected);
+        EXPECT_TRUE(korvex->link.Connected());
         EXPECT_EQ(c.dropped ? Calls{"CncConnectServer()"} : Calls{}, fake.calls);
         EXPECT_EQ(c.dropped ? std::vector<double>{2.0} : std::vector<double>{}, LinkNotices());
-        EXPECT_EQ(session + (c.dropped ? 1u : 0u), korvex->link.session);
+        EXPECT_EQ(session + (c.dropped ? 1u : 0u), korvex->link.Session());
     }
 }
 
@@ -144,7 +144,7 @@ TEST_F(LinkGate, ACommandReachesALiveLinkOrSaysThatItDidNot)
                 Connect();
             else if (s.bind)
                 Bind();
-            const uint32_t session = korvex->link.session;
+            const uint32_t session = korvex->link.Session();
             fake.tools[3].diameter = 7.0;
             fake.serverConnected = s.serverConnected;
             ServerComesBackOnConnect(s.reopens);
@@ -170,7 +170,7 @@ TEST_F(LinkGate, ACommandReachesALiveLinkOrSaysThatItDidNot)
             EXPECT_EQ(s.notices, LinkNotices());
             EXPECT_EQ(s.texts, StatusTexts());
             if (!s.notices.empty() && s.notices.back() == 2.0) {
-                EXPECT_EQ(session + 1, korvex->link.session) << "a new session";
+                EXPECT_EQ(session + 1, korvex->link.Session()) << "a new session";
                 EXPECT_EQ(7.0, double(korvex->toolSync.toolCache[3].diameter)) << "the tool cache is read afresh";
             }
         }
@@ -231,7 +231,7 @@ TEST_F(LinkGate, ARelinkStopsMotionThatNobodyHolds)
         } else if (!c.pressReopens) {
             korvex->Poll();  // drops the link
         }
-        ASSERT_EQ(c.pressReopens, korvex->link.connected);
+        ASSERT_EQ(c.pressReopens, korvex->link.Connected());
         fake.state = c.stateAfter;
         fake.serverConnected = 0;
         bool reopens = true;
@@ -241,7 +241,7 @@ TEST_F(LinkGate, ARelinkStopsMotionThatNobodyHolds)
             Press(1011);
         else
             korvex->Poll();
-        ASSERT_TRUE(korvex->link.connected);
+        ASSERT_TRUE(korvex->link.Connected());
 
         ASSERT_FALSE(fake.calls.empty());
         const Calls afterConnect(fake.calls.begin() + 1 + (c.pressReopens ? 1 : 0), fake.calls.end());
@@ -311,12 +311,12 @@ TEST_F(LinkGate, SlowFailedAttemptsArePacedAndFastOnesAreNot)
             ClearLogs();
             korvex->Poll();
             EXPECT_EQ(step.attempts, !fake.CallsStartingWith("CncConnectServer").empty());
-            if (korvex->link.connected) {
+            if (korvex->link.Connected()) {
                 // The link closes, so that a later poll tries again.
                 ui.nowMs += step.standsMs;
                 fake.serverConnected = 0;
                 korvex->Poll();
-                ASSERT_FALSE(korvex->link.connected);
+                ASSERT_FALSE(korvex->link.Connected());
             }
         }
     }

@@ -37,7 +37,7 @@ protected:
         base = std::make_unique<KTPluginBase>(host.context, &RecordingHost::Callback);
         pluginBase = base.get();
         korvex = std::make_unique<Korvex>();
-        korvex->link.processes = &processes;
+        korvex->link.WatchProcesses(processes);
         fake.Reset();
         ClearLogs();
     }
@@ -128,7 +128,7 @@ TEST_F(NestedHostCalls, ResetMakesNoControllerCallAfterAPollInsideItsFirstMessag
            });
     Press(CodeResetDrives);
 
-    EXPECT_EQ(nullptr, korvex->Cnc());
+    EXPECT_EQ(nullptr, korvex->link.Cnc());
     ASSERT_GE(callsAfterDrop, 1u);
     EXPECT_EQ("CncDisConnectServer()", fake.calls[callsAfterDrop - 1]);
     EXPECT_EQ(Calls(fake.calls.begin(), fake.calls.begin() + callsAfterDrop), fake.calls)
@@ -145,12 +145,12 @@ TEST_F(NestedHostCalls, LinkReopenedInsideACommandsDropNotificationStaysOpenAndB
            [&] {
                fake.serverConnected = 1;
                korvex->Poll();
-               ASSERT_TRUE(korvex->link.connected);
+               ASSERT_TRUE(korvex->link.Connected());
            });
     Press(CodeHomeAll);
 
-    EXPECT_TRUE(korvex->link.connected);
-    ASSERT_NE(nullptr, korvex->Cnc());
+    EXPECT_TRUE(korvex->link.Connected());
+    ASSERT_NE(nullptr, korvex->link.Cnc());
     EXPECT_TRUE(fake.CallsStartingWith("CncDisConnectServer").empty());
     EXPECT_EQ(1u, fake.CallsStartingWith("CncRunSingleLine").size()) << "the command goes out over the new link";
     // The plug-in still hears the controller.
@@ -211,7 +211,7 @@ TEST_F(NestedHostCalls, APollInsideAPollsRequestCallsNothingAndShowsNothing)
         host.onRequest = nullptr;
         fake.serverConnected = 1;
         korvex->Poll();
-        EXPECT_TRUE(korvex->link.connected);
+        EXPECT_TRUE(korvex->link.Connected());
         EXPECT_EQ(12, korvex->monitor.lastState);
         EXPECT_TRUE(korvex->registry.controls[1].enabled);
         EXPECT_FALSE(korvex->registry.controls[2].enabled);

@@ -20,7 +20,7 @@ protected:
     void Prepare()
     {
         korvex = std::make_unique<Korvex>();
-        korvex->link.processes = &processes;
+        korvex->link.WatchProcesses(processes);
         fake.Reset();
         fake.logQueries = false;
         fake.pause.pausePosition = {150, 220, -25, 1, 2, 3};

@@ -342,16 +342,16 @@ TEST_F(SafetyMove, ANewControllerSessionOrADroppedLinkEndsTheSequence)
             if (once)
                 return;
             once = true;
-            korvex->binding.library.Unload();
+            korvex->link.UnloadApi();
             if (c.bindAgain) {
-                ASSERT_TRUE(korvex->LoadApi());
+                ASSERT_TRUE(korvex->link.LoadApi());
             }
         };
         ui.onDialog = c.inDialog ? std::function<void()>(release) : nullptr;
         ui.onYield = c.inDialog ? nullptr : std::function<void()>(release);
         Press(CodeStart);
         EXPECT_EQ(c.calls, fake.calls) << "no start, and no call after the release";
-        EXPECT_EQ(c.bindAgain, korvex->Cnc() != nullptr);
+        EXPECT_EQ(c.bindAgain, korvex->link.Cnc() != nullptr);
         EXPECT_FALSE(korvex->safetyMove.running);
     }
 }
@@ -639,9 +639,9 @@ TEST_F(SafetyMove, TheLiftClearsThePostedJob)
          "Z to 70.000\n", 50},
         {"forgotten when the link opens anew", "G0 Z75\n",
          [this] {
-             ASSERT_TRUE(korvex->DropLink());
+             ASSERT_TRUE(korvex->link.DropLink());
              // A command opens it: the polls would wait out a link that stood under 1 s.
-             ASSERT_TRUE(korvex->OpenLink(LinkOpener::Machinist));
+             ASSERT_TRUE(korvex->link.OpenLink(LinkOpener::Machinist));
          },
          "Z to 70.000\n", 50},
     };

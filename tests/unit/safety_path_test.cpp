@@ -335,7 +335,7 @@ TEST_F(SafetyPathView, GoesWithTheSequenceHoweverItEnds)
         // After OK the state is read once more, before the lift.
         {"halted by Pause during the lift", wxOK, {12, 19, 19}, nullptr, [&] { Press(CodePause); }, false},
         {"the lift ending elsewhere", wxOK, {12, 19, 11}, nullptr, nullptr, false},
-        {"the link dropped during the lift", wxOK, {12, 19}, nullptr, [this] { korvex->binding.library.Unload(); },
+        {"the link dropped during the lift", wxOK, {12, 19}, nullptr, [this] { korvex->link.UnloadApi(); },
          false},
         {"done", wxOK, {12, 19, 12, 19, 12, 12}, nullptr, nullptr, true},
     };

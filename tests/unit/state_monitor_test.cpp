@@ -26,7 +26,7 @@ protected:
     void StartFrom(int32_t state)
     {
         korvex = std::make_unique<Korvex>();
-        korvex->link.processes = &processes;
+        korvex->link.WatchProcesses(processes);
         Register(kOneOfEachKind);
         fake.state = state;
         Connect();

@@ -216,7 +216,7 @@ TEST_F(StatusPollBudget, NothingReadOverALinkThatClosedUnderThePollIsShown)
         fake.execLine = 4;
         fake.tools[1] = cached;
         korvex->Poll();
-        ASSERT_TRUE(korvex->link.connected);
+        ASSERT_TRUE(korvex->link.Connected());
     }
 }
 

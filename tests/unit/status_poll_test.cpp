@@ -315,7 +315,7 @@ TEST_F(StatusPoll, CycleEndsWhenTheLibraryGoesDuringAPush)
         const int slot = slotOf.at(code);
         host.onRequest = [&](const RecordedRequest& request) {
             if (request.op == NotifyOp && request.intValue == 100 + slot) {
-                korvex->binding.library.Unload();
+                korvex->link.UnloadApi();
                 fake.calls.clear();
             }
         };
@@ -324,9 +324,9 @@ TEST_F(StatusPoll, CycleEndsWhenTheLibraryGoesDuringAPush)
         fake.feed += 1;
         fake.joints[2].homed += 1;
         korvex->Poll();
-        EXPECT_EQ(nullptr, korvex->Cnc());
+        EXPECT_EQ(nullptr, korvex->link.Cnc());
         EXPECT_TRUE(fake.calls.empty());
         host.onRequest = nullptr;
-        ASSERT_TRUE(korvex->LoadApi());
+        ASSERT_TRUE(korvex->link.LoadApi());
     }
 }

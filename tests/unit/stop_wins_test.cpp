@@ -297,7 +297,7 @@ TEST_F(StopWins, AStopWhoseLinkDiesWhileItOpensIsSentAgainOrSaysSo)
         EXPECT_EQ(serverAnswers ? 2u : 1u, fake.CallsStartingWith("CncReset").size());
         EXPECT_TRUE(fake.CallsStartingWith("CncRunOrResumeJob").empty());
         EXPECT_EQ(serverAnswers ? std::vector<std::string>{} : std::vector<std::string>{kStopSent}, StatusTexts());
-        EXPECT_EQ(serverAnswers, korvex->link.connected);
+        EXPECT_EQ(serverAnswers, korvex->link.Connected());
     }
 }
 

@@ -1,0 +1,217 @@
+// The controller link: the bound cncapi.dll, the server's link with its
+// supervision (the process watch, the delay and the back-off) and the gate
+// every command passes on its way to the controller. The rest of the plug-in
+// reaches the controller only through it; what the link tells the host, and
+// what others do when it opens or drops, are handed to it by its owner.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include <wx/string.h>
+#include <wx/translation.h>
+
+#include "controller/cnc_api.h"
+#include "controller/process_list.h"
+
+// What the machinist reads when a command found no link, when the link
+// closed while a command was under way (which may still be carried out), and
+// when a stop went out but no link could be confirmed after it.
+inline wxString NoLinkText()
+{
+    return wxGetTranslation("No link to the controller: command not sent.");
+}
+inline wxString NoAnswerText()
+{
+    return wxGetTranslation(
+        "The controller did not answer in time and the link was closed: the command may still be carried out.");
+}
+inline wxString StopSentText()
+{
+    return wxGetTranslation(
+        "Stop sent, but the link to the controller is down: check that the machine has stopped.");
+}
+
+// Who opens a link, and so how. The polls keep to the back-off and tell the
+// host; a command or a stop, the machinist's own act, tries at once and tells
+// the host; the stops at unload try at once, tell the host nothing and read no
+// tools, since the host is letting go.
+enum class LinkOpener : uint8_t { Paced, Machinist, Unload };
+
+// Operations tagged [host] hand control to the host, which may drop the link,
+// release the library or run anything else: a caller going on asks Cnc() again.
+class ControllerLink {
+public:
+    // What the link tells the host. Each call may run anything.
+    struct HostSide {
+        std::function<void(bool up)> tellLink;           // the link has opened (true) or dropped (false)
+        std::function<void(const wxString&)> showText;  // a word to the machinist
+    };
+    // What others do at the link's moments, in this order around the host's calls.
+    struct Events {
+        // Counted open, before the host hears of it (at unload too).
+        std::function<void(const CncApi&)> opened;
+        // The host has been told and the table asked afresh; the link is still opening.
+        std::function<void(const CncApi&)> openTold;
+        // Counted closed, before the host hears of it.
+        std::function<void()> closing;
+        // Disconnected, with no newer link opened meanwhile.
+        std::function<void()> dropped;
+        // The controller's processes have gone, whether a link stood or not.
+        std::function<void()> controllerGone;
+    };
+
+    // `apiDirectory`: the directory that holds cncapi.dll, read at each bind.
+    ControllerLink(const wxString& apiDirectory, HostSide host, Events events);
+
+    // Cnc() is the one check before every controller call: null while the
+    // library is not bound. LoadApi leaves a failed bind to the loader's own
+    // report, once per episode.
+    bool LoadApi();
+    const CncApi* Cnc() const { return library.Bound(); }
+    // The host initialises the plug-in: a failed bind is reported afresh.
+    void EpisodeEnded() { failureReported = false; }
+    // Releases the library, as the supervisor does when the controller goes away.
+    void UnloadApi() { library.Unload(); }
+
+    // Where the supervisor looks for the controller's processes.
+    void WatchProcesses(ProcessWatch& watch) { processes = &watch; }
+
+    // [host] The supervisor's step on every poll: opens the link once the
+    // controller has run for a few polls, drops it and releases the library
+    // when the controller goes away.
+    void CheckConnection();
+    // [host] Opens the link (connect, check, new session, host told as `opener`
+    // says); false when it does not open.
+    bool OpenLink(LinkOpener opener);
+    // [host] Closes a link counted open: the host is told; the library stays
+    // bound. False when a poll nested in the host's notification opened a new
+    // link, which then stands. A link found closed soon after it opened
+    // lengthens the polls' back-off.
+    enum class LinkLoss : uint8_t { FoundClosed, ControllerGone };
+    bool DropLink(LinkLoss loss = LinkLoss::FoundClosed);
+
+    // [host] The gate of every command that calls the controller: the table over a
+    // link that answers, opened first when it is closed; null after telling
+    // the machinist that the command was not sent, or, silently, once `run`
+    // (anything that answers Cancelled()) has been cancelled.
+    template <typename Run>
+    const CncApi* LinkForCommand(const Run& run);
+    // [host] After a command sent in `session`: true when the link closed during
+    // it and has been dropped.
+    bool LinkClosedDuring(uint32_t session);
+    // [host] After a stop: true when the link was found closed and opened again, so
+    // that the stop goes out once more; else the machinist is told when the link
+    // could not be confirmed.
+    bool ReopenAfterStop(LinkOpener opener);
+    // [host] Runs `send` with the controller's table over a link that answers, and
+    // checks afterwards that the link survived it. A command that finds no link
+    // sends nothing; one that a stop cancelled meanwhile sends and shows nothing more.
+    template <typename Run, typename Send>
+    void SendOverLink(const Run& run, Send send);
+    // [host] A call that times out makes the controller's library close its link
+    // without a word, and a jog it never hears stopped goes on until someone
+    // stops the controller. So a stop is sent whatever the link's state, then the
+    // link is asked, even one still opening; when it has closed, it is opened
+    // again and the stop sent once more. Nothing cancels a stop.
+    template <typename Stop>
+    void DeliverStop(LinkOpener opener, Stop stop);
+
+    bool Connected() const { return connected; }
+    // Advanced by every link opened, whoever opens it.
+    uint32_t Session() const { return session; }
+    // From the host's notification of a new link until `openTold` has run:
+    // what the host runs inside it reads nothing not yet filled for the new
+    // link, and a poll leaves the link alone.
+    bool Opening() const { return opening; }
+    // Counts the bindings made so far: a library released and bound again is a new session.
+    uint32_t Generation() const { return library.Generation(); }
+    // Polls with the controller running and no link yet.
+    int32_t ConnectDelay() const { return connectDelay; }
+
+private:
+    void PauseAfterSlowFailure(uint64_t endedMs);
+    void NoteFailedAttempt(uint64_t startedMs, uint64_t endedMs);
+    void NoteLinkClosed(uint64_t closedMs);
+    void EndBackOff() { backOffMs = 0; retryAtMs = 0; }
+
+    const wxString& apiDirectory;
+    const HostSide host;
+    const Events events;
+
+    CncBinding library;  // LoadApi, the supervisor's unload: cncapi.dll and its entry points
+    // A failed bind was reported in this episode, which ends when the
+    // controller goes away, the host initialises the plug-in or a bind
+    // succeeds. The attempts on every poll stay quiet: a GUI host shows one
+    // error box, not one per poll.
+    bool failureReported = false;
+
+    ProcessWatch* processes = &SystemProcesses();
+    bool connected = false;   // OpenLink, DropLink, an unload's ReopenAfterStop: the server's link is up
+    uint32_t session = 0;     // OpenLink
+    uint64_t openedAtMs = 0;  // OpenLink: when the link last opened, by the UI seam's clock
+    bool opening = false;     // OpenLink
+    int32_t connectDelay = 0;  // CheckConnection, OpenLink
+    // A controller that hangs makes each link attempt wait for the library's
+    // timeout, and one that flaps closes each link at once: after such an
+    // attempt the polls' next one waits this long, doubling up to a limit, so
+    // that the host's user interface stays usable.
+    uint32_t backOffMs = 0;  // the pause after the last slow failed attempt; 0 none yet
+    uint64_t retryAtMs = 0;  // no paced attempt before this time of the UI seam's clock
+};
+
+template <typename Run>
+const CncApi* ControllerLink::LinkForCommand(const Run& run)
+{
+    if (run.Cancelled())
+        return nullptr;
+    // A link still opening is asked too: a command pressed inside its
+    // notification passes the same gate as any other.
+    const CncApi* cnc = Cnc();
+    if (cnc && cnc->CncIsServerConnected() == 0) {
+        // A poll nested in the drop's notification may have opened a new
+        // link, which then stands. A command tries once whatever the polls'
+        // back-off: it is the machinist's own act.
+        const bool reopened = connected && !DropLink();
+        cnc = reopened || (!run.Cancelled() && OpenLink(LinkOpener::Machinist)) ? Cnc() : nullptr;
+    }
+    if (run.Cancelled())
+        return nullptr;
+    if (!cnc)
+        host.showText(NoLinkText());
+    return cnc;
+}
+
+template <typename Run, typename Send>
+void ControllerLink::SendOverLink(const Run& run, Send send)
+{
+    const CncApi* cnc = LinkForCommand(run);
+    if (!cnc)
+        return;
+    const uint32_t sentIn = session;
+    send(*cnc);
+    // A stop that came meanwhile has asked the link itself.
+    if (!run.Cancelled() && LinkClosedDuring(sentIn) && !run.Cancelled())
+        host.showText(NoAnswerText());
+}
+
+template <typename Stop>
+void ControllerLink::DeliverStop(LinkOpener opener, Stop stop)
+{
+    const CncApi* cnc = Cnc();
+    if (!cnc) {
+        if (opener != LinkOpener::Unload)
+            host.showText(NoLinkText());
+        return;
+    }
+    stop(*cnc);
+    if (!ReopenAfterStop(opener))
+        return;
+    const uint32_t sentIn = session;
+    if ((cnc = Cnc()))
+        stop(*cnc);
+    if (opener == LinkOpener::Unload)
+        return;
+    if (!cnc || LinkClosedDuring(sentIn))
+        host.showText(StopSentText());
+}
