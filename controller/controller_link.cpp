@@ -73,7 +73,7 @@ void ControllerLink::CheckConnection()
         // The controller that flapped or hung has gone; its successor starts afresh.
         EndBackOff();
         if (connected && DropLink(LinkLoss::ControllerGone))
-            library.Unload();
+            UnloadApi();
         return;
     }
     if (connected)

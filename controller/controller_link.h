@@ -71,7 +71,7 @@ public:
     const CncApi* Cnc() const { return library.Bound(); }
     // The host initialises the plug-in: a failed bind is reported afresh.
     void EpisodeEnded() { failureReported = false; }
-    // Releases the library, as the supervisor does when the controller goes away.
+    // Releases the library; the supervisor does when the controller goes away.
     void UnloadApi() { library.Unload(); }
 
     // Where the supervisor looks for the controller's processes.
