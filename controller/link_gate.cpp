@@ -17,7 +17,7 @@ const CncApi* Korvex::LinkForCommand(const CommandRun& run)
     if (run.Cancelled())
         return nullptr;
     if (!cnc)
-        ShowMessage(NoLinkText());
+        panel.ShowMessage(NoLinkText());
     return cnc;
 }
 
@@ -48,6 +48,6 @@ bool Korvex::ReopenAfterStop(LinkOpener opener)
     if (OpenLink(opener))
         return true;
     if (opener != LinkOpener::Unload)
-        ShowMessage(StopSentText());
+        panel.ShowMessage(StopSentText());
     return false;
 }

@@ -38,7 +38,7 @@ void SendOverLink(Korvex& korvex, const CommandRun& run, Send send)
     send(*cnc);
     // A stop that came meanwhile has asked the link itself.
     if (!run.Cancelled() && korvex.LinkClosedDuring(session) && !run.Cancelled())
-        korvex.ShowMessage(NoAnswerText());
+        korvex.panel.ShowMessage(NoAnswerText());
 }
 
 // [host] A call that times out makes the controller's library close its link without
@@ -52,7 +52,7 @@ void DeliverStop(Korvex& korvex, LinkOpener opener, Stop stop)
     const CncApi* cnc = korvex.Cnc();
     if (!cnc) {
         if (opener != LinkOpener::Unload)
-            korvex.ShowMessage(NoLinkText());
+            korvex.panel.ShowMessage(NoLinkText());
         return;
     }
     stop(*cnc);
@@ -64,5 +64,5 @@ void DeliverStop(Korvex& korvex, LinkOpener opener, Stop stop)
     if (opener == LinkOpener::Unload)
         return;
     if (!cnc || korvex.LinkClosedDuring(session))
-        korvex.ShowMessage(StopSentText());
+        korvex.panel.ShowMessage(StopSentText());
 }
