@@ -19,7 +19,7 @@ public:
 
     // Notes the counts now, when the command begins.
     explicit CommandRun(const Korvex& plugin, Ends endsAlso = Ends::AtStop)
-        : korvex(plugin), ends(endsAlso), stops(plugin.stops.count), switchOffs(plugin.registry.switchOffs)
+        : korvex(plugin), ends(endsAlso), stops(plugin.stops.count), switchOffs(plugin.panel.SwitchOffs())
     {
     }
     // A jog press, which a release of its own axis also ends.
@@ -36,7 +36,7 @@ public:
         if (ends == Ends::Never)
             return false;
         return korvex.stops.count != stops ||
-               (ends == Ends::AtStopOrSwitchOff && korvex.registry.switchOffs != switchOffs) ||
+               (ends == Ends::AtStopOrSwitchOff && korvex.panel.SwitchOffs() != switchOffs) ||
                (axis >= 0 && korvex.jog.releases[axis] != releases);
     }
 

@@ -65,7 +65,7 @@ void Korvex::ResetAndEnable(const CommandRun& run)
     const CncApi* cnc = link.Cnc();
     if (!cnc)
         return;
-    ShowMessage(wxEmptyString);
+    panel.ShowMessage(wxEmptyString);
     // Clearing the text is a host request; a poll inside it may have
     // released the library.
     if (!(cnc = link.Cnc()))
@@ -91,5 +91,5 @@ void Korvex::ResetAndEnable(const CommandRun& run)
     if (run.Cancelled())
         return;
     if (const std::optional<wxString> message = EnableDrives(*cnc))
-        ShowMessage(*message);
+        panel.ShowMessage(*message);
 }

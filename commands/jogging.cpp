@@ -74,7 +74,7 @@ void Korvex::JogAxis(int32_t axis, int32_t direction, bool press)
         if (!press) {
             jog.jogWay[axis] = JogWay::None;
             jog.jogVelocity[axis] = 0.0;
-            ShowMessage(NoLinkText());
+            panel.ShowMessage(NoLinkText());
         }
         return;
     }

@@ -147,7 +147,7 @@ bool SamePause(const CncPauseStatus& before, const CncPauseStatus& now)
 
 void StateChangedInTheBox(Korvex& korvex)
 {
-    korvex.ShowMessage(wxGetTranslation(
+    korvex.panel.ShowMessage(wxGetTranslation(
         "The safety move was not made: the controller's state changed while it waited for confirmation."));
 }
 
@@ -165,7 +165,7 @@ bool MachineAsPlanned(Korvex& korvex, const CncApi& cnc, const PlanReadings& pla
     }
     standing = cnc.CncGetMachinePosition();
     if (MachineMoved(plan.position, standing)) {
-        korvex.ShowMessage(wxGetTranslation(
+        korvex.panel.ShowMessage(wxGetTranslation(
             "The machine moved while the safety move was waiting for confirmation. Press Start again."));
         return false;
     }
@@ -224,7 +224,7 @@ bool WaitForMove(Korvex& korvex, const Session& session, const CncAxisValues& ta
             continue;
         }
         if (state != CncState::Paused) {
-            korvex.ShowMessage(
+            korvex.panel.ShowMessage(
                 wxGetTranslation("The safety move stopped: the controller's state changed during the move."));
             return false;
         }
@@ -235,7 +235,7 @@ bool WaitForMove(Korvex& korvex, const Session& session, const CncAxisValues& ta
         }
         if (!begun && !MachineMoved(standing, now) && ++readsStanding < kReadsBeforeTheMoveBegins)
             continue;
-        korvex.ShowMessage(wxGetTranslation(
+        korvex.panel.ShowMessage(wxGetTranslation(
             "The safety move stopped: the machine did not arrive where the box said. Nothing more was sent."));
         return false;
     }

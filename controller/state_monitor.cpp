@@ -82,7 +82,7 @@ void Korvex::ApplyState()
     monitor.lastState = state;
 
     if (ShowsStateText(state))
-        ShowMessage(monitor.stateText);
+        panel.ShowMessage(monitor.stateText);
     if (monitor.prompts) {
         const int32_t number = monitor.toolNumber;
         // The host's own tool names it best; the controller's record is
@@ -92,22 +92,12 @@ void Korvex::ApplyState()
             name = tool->name;
         else if (number >= 0 && number < kCncToolCount)
             name = FromControllerText(toolSync.toolCache[number].description, kToolDescriptionSize);
-        ShowMessage(wxString::Format(wxS("Load tool %i: %s"), number, name));
+        panel.ShowMessage(wxString::Format(wxS("Load tool %i: %s"), number, name));
     }
 
     const StateCategory category = CategoryOfState(state);
     if (category == monitor.stateCategory)
         return;
     monitor.stateCategory = category;
-    for (int32_t index = 0; index < registry.controlCount; ++index) {
-        ControlSlot& slot = registry.controls[index];
-        const bool enable = IsEnabledIn(slot.kind, category);
-        if (enable == slot.enabled)
-            continue;
-        slot.enabled = enable;
-        // Through the plug-in base current now: the host may quit or replace
-        // it inside the notification before.
-        if (KTPluginBase* host = Host())
-            host->Notify(enable ? NotifyEnable : NotifyDisable, index);
-    }
+    panel.EnableFor(category);
 }

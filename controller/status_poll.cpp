@@ -120,12 +120,12 @@ bool ReadGroup(int32_t& at, int32_t first, int32_t end, Budget& budget, Read rea
 // returns the position after the last read. A position that needs no read
 // right after it is passed too: it belongs to the reads before it. Each
 // value is compared with what the host's controls show as it is read.
-int32_t ReadCycle(const CncApi& cnc, int32_t at, Budget& budget, CycleReads& reads, const RegistryState& registry,
+int32_t ReadCycle(const CncApi& cnc, int32_t at, Budget& budget, CycleReads& reads, const HostPanel& panel,
                   ToolSyncState& tools, bool autoMonitor)
 {
-    const auto axesShown = [&registry](int32_t code, const CncAxisValues& axes) {
+    const auto axesShown = [&panel](int32_t code, const CncAxisValues& axes) {
         for (int axis = 0; axis < kCncAxisCount; ++axis) {
-            if (!registry.Shows(code + axis, axes.*kCncAxisMembers[axis]))
+            if (!panel.Shows(code + axis, axes.*kCncAxisMembers[axis]))
                 return false;
         }
         return true;
@@ -147,8 +147,8 @@ int32_t ReadCycle(const CncApi& cnc, int32_t at, Budget& budget, CycleReads& rea
         if (!status)
             return;
         const double value = status->value;
-        if (!registry.Shows(kCodeOf<PollFeed::IoPoint> + point, value) ||
-            (point == CncIo::Spindle && !registry.Shows(kCodeOf<PollFeed::SpindleOutput>, value))) {
+        if (!panel.Shows(kCodeOf<PollFeed::IoPoint> + point, value) ||
+            (point == CncIo::Spindle && !panel.Shows(kCodeOf<PollFeed::SpindleOutput>, value))) {
             reads.io[point] = value;
             reads.Changed(CycleAt::FirstIo + point);
         }
@@ -156,14 +156,14 @@ int32_t ReadCycle(const CncApi& cnc, int32_t at, Budget& budget, CycleReads& rea
     const auto value = [&](int32_t index) {
         const ValueRead& feed = kValueReads[index];
         const double read = feed.read(cnc);
-        if (!registry.Shows(feed.code, read)) {
+        if (!panel.Shows(feed.code, read)) {
             reads.values[index] = read;
             reads.Changed(CycleAt::FirstValue + index);
         }
     };
     const auto joint = [&](int32_t number) {
         const int32_t homed = cnc.CncGetJointStatus(number)->homed;
-        if (!registry.Shows(kCodeOf<PollFeed::JointHomed> + number, homed)) {
+        if (!panel.Shows(kCodeOf<PollFeed::JointHomed> + number, homed)) {
             reads.homed[number] = homed;
             reads.Changed(CycleAt::FirstJoint + number);
         }
@@ -258,7 +258,7 @@ void Korvex::Poll()
     while (!spent && ReadStateDetail(monitor, *cnc))
         spent = budget.Spent();
     const int32_t to =
-        spent ? from : ReadCycle(*cnc, from, budget, poll.reads, registry, toolSync, settings.autoMonitor);
+        spent ? from : ReadCycle(*cnc, from, budget, poll.reads, panel, toolSync, settings.autoMonitor);
 
     // The controller's library closes a link whose call went unanswered, and
     // answers every later call with zeros: nothing read over a link that did
@@ -285,7 +285,7 @@ void Korvex::ShowCycle(int32_t from, int32_t to, uint32_t session)
     const auto linkStands = [this, session] { return link.Connected() && link.Session() == session; };
 
 #define KORVEX_PUSH_SETTING(name, field, type, byDefault, code, scale) \
-    SetValue(code, double(settings.field) * scale);
+    panel.SetValue(code, double(settings.field) * scale);
     KORVEX_SETTINGS(KORVEX_PUSH_SETTING)
 #undef KORVEX_PUSH_SETTING
     ApplyState();
@@ -299,7 +299,7 @@ void Korvex::ShowCycle(int32_t from, int32_t to, uint32_t session)
             const wxString text = displayed.rawCodes.Text();
             if (text != displayed.codesText) {
                 displayed.codesText = text;
-                SetText(kCodeOf<PollFeed::CodesText>, displayed.codesText);
+                panel.SetText(kCodeOf<PollFeed::CodesText>, displayed.codesText);
                 if (!linkStands())
                     return;
             }
@@ -327,8 +327,7 @@ void Korvex::ShowCycle(int32_t from, int32_t to, uint32_t session)
             }
         }
         if (markerMoved) {
-            if (KTPluginBase* host = Host())
-                host->Redraw();
+            panel.Redraw();
             if (!linkStands())
                 return;
         }
@@ -337,8 +336,7 @@ void Korvex::ShowCycle(int32_t from, int32_t to, uint32_t session)
     // The line is whole once the position of its second read is passed.
     if (covers(CycleAt::InterpreterLine) && reads.line != displayed.lastLine) {
         displayed.lastLine = reads.line;
-        if (KTPluginBase* host = Host())
-            host->Notify(NotifyLine, reads.line);
+        panel.ShowLine(reads.line);
         if (!linkStands())
             return;
     }
@@ -351,17 +349,17 @@ void Korvex::PushRead(int32_t at)
     const CycleReads& reads = poll.reads;
     if (at < CycleAt::MachinePosition) {
         const int32_t point = at - CycleAt::FirstIo;
-        SetValue(kCodeOf<PollFeed::IoPoint> + point, reads.io[point]);
+        panel.SetValue(kCodeOf<PollFeed::IoPoint> + point, reads.io[point]);
         if (point == CncIo::Spindle)
-            SetValue(kCodeOf<PollFeed::SpindleOutput>, reads.io[point]);
+            panel.SetValue(kCodeOf<PollFeed::SpindleOutput>, reads.io[point]);
     } else if (at == CycleAt::MachinePosition || at == CycleAt::WorkPosition) {
         const bool machine = at == CycleAt::MachinePosition;
         const int32_t code = machine ? kCodeOf<PollFeed::MachinePosition> : kCodeOf<PollFeed::WorkPosition>;
         for (int axis = 0; axis < kCncAxisCount; ++axis)
-            SetValue(code + axis, (machine ? reads.machine : reads.work).*kCncAxisMembers[axis]);
+            panel.SetValue(code + axis, (machine ? reads.machine : reads.work).*kCncAxisMembers[axis]);
     } else if (at < CycleAt::FirstJoint) {
-        SetValue(kValueReads[at - CycleAt::FirstValue].code, reads.values[at - CycleAt::FirstValue]);
+        panel.SetValue(kValueReads[at - CycleAt::FirstValue].code, reads.values[at - CycleAt::FirstValue]);
     } else {
-        SetValue(kCodeOf<PollFeed::JointHomed> + (at - CycleAt::FirstJoint), reads.homed[at - CycleAt::FirstJoint]);
+        panel.SetValue(kCodeOf<PollFeed::JointHomed> + (at - CycleAt::FirstJoint), reads.homed[at - CycleAt::FirstJoint]);
     }
 }

@@ -30,7 +30,7 @@ void LoadJob(const CncApi& cnc, const char* path)
 // A post under way ends at a stop and when the host switches the plug-in off.
 bool Korvex::OnPostBegin(intptr_t, bool flag)
 {
-    if (flag || !registry.enabled || safetyMove.Holds(SafetyMoveAsk::PostBegin))
+    if (flag || !panel.Enabled() || safetyMove.Holds(SafetyMoveAsk::PostBegin))
         return false;
     link.SendOverLink(CommandRun(*this, CommandRun::Ends::AtStopOrSwitchOff), [this](const CncApi& cnc) {
         LoadJob(cnc, "");
@@ -42,7 +42,7 @@ bool Korvex::OnPostBegin(intptr_t, bool flag)
 void Korvex::OnPostEnd(const char16_t* fileName, bool flag)
 {
     // A missing name is taken as the empty one rather than read through.
-    if (flag || !registry.enabled || !fileName || fileName[0] == 0)
+    if (flag || !panel.Enabled() || !fileName || fileName[0] == 0)
         return;
     link.SendOverLink(CommandRun(*this, CommandRun::Ends::AtStopOrSwitchOff), [&](const CncApi& cnc) {
         if (safetyMove.Holds(SafetyMoveAsk::PostEnd) || cnc.CncGetState() != CncState::Ready) {

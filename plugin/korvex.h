@@ -1,8 +1,8 @@
 // The bridge between the CAM host and the controller: one object for the whole
-// loaded library, its state in one group per subsystem (settings, registry, display, state
+// loaded library, its state in one group per subsystem (settings, display, state
 // monitor, jog, tool sync, safety move, poll, stops), each field noting the operations that
-// write it, beside the controller link, which keeps its state to itself. Its operations are
-// implemented by subsystem, each in its own folder.
+// write it, beside the host's panel and the controller link, which keep their state to
+// themselves. Its operations are implemented by subsystem, each in its own folder.
 #pragma once
 
 #include <cstdint>
@@ -17,47 +17,15 @@
 #include "job/job_heights.h"
 #include "plugin/control_registry.h"
 #include "plugin/host_events.h"
+#include "plugin/host_panel.h"
 #include "plugin/plugin_base.h"
 #include "plugin/settings.h"
 
 class CommandRun;
 class KTPluginBase;
 
-// The current plug-in base; every request to the host goes through it.
-extern KTPluginBase* pluginBase;
 // The directory that holds cncapi.dll, as DllInit received it.
 extern wxString apiDirectory;
-
-// The host's controls as registered with the plug-in, and the host's switch.
-struct RegistryState {
-    bool enabled = false;                          // the host has switched the plug-in on
-    ControlSlot controls[kControlSlotCount] = {};  // the registered controls, in registration order
-    int32_t controlCount = 0;                      // slots of `controls` in use
-    ControlIndex controlIndex;                     // the slots by code, for the poll's pushes
-    wxString statusText;                           // SetText: the text last sent to the status control
-    uint32_t switchOffs = 0;  // OnNotify: the host has switched the plug-in off this often; ends a post under way
-
-    // OnNotify, for a command from a control that the poll also feeds: the
-    // control shows what was typed or clicked, which the controller may have
-    // ignored or refused, so the next poll pushes the machine's value again.
-    void ForgetPushes(int32_t code)
-    {
-        for (int32_t index = controlIndex.First(code); index >= 0; index = controlIndex.Next(index))
-            controls[index].lastValue = kUnknownValue;
-    }
-
-    // Whether every control registered under `code`, one of the plug-in's own,
-    // shows `value` already, so that pushing it would send nothing; NaN always
-    // counts as new.
-    bool Shows(int32_t code, double value) const
-    {
-        for (int32_t index = controlIndex.FirstOfKnown(code); index >= 0; index = controlIndex.Next(index)) {
-            if (!(value == controls[index].lastValue))
-                return false;
-        }
-        return true;
-    }
-};
 
 // What the status poll showed the host last; Poll alone writes it.
 struct DisplayedState {
@@ -189,20 +157,8 @@ public:
     void LoadSettings();   // [host]
     void WriteSettings();  // [host]
 
-    // Control registry and notifications.
+    // The host's notifications: registration, the switch, polls, the MDI line and commands.
     int32_t OnNotify(int32_t type, double value);  // [host]
-    // [host] Inline: the poll pushes some ninety values a cycle and nearly all of
-    // them are unchanged, so the test for a change must cost next to nothing.
-    void SetValue(int32_t code, double value)
-    {
-        for (int32_t index = registry.controlIndex.First(code); index >= 0;
-             index = registry.controlIndex.Next(index)) {
-            if (!(value == registry.controls[index].lastValue))
-                PushValue(index, value);
-        }
-    }
-    void SetText(int32_t code, const wxString& text);  // [host]
-    void ShowMessage(const wxString& text);            // [host]
 
     // [host] Reads the controller within the poll's budget, asks whether the
     // link still stands and only then shows what it read.
@@ -232,7 +188,7 @@ public:
     void DrawDisplay();
 
     SettingsState settings;
-    RegistryState registry;
+    HostPanel panel;
     // The binding, the server's link and the commands' gate; its events,
     // wired when the object is made, act on the groups here.
     ControllerLink link;
@@ -250,8 +206,6 @@ private:
     void ShowCycle(int32_t from, int32_t to, uint32_t session);
     void PushRead(int32_t at);  // [host] the values of one position of the cycle
     void ApplyState();  // [host] a new state whose reads are all made
-    // [host] Tells the host the new value of one slot; NaN always counts as new.
-    void PushValue(int32_t index, double value);
     KTPluginBase* Host() const { return pluginBase; }
     // What the link's opening asks of the jog and of the tool sync.
     void StopUnheldMotion(const CncApi& cnc);  // commands/jogging.cpp

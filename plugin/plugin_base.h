@@ -68,3 +68,6 @@ public:
 private:
     int32_t Send(HostRequest& request) { return callback ? callback(hostContext, &request) : 0; }
 };
+
+// The current plug-in base; every request to the host goes through it.
+extern KTPluginBase* pluginBase;

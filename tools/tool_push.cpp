@@ -51,7 +51,7 @@ void Korvex::SyncTools()
     // Compared against a cache still being filled, every tool would look
     // changed and the unused numbers would go back to the controller zeroed.
     if (link.Opening()) {
-        ShowMessage(wxGetTranslation("The controller's tool table is still being read: tools not sent."));
+        panel.ShowMessage(wxGetTranslation("The controller's tool table is still being read: tools not sent."));
         return;
     }
     const CncApi* cnc = link.Cnc();

@@ -114,7 +114,7 @@ void ObserveCategory()
 {
     if (current && current->monitor.stateCategory != observedCategory) {
         observedCategory = current->monitor.stateCategory;
-        registeredBeforeChange = current->registry.controlCount;
+        registeredBeforeChange = current->panel.ControlCount();
     }
 }
 
@@ -370,8 +370,8 @@ void PollsWithController(bool running, int polls)
 void Command(Korvex& k, int32_t type, double value)
 {
     if (type >= EventCommandBase && EchoesThePoll(RowOfCode((type - EventCommandBase) % kControlCodeSpan))) {
-        for (int32_t slot = 0; slot < k.registry.controlCount; ++slot) {
-            if (k.registry.controls[slot].code == type - EventCommandBase)
+        for (int32_t slot = 0; slot < k.panel.ControlCount(); ++slot) {
+            if (k.panel.Slot(slot).code == type - EventCommandBase)
                 FuzzingHost::host.lastPushed.erase(slot);
         }
     }
@@ -450,7 +450,7 @@ void HostCall()
             CheckSettled(k);
         break;
     }
-    if (k.registry.controlCount > kControlSlotCount)
+    if (k.panel.ControlCount() > kControlSlotCount)
         Violation("more than 100 control slots");
     CheckLink();
     ObserveCategory();
@@ -518,8 +518,8 @@ void CheckSettled(Korvex& k)
     const bool applied = k.monitor.stateCategory != 0;
     if (applied && k.monitor.stateCategory != CategoryOfState(k.monitor.lastState))
         Violation("the category applied is not that of the last state");
-    for (int32_t slot = 0; slot < k.registry.controlCount; ++slot) {
-        const ControlSlot& control = k.registry.controls[slot];
+    for (int32_t slot = 0; slot < k.panel.ControlCount(); ++slot) {
+        const ControlSlot& control = k.panel.Slot(slot);
         if (host.Enabled(slot) != control.enabled)
             Violation("the host was last told another enabled flag than the plug-in keeps");
         const bool wanted = int32_t{k.monitor.stateCategory} <= int32_t{control.kind};
@@ -602,7 +602,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (int32_t code : KnownCodes())
                 if (code > CodeOutputLast)
                     korvex->OnNotify(EventRegister, code);
-            for (int32_t code = 0; korvex->registry.controlCount < kControlSlotCount; ++code)
+            for (int32_t code = 0; korvex->panel.ControlCount() < kControlSlotCount; ++code)
                 korvex->OnNotify(EventRegister, code);
         }
         while (provider.remaining_bytes())

@@ -105,9 +105,9 @@ TEST_F(Soak, MillionPollsKeepTheHeapFlatAndThePanelRight)
 
     // The panel shows the machine as the last poll read it.
     ASSERT_TRUE(korvex->link.Connected());
-    EXPECT_EQ(fake.machine.x, korvex->registry.controls[0].lastValue);
-    EXPECT_EQ(fake.work.x, korvex->registry.controls[1].lastValue);
-    EXPECT_EQ(static_cast<double>(fake.io[3].value), korvex->registry.controls[6].lastValue);
-    EXPECT_EQ(static_cast<double>(fake.io[3].value), korvex->registry.controls[7].lastValue);
+    EXPECT_EQ(fake.machine.x, korvex->panel.Slot(0).lastValue);
+    EXPECT_EQ(fake.work.x, korvex->panel.Slot(1).lastValue);
+    EXPECT_EQ(static_cast<double>(fake.io[3].value), korvex->panel.Slot(6).lastValue);
+    EXPECT_EQ(static_cast<double>(fake.io[3].value), korvex->panel.Slot(7).lastValue);
     EXPECT_EQ(fake.tools[3].diameter, AsRoundTool(Parts::Get().GetTools().List()[0])->diameter.GetFloat(true));
 }

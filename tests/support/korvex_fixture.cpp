@@ -49,7 +49,7 @@ void KorvexFixture::ReadyForCommands()
     fake.logQueries = false;
     Register({CodeStatusText});
     host.strings[u"MDIText"] = u"G0 X1";
-    korvex->registry.enabled = true;
+    korvex->OnNotify(EventEnable, 1.0);
 }
 
 void KorvexFixture::ClearLogs()

@@ -80,7 +80,7 @@ TEST_F(DriveReset, InputTwoDecidesTheMessage)
     };
     for (const Case& c : cases) {
         ClearLogs();
-        korvex->registry.ForgetPushes(CodeHomeAll);
+        korvex->panel.ForgetPushes(CodeHomeAll);
         fake.state = 13;
         fake.allHomed = c.allHomed;
         DrivesRead(c.before, c.after);
@@ -88,7 +88,7 @@ TEST_F(DriveReset, InputTwoDecidesTheMessage)
         EXPECT_EQ(c.calls, fake.calls) << c.before << "/" << c.after;
         EXPECT_EQ(c.texts, StatusTexts()) << c.before << "/" << c.after;
         host.Clear();
-        korvex->SetValue(CodeHomeAll, 1.0);
+        korvex->panel.SetValue(CodeHomeAll, 1.0);
         EXPECT_EQ(c.clearedWhenHomed ? std::vector<std::string>{""} : std::vector<std::string>{}, StatusTexts())
             << c.before << "/" << c.after;
     }

@@ -20,7 +20,7 @@ protected:
     void Ready()
     {
         Bind();
-        korvex->registry.enabled = true;
+        korvex->OnNotify(EventEnable, 1.0);
         ClearLogs();
     }
 
@@ -57,7 +57,7 @@ TEST_F(JobLoading, HooksStopBeforeTheLoadOnEachGuard)
         SetUp();
         if (c.bind)
             Bind();
-        korvex->registry.enabled = c.enabled;
+        korvex->OnNotify(EventEnable, c.enabled ? 1.0 : 0.0);
         korvex->settings.autoSync = true;
         fake.serverConnected = c.serverConnected;
         ClearLogs();

@@ -99,7 +99,7 @@ TEST_F(MdiLine, SendsWhileDisabledOverALinkOpenedFirst)
         TearDown();
         SetUp();
         Register({CodeStatusText});
-        korvex->registry.enabled = false;
+        korvex->OnNotify(EventEnable, 0.0);
         fake.serverConnected = c.serverConnected;
         fake.onCall = [&](const std::string& call) {
             if (c.opens && call == "CncConnectServer()")

@@ -70,7 +70,7 @@ TEST_F(NestedHostCalls, NoPluginBaseIsUsedAfterTheHostQuitsOrReplacesItInsideARe
 {
     const std::vector<RequestSequence> sequences = {
         {"status text to two controls", [this] { Register({3004, 3004}); },
-         [this] { korvex->ShowMessage(wxS("text")); }},
+         [this] { korvex->panel.ShowMessage(wxS("text")); }},
         {"enable pass of the state monitor",
          [this] {
              Register({1001, 1002, 1003});
@@ -213,7 +213,7 @@ TEST_F(NestedHostCalls, APollInsideAPollsRequestCallsNothingAndShowsNothing)
         korvex->Poll();
         EXPECT_TRUE(korvex->link.Connected());
         EXPECT_EQ(12, korvex->monitor.lastState);
-        EXPECT_TRUE(korvex->registry.controls[1].enabled);
-        EXPECT_FALSE(korvex->registry.controls[2].enabled);
+        EXPECT_TRUE(korvex->panel.Slot(1).enabled);
+        EXPECT_FALSE(korvex->panel.Slot(2).enabled);
     }
 }

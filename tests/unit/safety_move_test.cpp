@@ -649,7 +649,7 @@ TEST_F(SafetyMove, TheLiftClearsThePostedJob)
         SCOPED_TRACE(c.name);
         SetUp();
         Connect();
-        korvex->registry.enabled = true;
+        korvex->OnNotify(EventEnable, 1.0);
         wxFile(job, wxFile::write).Write(wxString(c.text));
         fake.state = 2;
         korvex->OnPostEnd(ToHostText(job).c_str(), false);

@@ -177,8 +177,8 @@ TEST_F(StateMonitor, LateRegistrationsStayEnabledUntilTheCategoryChanges)
     EnterState(7);
     EnterState(8);
     EXPECT_TRUE(EnableChanges().empty());
-    EXPECT_TRUE(korvex->registry.controls[7].enabled);
-    EXPECT_TRUE(korvex->registry.controls[8].enabled);
+    EXPECT_TRUE(korvex->panel.Slot(7).enabled);
+    EXPECT_TRUE(korvex->panel.Slot(8).enabled);
 
     EnterState(12);
     EXPECT_EQ((std::vector<std::string>{"Notify(6,3)", "Notify(7,7)", "Notify(7,8)"}), EnableChanges());

@@ -240,7 +240,7 @@ TEST_F(StatusPollBudget, ANewStatesReadsSpreadOverPollsAndApplyOnce)
     EXPECT_EQ((Calls{kStateRead, "CncGetCurrentToolNumber()", kLinkQuestion}), TimedPoll());
     EXPECT_EQ(std::vector<std::string>{"Load tool 5: Ball 6mm"}, StatusTexts());
     EXPECT_EQ(12, korvex->monitor.lastState);
-    EXPECT_FALSE(korvex->registry.controls[2].enabled);
+    EXPECT_FALSE(korvex->panel.Slot(2).enabled);
 
     // The state stays: the cycle goes on from where it stood.
     ui.nowMs += 2000;

@@ -21,7 +21,7 @@ protected:
     void RegisterAll(const std::vector<int>& codes)
     {
         for (int code : codes) {
-            slotOf[code] = korvex->registry.controlCount;
+            slotOf[code] = korvex->panel.ControlCount();
             ASSERT_EQ(0, korvex->OnNotify(EventRegister, code));
         }
     }

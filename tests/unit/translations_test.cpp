@@ -47,7 +47,7 @@ TEST_F(Translations, DriveMessagesReachTheStatusControl)
     for (const Case& c : cases) {
         host.Clear();
         fake.calls.clear();
-        korvex->registry.ForgetPushes(CodeHomeAll);
+        korvex->panel.ForgetPushes(CodeHomeAll);
         fake.allHomed = c.allHomed;
         fake.input = [this, c](int32_t channel) {
             return channel == 2 && !fake.CallsStartingWith("CncReset").empty() ? c.after : 0;
@@ -55,7 +55,7 @@ TEST_F(Translations, DriveMessagesReachTheStatusControl)
         Press(CodeResetDrives);
         EXPECT_EQ((std::vector<std::string>{"", c.text}), StatusTexts());
         host.Clear();
-        korvex->SetValue(CodeHomeAll, 1.0);
+        korvex->panel.SetValue(CodeHomeAll, 1.0);
         EXPECT_EQ(c.clearedWhenHomed ? std::vector<std::string>{""} : std::vector<std::string>{}, StatusTexts())
             << c.text;
     }

@@ -1,0 +1,108 @@
+#include "plugin/host_panel.h"
+
+#include <wx/intl.h>
+
+#include "plugin/host_text.h"
+#include "plugin/plugin_base.h"
+#include "plugin/safe_number.h"
+
+namespace {
+const char16_t kStringDataKey[] = u"stringData";
+const wxChar kNotHomed[] = wxS("Not homed.");
+
+// Whether the status text is the lamp's own untranslated "Not homed." or ends
+// with the translated one, as the drive reset's does in any language: the
+// machine is homed now, and the text would say otherwise.
+bool SaysNotHomed(const wxString& status)
+{
+    return status == kNotHomed || status.EndsWith(wxGetTranslation(kNotHomed));
+}
+}  // namespace
+
+int32_t HostPanel::Register(double value)
+{
+    if (controlCount >= kControlSlotCount)
+        return -1;
+    ControlSlot& slot = controls[controlCount++];
+    slot.enabled = true;
+    slot.lastValue = kUnknownValue;
+    slot.code = TruncateToInt32(value);
+    slot.kind = RowOfCode(slot.code % kControlCodeSpan).kind;
+    controlIndex.Add(slot.code, controlCount - 1);
+    return 0;
+}
+
+void HostPanel::Switch(double value)
+{
+    enabled = TruncateToInt32(value) != 0;
+    if (!enabled)
+        ++switchOffs;
+}
+
+void HostPanel::PushValue(int32_t index, double value)
+{
+    KTPluginBase* host = pluginBase;
+    if (!host)
+        return;
+    ControlSlot& slot = controls[index];
+    // Recorded before the host hears of it: a poll the host runs inside the
+    // notification then pushes only what is newer, and its value is the one
+    // that stays recorded.
+    slot.lastValue = value;
+    host->Notify(NotifyValueBase + index, value);
+    if (slot.code != CodeHomeAll)
+        return;
+    if (value == 0.0)
+        ShowMessage(kNotHomed);
+    else if (value == 1.0 && SaysNotHomed(statusText))
+        ShowMessage(wxEmptyString);
+}
+
+void HostPanel::SetText(int32_t code, const wxString& text)
+{
+    if (code == CodeStatusText)
+        statusText = text;
+    const std::u16string units = ToHostText(text);
+    for (int32_t index = controlIndex.First(code); index >= 0; index = controlIndex.Next(index)) {
+        if (KTPluginBase* host = pluginBase)
+            host->SetString(kStringDataKey, units.c_str());
+        if (KTPluginBase* host = pluginBase)
+            host->Notify(NotifyText, index);
+    }
+}
+
+void HostPanel::ShowMessage(const wxString& text)
+{
+    SetText(CodeStatusText, text);
+}
+
+void HostPanel::ForgetPushes(int32_t code)
+{
+    for (int32_t index = controlIndex.First(code); index >= 0; index = controlIndex.Next(index))
+        controls[index].lastValue = kUnknownValue;
+}
+
+void HostPanel::EnableFor(StateCategory category)
+{
+    for (int32_t index = 0; index < controlCount; ++index) {
+        ControlSlot& slot = controls[index];
+        const bool enable = IsEnabledIn(slot.kind, category);
+        if (enable == slot.enabled)
+            continue;
+        slot.enabled = enable;
+        if (KTPluginBase* host = pluginBase)
+            host->Notify(enable ? NotifyEnable : NotifyDisable, index);
+    }
+}
+
+void HostPanel::ShowLine(int32_t line)
+{
+    if (KTPluginBase* host = pluginBase)
+        host->Notify(NotifyLine, line);
+}
+
+void HostPanel::Redraw()
+{
+    if (KTPluginBase* host = pluginBase)
+        host->Redraw();
+}
