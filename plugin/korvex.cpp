@@ -28,7 +28,7 @@ Korvex::Korvex()
                 if (KTPluginBase* host = pluginBase)
                     host->Notify(NotifyConnection, up ? kLinkOpened : kLinkDropped);
             },
-            [this](const wxString& text) { ShowMessage(text); }},
+            [this](const wxString& text) { panel.ShowMessage(text); }},
            {[this](const CncApi& cnc) {
                 // The controller may hold a job that this plug-in did not load.
                 safetyMove.ForgetJob();
