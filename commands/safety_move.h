@@ -85,9 +85,9 @@ private:
     const ControllerLink& link;
     HostPanel& panel;
 
-    double safeZ = kNoHeight;  // SeeZ, JobStarted
-    bool running = false;      // RunningMark: the sequence is under way, nested in the host's calls
-    bool halted = false;       // Halt, cleared by the RunningMark
-    SafetyPath path;           // ShownPath
-    JobHeights job;            // LoadedJob, ForgetJob
+    double safeZ = kNoHeight;
+    bool running = false;  // the sequence is under way, nested in the host's calls
+    bool halted = false;   // a halt came while it ran: it ends at its next step
+    SafetyPath path;       // shown while the sequence runs
+    JobHeights job;        // the heights of the job the controller holds, where known
 };
