@@ -51,7 +51,7 @@ void StartOrResume(Korvex& korvex, const CncApi& cnc, const CommandRun& run)
     }
     // The sequence halts at a stop that comes while it runs; the start
     // checks once more before it resumes.
-    if (!korvex.SafetyMove() || run.Cancelled())
+    if (!korvex.safetyMove.SafetyMove() || run.Cancelled())
         return;
     // The safety move hands control to the host, which may have dropped the
     // link and released the library meanwhile.

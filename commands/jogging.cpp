@@ -118,7 +118,7 @@ void Korvex::JogAxis(int32_t axis, int32_t direction, bool press)
     // While the safety move runs, velocities still recorded for other axes
     // are stale: their presses came before the sequence, and sending them
     // again would move the machine across its return. Tracking stops whole.
-    if (way == JogWay::Tracking && safetyMove.running)
+    if (way == JogWay::Tracking && safetyMove.Running())
         ForgetTracking(jog);
     link.DeliverStop(LinkOpener::Machinist, [&](const CncApi& api) {
         if (way == JogWay::Command)

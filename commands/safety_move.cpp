@@ -1,3 +1,5 @@
+#include "commands/safety_move.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <wx/intl.h>
 
 #include "controller/cnc_vocabulary.h"
-#include "plugin/korvex.h"
 #include "plugin/ui_seam.h"
 
 namespace {
@@ -20,72 +21,6 @@ const double kStandstillTolerance = 0.01;
 // The reads of state 12 at the standing machine after which a move counts
 // as refused: a second for the controller to begin it.
 const int32_t kReadsBeforeTheMoveBegins = 20;
-
-// Marks the safety move as running, and not yet halted, for as long as it is
-// in scope, so that the commands the host sends while it waits can tell.
-class RunningMark {
-public:
-    explicit RunningMark(SafetyMoveState& marked) : move(marked) { move.running = true; move.halted = false; }
-    ~RunningMark() { move.running = false; move.halted = false; }
-    RunningMark(const RunningMark&) = delete;
-    RunningMark& operator=(const RunningMark&) = delete;
-
-private:
-    SafetyMoveState& move;
-};
-
-// The controller session the sequence was planned in: the binding of the
-// controller's library and the link opened through it.
-struct Session {
-    uint32_t binding;
-    uint32_t link;
-};
-
-Session CurrentSession(const Korvex& korvex)
-{
-    return {korvex.link.Generation(), korvex.link.Session()};
-}
-
-// The controller for the sequence's next call after control came back from
-// the host, or null when the sequence has to end: a nested command or the
-// host's quitting halted it, or the library it began with was released. A
-// library bound again, or a link opened again, meanwhile is a new controller
-// session, which the pause record, positions and outputs copied from the old
-// one do not describe.
-const CncApi* SameSession(const Korvex& korvex, const Session& session)
-{
-    const Session now = CurrentSession(korvex);
-    if (korvex.safetyMove.halted || now.binding != session.binding || now.link != session.link)
-        return nullptr;
-    return korvex.link.Cnc();
-}
-
-// Shows the planned path in the host's 3-D view for as long as it is in
-// scope; the host is asked to redraw as it appears and as it goes.
-class ShownPath {
-public:
-    ShownPath(SafetyPath& drawnPath, const SafetyPath& plan) : drawn(drawnPath)
-    {
-        drawn = plan;
-        drawn.shown = true;
-        Redraw();
-    }
-    ~ShownPath()
-    {
-        drawn = SafetyPath();
-        Redraw();
-    }
-    ShownPath(const ShownPath&) = delete;
-    ShownPath& operator=(const ShownPath&) = delete;
-
-private:
-    static void Redraw()
-    {
-        if (pluginBase)
-            pluginBase->Redraw();
-    }
-    SafetyPath& drawn;
-};
 
 // The return in work coordinates: X and Y less the origin offset, Z less the
 // tool's and the origin's Z offsets, as the box shows them.
@@ -145,9 +80,9 @@ bool SamePause(const CncPauseStatus& before, const CncPauseStatus& now)
            now.output3 == before.output3 && now.output4 == before.output4 && now.output5 == before.output5;
 }
 
-void StateChangedInTheBox(Korvex& korvex)
+void StateChangedInTheBox(HostPanel& panel)
 {
-    korvex.panel.ShowMessage(wxGetTranslation(
+    panel.ShowMessage(wxGetTranslation(
         "The safety move was not made: the controller's state changed while it waited for confirmation."));
 }
 
@@ -157,15 +92,15 @@ void StateChangedInTheBox(Korvex& korvex)
 // while the job still stands interrupted, the machine where the plan was
 // made, the pause record as it was read and the offsets, which place the
 // lift, as they were. `standing` is where the machine stands now.
-bool MachineAsPlanned(Korvex& korvex, const CncApi& cnc, const PlanReadings& plan, CncAxisValues& standing)
+bool MachineAsPlanned(HostPanel& panel, const CncApi& cnc, const PlanReadings& plan, CncAxisValues& standing)
 {
     if (!CncState::IsInterrupted(cnc.CncGetState())) {
-        StateChangedInTheBox(korvex);
+        StateChangedInTheBox(panel);
         return false;
     }
     standing = cnc.CncGetMachinePosition();
     if (MachineMoved(plan.position, standing)) {
-        korvex.panel.ShowMessage(wxGetTranslation(
+        panel.ShowMessage(wxGetTranslation(
             "The machine moved while the safety move was waiting for confirmation. Press Start again."));
         return false;
     }
@@ -173,7 +108,7 @@ bool MachineAsPlanned(Korvex& korvex, const CncApi& cnc, const PlanReadings& pla
                       !MachineMoved(plan.origin, cnc.CncGetActualOriginOffset()) &&
                       !AxisMoved(plan.toolZOffset, cnc.CncGetActualToolZOffset());
     if (!same)
-        StateChangedInTheBox(korvex);
+        StateChangedInTheBox(panel);
     return same;
 }
 
@@ -187,11 +122,49 @@ wxString MovePlan(const SafetyPath& path, double safeZ)
     text += wxString::Format(wxGetTranslation("Z to %.3f\n"), path.resume[2]);
     return text;
 }
+}  // namespace
+
+// Shows the planned path in the host's 3-D view for as long as it is in
+// scope; the host is asked to redraw as it appears and as it goes.
+class ResumeSafetyMove::ShownPath {
+public:
+    ShownPath(ResumeSafetyMove& move, const SafetyPath& plan) : drawn(move.path), panel(move.panel)
+    {
+        drawn = plan;
+        drawn.shown = true;
+        panel.Redraw();
+    }
+    ~ShownPath()
+    {
+        drawn = SafetyPath();
+        panel.Redraw();
+    }
+    ShownPath(const ShownPath&) = delete;
+    ShownPath& operator=(const ShownPath&) = delete;
+
+private:
+    SafetyPath& drawn;
+    HostPanel& panel;
+};
+
+// The controller for the sequence's next call after control came back from
+// the host, or null when the sequence has to end: a nested command or the
+// host's quitting halted it, or the library it began with was released. A
+// library bound again, or a link opened again, meanwhile is a new controller
+// session, which the pause record, positions and outputs copied from the old
+// one do not describe.
+const CncApi* ResumeSafetyMove::SameSession(const Session& session) const
+{
+    const Session now = CurrentSession();
+    if (halted || now.binding != session.binding || now.link != session.link)
+        return nullptr;
+    return link.Cnc();
+}
 
 // Sends one move of the sequence; false when the sequence has to end.
-bool MoveTo(const Korvex& korvex, const Session& session, const CncAxisValues& target)
+bool ResumeSafetyMove::MoveTo(const Session& session, const CncAxisValues& target) const
 {
-    const CncApi* cnc = SameSession(korvex, session);
+    const CncApi* cnc = SameSession(session);
     if (!cnc)
         return false;
     CncAxisFlags allAxes = kCncAllAxes;
@@ -206,7 +179,7 @@ bool MoveTo(const Korvex& korvex, const Session& session, const CncAxisValues& t
 // still reads 12 where the machine stood: the wait gives it some reads to
 // begin, and a move that ends anywhere else fails it, so that no leg is sent
 // from where the last one did not take the tool.
-bool WaitForMove(Korvex& korvex, const Session& session, const CncAxisValues& target, CncAxisValues& standing)
+bool ResumeSafetyMove::WaitForMove(const Session& session, const CncAxisValues& target, CncAxisValues& standing)
 {
     bool begun = false;
     int32_t readsStanding = 0;
@@ -215,7 +188,7 @@ bool WaitForMove(Korvex& korvex, const Session& session, const CncAxisValues& ta
         Ui().Yield();
         // What ran during the yield may have halted the sequence or dropped
         // the link; the wait then ends at once, whatever the state.
-        const CncApi* cnc = SameSession(korvex, session);
+        const CncApi* cnc = SameSession(session);
         if (!cnc)
             return false;
         const int32_t state = cnc->CncGetState();
@@ -224,7 +197,7 @@ bool WaitForMove(Korvex& korvex, const Session& session, const CncAxisValues& ta
             continue;
         }
         if (state != CncState::Paused) {
-            korvex.panel.ShowMessage(
+            panel.ShowMessage(
                 wxGetTranslation("The safety move stopped: the controller's state changed during the move."));
             return false;
         }
@@ -235,14 +208,13 @@ bool WaitForMove(Korvex& korvex, const Session& session, const CncAxisValues& ta
         }
         if (!begun && !MachineMoved(standing, now) && ++readsStanding < kReadsBeforeTheMoveBegins)
             continue;
-        korvex.panel.ShowMessage(wxGetTranslation(
+        panel.ShowMessage(wxGetTranslation(
             "The safety move stopped: the machine did not arrive where the box said. Nothing more was sent."));
         return false;
     }
 }
-}  // namespace
 
-bool Korvex::SafetyMove()
+bool ResumeSafetyMove::SafetyMove()
 {
     const CncApi* cnc = link.Cnc();
     if (!cnc)
@@ -264,40 +236,40 @@ bool Korvex::SafetyMove()
     if (SamePosition(current, back))
         return true;
 
-    const Session session = CurrentSession(*this);
-    RunningMark running(safetyMove);
-    safetyMove.SeeZ(current.z);
-    safetyMove.SeeZ(back.z);
+    const Session session = CurrentSession();
+    const RunningMark mark(*this);
+    SeeZ(current.z);
+    SeeZ(back.z);
     const bool xyDiffers = current.x != back.x || current.y != back.y;
-    const SafetyPath path = PlannedPath(current, back, plan.origin, zOffset, xyDiffers, safetyMove.job);
-    const wxString text = MovePlan(path, safetyMove.safeZ);
+    const SafetyPath planned = PlannedPath(current, back, plan.origin, zOffset, xyDiffers, job);
+    const wxString text = MovePlan(planned, safeZ);
     // The path shows in the host's view with the box and until the sequence ends.
-    const ShownPath shown(safetyMove.path, path);
+    const ShownPath shown(*this, planned);
     // The redraw handed control to the host.
-    if (!SameSession(*this, session))
+    if (!SameSession(session))
         return false;
     if (Ui().MessageBox(text, wxGetTranslation("Safety move"), wxOK | wxCANCEL | wxICON_QUESTION) != wxOK)
         return false;
     // The dialog let the host run: a stop, a dropped link or a new session
     // ends the sequence even after OK, and so does a machine that is no
     // longer as the plan found it.
-    cnc = SameSession(*this, session);
+    cnc = SameSession(session);
     CncAxisValues standing = current;
-    if (!cnc || !MachineAsPlanned(*this, *cnc, plan, standing))
+    if (!cnc || !MachineAsPlanned(panel, *cnc, plan, standing))
         return false;
 
     // Polls during the dialog may have raised safeZ; the lift takes its
     // value now, not the one shown.
     CncAxisValues target = current;
     if (xyDiffers) {
-        target.z = path.LiftZ(safetyMove.safeZ);
-        if (!MoveTo(*this, session, target))
+        target.z = planned.LiftZ(safeZ);
+        if (!MoveTo(session, target))
             return false;
     }
-    if (!WaitForMove(*this, session, target, standing))
+    if (!WaitForMove(session, target, standing))
         return false;
 
-    cnc = SameSession(*this, session);
+    cnc = SameSession(session);
     if (!cnc)
         return false;
     cnc->CncSetOutput(CncIo::Output5, pause.output5);
@@ -309,8 +281,8 @@ bool Korvex::SafetyMove()
     target.a = back.a;
     target.b = back.b;
     target.c = back.c;
-    if (!MoveTo(*this, session, target) || !WaitForMove(*this, session, target, standing))
+    if (!MoveTo(session, target) || !WaitForMove(session, target, standing))
         return false;
     target.z = back.z;
-    return MoveTo(*this, session, target) && WaitForMove(*this, session, target, standing);
+    return MoveTo(session, target) && WaitForMove(session, target, standing);
 }

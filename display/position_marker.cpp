@@ -17,8 +17,8 @@ void Korvex::DrawDisplay()
         return;
     // The safety move's path goes first, so that the colour left set is
     // still the cross-hair's.
-    if (safetyMove.path.shown)
-        DrawSafetyPath(safetyMove.path, safetyMove.safeZ);
+    if (safetyMove.Path().shown)
+        DrawSafetyPath(safetyMove.Path(), safetyMove.SafeZ());
     glPushMatrix();
     glTranslatef(static_cast<GLfloat>(displayed.workPos[0]), static_cast<GLfloat>(displayed.workPos[1]),
                  static_cast<GLfloat>(displayed.workPos[2]));

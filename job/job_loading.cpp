@@ -53,7 +53,7 @@ void Korvex::OnPostEnd(const char16_t* fileName, bool flag)
         const std::u16string name(fileName);
         LoadJob(cnc, ToUtf8(name).c_str());
         // The safety move's lift clears the highest Z that the job commands.
-        safetyMove.job = ScanJobFile(FromHostText(name));
+        safetyMove.LoadedJob(ScanJobFile(FromHostText(name)));
         if (settings.autoSync)
             SyncTools();
     });

@@ -38,7 +38,8 @@ Korvex::Korvex()
             [this] { safetyMove.Halt(); },
             // Held axes belonged to the link that has gone.
             [this] { jog.Forget(); },
-            [this] { jog.sentSinceLinkOpened = false; }})
+            [this] { jog.sentSinceLinkOpened = false; }}),
+      safetyMove(link, panel)
 {
 }
 

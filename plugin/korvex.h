@@ -9,12 +9,12 @@
 
 #include <wx/string.h>
 
+#include "commands/safety_move.h"
 #include "controller/cnc_api.h"
 #include "controller/cnc_vocabulary.h"
 #include "controller/controller_link.h"
 #include "controller/poll_cycle.h"
 #include "controller/raw_codes_text.h"
-#include "job/job_heights.h"
 #include "plugin/control_registry.h"
 #include "plugin/host_events.h"
 #include "plugin/host_panel.h"
@@ -101,49 +101,6 @@ struct ToolSyncState {
 };
 static_assert(alignof(ToolSyncState) >= alignof(int32_t), "the tool cache's 32-bit words stay aligned");
 
-// The return a safety move has planned, in the work coordinates and with the
-// offsets of the figures its box shows. Shown in the host's 3-D view from
-// just before the box opens until the sequence ends.
-struct SafetyPath {
-    bool shown = false;
-    bool lifts = false;        // X or Y differs: up to the safe height, across, down; else one vertical leg
-    double from[3] = {};       // work X, Y, Z where the tool stands
-    double resume[3] = {};     // work X, Y, Z where the job resumes
-    double zOffset = 0.0;      // machine Z minus work Z: the lift is drawn at its height minus this
-    double jobZ = kNoHeight;   // the highest machine Z of the loaded job, with the box's offsets
-
-    // The lift's machine Z with the safe height at `safeZ`: the job's own
-    // height where it lies above every Z seen.
-    double LiftZ(double safeZ) const { return jobZ > safeZ ? jobZ : safeZ; }
-};
-
-// The resume safety move, and what the machinist or the host may ask for while it runs.
-enum class SafetyMoveAsk : uint8_t { Command, Start, JogPress, MdiLine, PostBegin, PostEnd };
-struct SafetyMoveState {
-    // SeeZ, JobStarted: the highest machine Z seen since the job started; the lift goes at least this high.
-    double safeZ = kNoHeight;
-    bool running = false;      // the sequence's RunningMark: it is under way, nested in the host's calls
-    // Halt, cleared by the RunningMark: a stop, pause, reset or rewind while it
-    // runs, or the host quitting, ends it at its next step: no output, move or resume.
-    bool halted = false;
-    SafetyPath path;  // the planned return, drawn while the sequence runs
-    // OnPostEnd: the heights of the job it loaded. ForgetJob: a post hook handed the
-    // controller another job, or a new link opened to a controller that may hold one.
-    JobHeights job;
-
-    void SeeZ(double z) { safeZ = z > safeZ ? z : safeZ; }  // a machine Z read by the poll or the sequence
-    void JobStarted() { safeZ = kNoHeight; }  // the heights of the job before no longer count
-    void ForgetJob() { job = JobHeights(); }
-    // Whether the running sequence holds `ask` back (a command by its code's row): a start,
-    // a jog press or an MDI line would move the machine anywhere, the post's loads replace
-    // the job being resumed, and the held codes shift what it returns to.
-    bool Holds(SafetyMoveAsk ask, int32_t code = 0) const
-    {
-        return running && (ask != SafetyMoveAsk::Command || RowOfCode(code).safetyMove == DuringSafetyMove::Held);
-    }
-    void Halt() { halted = halted || running; }
-};
-
 // Operations tagged [host] hand control to the host (a request, a box, a yield), which may drop the
 // link, release the library or replace the plug-in base: a caller going on asks Cnc() or Host() again.
 class Korvex {
@@ -173,7 +130,6 @@ public:
     void JogAxis(int32_t axis, int32_t direction, bool press);
     // Stops each held axis the way it was started, then forgets them.
     void StopJogsAtUnload();
-    bool SafetyMove();                           // [host]
     void ResetAndEnable(const CommandRun& run);  // [host] its enable sequence waits on `run`
 
     // Tool table synchronisation.
@@ -196,7 +152,7 @@ public:
     MonitorState monitor;
     JogState jog;
     ToolSyncState toolSync;
-    SafetyMoveState safetyMove;
+    ResumeSafetyMove safetyMove;
     StopState stops;
     PollState poll;
 

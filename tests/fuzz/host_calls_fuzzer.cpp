@@ -481,7 +481,7 @@ void GuardControllerCalls(const std::string& call)
 {
     if (current && !current->link.Cnc())
         Violation("controller called while the library is not bound");
-    if (current && current->safetyMove.running && MovesDuringSafetyMove(call))
+    if (current && current->safetyMove.Running() && MovesDuringSafetyMove(call))
         Violation("a nested command moved the machine during the safety move");
 }
 

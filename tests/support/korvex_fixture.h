@@ -84,6 +84,13 @@ protected:
     // (1 dropped, 2 opened), in order.
     std::vector<std::string> StatusTexts() const;
     std::vector<double> LinkNotices() const;
+    // Places the safety move's lift height at `z` as the machine would: a job
+    // started, then a machine Z read.
+    void SetSafeZ(double z)
+    {
+        korvex->safetyMove.JobStarted();
+        korvex->safetyMove.SeeZ(z);
+    }
 
     RecordingHost host;
     std::unique_ptr<KTPluginBase> base;

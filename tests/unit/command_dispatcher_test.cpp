@@ -270,9 +270,9 @@ TEST_F(CommandDispatcher, StartClearsTheSafeHeightOnlyWhenItBeginsANewJob)
         fake.state = c.state;
         fake.pause.toolChange = c.toolChange;
         fake.calls.clear();
-        korvex->safetyMove.safeZ = 42.0;
+        SetSafeZ(42.0);
         Press(CodeStart);
-        EXPECT_EQ(c.safeZ, korvex->safetyMove.safeZ) << "state " << c.state;
+        EXPECT_EQ(c.safeZ, korvex->safetyMove.SafeZ()) << "state " << c.state;
         EXPECT_EQ(c.calls, fake.calls) << "state " << c.state;
     }
 }

@@ -4,6 +4,7 @@
 // hangs are paced.
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,8 @@ TEST_F(LinkGate, APollThatFindsTheLinkClosedDropsItInTheSameCall)
         Connect();
         ui.nowMs += 1000;  // the link stood: its close is no flapping
         Press(1009);  // X+ held
-        korvex->safetyMove.running = true;
+        std::optional<ResumeSafetyMove::RunningMark> safetyMoveRuns;
+        safetyMoveRuns.emplace(korvex->safetyMove);
         const uint32_t session = korvex->link.Session();
         std::vector<bool> connectedWhenTold;
         host.onRequest = [&](const RecordedRequest& request) {
@@ -85,12 +87,12 @@ TEST_F(LinkGate, APollThatFindsTheLinkClosedDropsItInTheSameCall)
         EXPECT_EQ(c.dropped ? Calls{"CncDisConnectServer()"} : Calls{}, fake.calls);
         EXPECT_EQ(c.dropped, korvex->jog.jogVelocity[0] == 0.0);
         EXPECT_EQ(c.dropped, korvex->jog.jogWay[0] == JogWay::None) << "the jog state is cleared";
-        EXPECT_EQ(c.dropped, korvex->safetyMove.halted) << "a running safety move ends";
+        EXPECT_EQ(c.dropped, korvex->safetyMove.Halted()) << "a running safety move ends";
         EXPECT_NE(nullptr, korvex->link.Cnc()) << "the library stays bound";
         EXPECT_TRUE(StatusTexts().empty());
 
         // The next poll tries at once: no new delay.
-        korvex->safetyMove.running = false;
+        safetyMoveRuns.reset();
         fake.serverConnected = 1;
         ClearLogs();
         korvex->Poll();

@@ -74,7 +74,7 @@ protected:
             if (inDialog)
                 return;
             inDialog = true;
-            EXPECT_TRUE(korvex->safetyMove.running);
+            EXPECT_TRUE(korvex->safetyMove.Running());
             fake.state = 2;
             fake.calls.clear();
             call(*korvex);

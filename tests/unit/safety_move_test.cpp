@@ -27,7 +27,7 @@ protected:
         fake.logQueries = false;
         // The worked example: zOffset = 10 + -30 = -20.
         InterruptAwayFromTheStop(fake);
-        korvex->safetyMove.safeZ = 50;
+        SetSafeZ(50);
     }
 
     // What ktQuit does, handed the fixture's plug-in base.
@@ -145,19 +145,19 @@ TEST_F(SafetyMove, PlansAndRunsTheReturnByWayOfTheSafeHeight)
         ui.sleptMs = 0;
         fake.machine = c.current;
         fake.pause.pausePosition.z = c.pauseZ;
-        korvex->safetyMove.safeZ = c.safeZ;
+        SetSafeZ(c.safeZ);
         // The read after the box, then the three waits.
         fake.stateScript = {12, 19, 12, 19, 19, 12, 12};
-        EXPECT_TRUE(korvex->SafetyMove()) << c.name;
+        EXPECT_TRUE(korvex->safetyMove.SafetyMove()) << c.name;
         ASSERT_EQ(1u, ui.texts.size()) << c.name;
         EXPECT_EQ(c.text, ui.texts[0].ToStdString()) << c.name;
         EXPECT_EQ("Safety move", ui.captions[0]) << c.name;
         EXPECT_EQ(wxOK | wxCANCEL | wxICON_QUESTION, ui.styles[0]) << c.name;
         EXPECT_EQ(c.calls, fake.calls) << c.name;
-        EXPECT_EQ(c.safeZAfter, korvex->safetyMove.safeZ) << c.name;
+        EXPECT_EQ(c.safeZAfter, korvex->safetyMove.SafeZ()) << c.name;
         EXPECT_EQ(6, ui.sleeps) << c.name << ": each wait reads the state every 50 ms while it is 19";
         EXPECT_EQ(300u, ui.sleptMs) << c.name;
-        EXPECT_FALSE(korvex->safetyMove.running);
+        EXPECT_FALSE(korvex->safetyMove.Running());
     }
 }
 
@@ -177,11 +177,11 @@ TEST_F(SafetyMove, ResumesWithoutADialogOrRefusesSilently)
         fake.pause.toolChange = c.toolChange;
         fake.pause.resumeAllowed = c.resumeAllowed;
         fake.machine = c.samePosition ? fake.pause.pausePosition : CncAxisValues{160, 230, 20, 4, 5, 6};
-        korvex->safetyMove.safeZ = 50;
-        EXPECT_EQ(c.result, korvex->SafetyMove()) << c.name;
+        SetSafeZ(50);
+        EXPECT_EQ(c.result, korvex->safetyMove.SafetyMove()) << c.name;
         EXPECT_TRUE(ui.texts.empty()) << c.name;
         EXPECT_TRUE(fake.calls.empty()) << c.name;
-        EXPECT_EQ(50, korvex->safetyMove.safeZ) << c.name;
+        EXPECT_EQ(50, korvex->safetyMove.SafeZ()) << c.name;
     }
 }
 
@@ -222,14 +222,14 @@ TEST_F(SafetyMove, APollDuringTheDialogRaisesTheLift)
     Register({CodeMachinePosFirst + 2});
     Connect();
     fake.calls.clear();
-    korvex->safetyMove.safeZ = kNoHeight;
+    SetSafeZ(kNoHeight);
     ui.onDialog = [this] {
         fake.machine.z = 20.005;
         korvex->OnNotify(EventPoll, 0);
     };
-    EXPECT_TRUE(korvex->SafetyMove());
+    EXPECT_TRUE(korvex->safetyMove.SafetyMove());
     EXPECT_EQ("The machine move sequence will be:\nZ to 40.000\nX,Y to 50.000, 20.000\nZ to -5.000\n", ui.texts[0]);
-    EXPECT_EQ(20.005, korvex->safetyMove.safeZ);
+    EXPECT_EQ(20.005, korvex->safetyMove.SafeZ());
     EXPECT_EQ((Calls{"CncMoveTo(160,230,20.005,4,5,6;111111;0.2)", "CncMoveTo(150,220,20.005,1,2,3;111111;0.2)",
                      "CncMoveTo(150,220,-25,1,2,3;111111;0.2)"}),
               fake.CallsStartingWith("CncMoveTo"));
@@ -239,7 +239,7 @@ TEST_F(SafetyMove, StartsAndJogPressesDuringTheSequenceAreHeldBack)
 {
     fake.state = 12;
     auto nested = [this] {
-        ASSERT_TRUE(korvex->safetyMove.running);
+        ASSERT_TRUE(korvex->safetyMove.Running());
         Press(CodeStart);
         Press(1009);
         Press(1009, 0.0);
@@ -258,7 +258,7 @@ TEST_F(SafetyMove, StartsAndJogPressesDuringTheSequenceAreHeldBack)
                     {"CncMoveTo(150,220,50,1,2,3;111111;0.2)", "CncMoveTo(150,220,-25,1,2,3;111111;0.2)",
                      "CncRunOrResumeJob()"}}),
               fake.calls);
-    EXPECT_FALSE(korvex->safetyMove.running);
+    EXPECT_FALSE(korvex->safetyMove.Running());
     EXPECT_EQ(0.0, korvex->jog.jogVelocity[0]);
 }
 
@@ -298,11 +298,11 @@ TEST_F(SafetyMove, AStopPauseResetOrRewindMeanwhileEndsTheSequence)
             if (throughStart)
                 Press(CodeStart);
             else
-                EXPECT_FALSE(korvex->SafetyMove()) << c.name;
+                EXPECT_FALSE(korvex->safetyMove.SafetyMove()) << c.name;
             EXPECT_EQ(c.calls, fake.calls) << c.name << ": no output, move or resume after the halt";
             EXPECT_EQ(c.sleeps, ui.sleeps) << c.name << ": a halted wait ends at once";
-            EXPECT_FALSE(korvex->safetyMove.running) << c.name;
-            EXPECT_FALSE(korvex->safetyMove.halted) << c.name;
+            EXPECT_FALSE(korvex->safetyMove.Running()) << c.name;
+            EXPECT_FALSE(korvex->safetyMove.Halted()) << c.name;
         }
     }
 
@@ -352,7 +352,7 @@ TEST_F(SafetyMove, ANewControllerSessionOrADroppedLinkEndsTheSequence)
         Press(CodeStart);
         EXPECT_EQ(c.calls, fake.calls) << "no start, and no call after the release";
         EXPECT_EQ(c.bindAgain, korvex->link.Cnc() != nullptr);
-        EXPECT_FALSE(korvex->safetyMove.running);
+        EXPECT_FALSE(korvex->safetyMove.Running());
     }
 }
 
@@ -440,7 +440,7 @@ TEST_F(SafetyMove, TheSequenceGoesOnOnlyWithTheMachineAsThePlanFoundIt)
         Press(CodeStart);
         EXPECT_EQ(c.acting, Acting());
         EXPECT_EQ(c.shown ? Texts{c.shown} : Texts{}, SafetyMoveTexts(StatusTexts()));
-        EXPECT_FALSE(korvex->safetyMove.running);
+        EXPECT_FALSE(korvex->safetyMove.Running());
         fake.onCall = nullptr;
         TearDown();
     }
@@ -558,7 +558,7 @@ TEST_F(SafetyMove, AStartTheControllerRefusesKeepsTheLiftHeight)
     fake.state = 17;
     Press(CodeStart);
     EXPECT_EQ(Calls{"CncRunOrResumeJob()"}, fake.calls);
-    EXPECT_EQ(50, korvex->safetyMove.safeZ);
+    EXPECT_EQ(50, korvex->safetyMove.SafeZ());
 
     fake.state = 12;
     fake.machine = kAwayFromTheStop;
@@ -654,12 +654,12 @@ TEST_F(SafetyMove, TheLiftClearsThePostedJob)
         fake.state = 2;
         korvex->OnPostEnd(ToHostText(job).c_str(), false);
         InterruptAwayFromTheStop(fake);
-        korvex->safetyMove.safeZ = 50;
+        SetSafeZ(50);
         if (c.then)
             c.then();
         ClearLogs();
         ui.texts.clear();
-        EXPECT_TRUE(korvex->SafetyMove());
+        EXPECT_TRUE(korvex->safetyMove.SafetyMove());
         ASSERT_EQ(1u, ui.texts.size());
         EXPECT_EQ(std::string(kHeading) + c.liftLine + "X,Y to 50.000, 20.000\nZ to -5.000\n", ui.texts[0]);
         const Calls moves = fake.CallsStartingWith("CncMoveTo");

@@ -169,7 +169,7 @@ protected:
         korvex->settings.initialised = true;
         Connect();
         ASSERT_EQ(kWorkHere[0], korvex->displayed.workPos[0]);
-        korvex->safetyMove.safeZ = 50;
+        SetSafeZ(50);
         host.Clear();
     }
 
@@ -295,8 +295,8 @@ TEST_F(SafetyPathView, ShowsEveryLegOverTheJobWhileTheBoxIsOpen)
         for (bool hostDepthTest : {false, true}) {
             const std::string name = std::string(c.name) + (hostDepthTest ? ", host's depth test on" : "");
             fake.machine = c.current;
-            korvex->safetyMove.safeZ = 50;
-            korvex->safetyMove.job = c.job ? ScanJobText(c.job) : JobHeights();
+            SetSafeZ(50);
+            korvex->safetyMove.LoadedJob(c.job ? ScanJobText(c.job) : JobHeights());
             host.Clear();
             const Frame before = Draw(hostDepthTest);
             Frame inTheBox;
@@ -310,7 +310,7 @@ TEST_F(SafetyPathView, ShowsEveryLegOverTheJobWhileTheBoxIsOpen)
                 inTheBox = Draw(hostDepthTest);
                 fake.machine.z = c.current.z;
             };
-            EXPECT_TRUE(korvex->SafetyMove()) << name;
+            EXPECT_TRUE(korvex->safetyMove.SafetyMove()) << name;
             EXPECT_EQ(1u, redrawsBeforeTheBox) << name << ": the host is asked to redraw as the box opens";
             ExpectPath(inTheBox, before, c.corners, name);
             EXPECT_EQ(2u, Redraws()) << name << ": and again when the sequence ends";
@@ -361,11 +361,11 @@ TEST_F(SafetyPathView, GoesWithTheSequenceHoweverItEnds)
             if (c.inTheFirstWait)
                 c.inTheFirstWait();
         };
-        EXPECT_EQ(c.result, korvex->SafetyMove()) << c.name;
+        EXPECT_EQ(c.result, korvex->safetyMove.SafetyMove()) << c.name;
         ASSERT_FALSE(whileItRuns.empty()) << c.name;
         for (const Frame& frame : whileItRuns)
             EXPECT_TRUE(Near(At(frame, resumeColumn, resumeRow), kPath)) << c.name << ": the path while it runs";
-        EXPECT_FALSE(korvex->safetyMove.path.shown) << c.name;
+        EXPECT_FALSE(korvex->safetyMove.Path().shown) << c.name;
         EXPECT_EQ(0, CountDifferences(before, Draw(false))) << c.name << ": the cross-hair alone afterwards";
         ASSERT_FALSE(host.requests.empty()) << c.name;
         EXPECT_EQ(RedrawOp, host.requests.back().op) << c.name << ": the host is asked to redraw at the end";
@@ -395,7 +395,7 @@ TEST_F(SafetyPathView, OutsideASafetyMoveOnlyTheCrossHairIsDrawn)
         fake.pause.resumeAllowed = c.resumeAllowed;
         fake.machine = c.current;
         host.Clear();
-        EXPECT_EQ(c.result, korvex->SafetyMove()) << c.name;
+        EXPECT_EQ(c.result, korvex->safetyMove.SafetyMove()) << c.name;
         EXPECT_TRUE(ui.texts.empty()) << c.name;
         EXPECT_EQ(0u, Redraws()) << c.name;
         EXPECT_EQ(crossHair, Primitives(draw)) << c.name;
@@ -418,7 +418,7 @@ TEST_F(SafetyPathView, OutsideASafetyMoveOnlyTheCrossHairIsDrawn)
         fake.machine = c.current;
         std::vector<std::string> inTheBox;
         ui.onDialog = [&] { inTheBox = Primitives(draw); };
-        EXPECT_TRUE(korvex->SafetyMove()) << c.name;
+        EXPECT_TRUE(korvex->safetyMove.SafetyMove()) << c.name;
         EXPECT_EQ(c.drawn, inTheBox) << c.name;
         EXPECT_EQ(crossHair, Primitives(draw)) << c.name << ": after the sequence";
     }

@@ -163,7 +163,7 @@ TEST_F(StatusPollBudget, NothingReadOverALinkThatClosedUnderThePollIsShown)
                                              "CncGetWorkPosition()", "CncGetCurExecLine()", "CncGetToolData(1)"};
     for (const std::string& closing : closingAfter) {
         SCOPED_TRACE(closing);
-        const double safeZ = korvex->safetyMove.safeZ;
+        const double safeZ = korvex->safetyMove.SafeZ();
         const wxString codesText = korvex->displayed.codesText;
         const int32_t lastLine = korvex->displayed.lastLine;
         const int32_t toolIndex = korvex->toolSync.toolMonitorIndex;
@@ -194,7 +194,7 @@ TEST_F(StatusPollBudget, NothingReadOverALinkThatClosedUnderThePollIsShown)
         fake.onCall = nullptr;
 
         EXPECT_EQ(std::vector<std::string>{"Notify(0,1)"}, host.Lines()) << "only the link's drop";
-        EXPECT_EQ(safeZ, korvex->safetyMove.safeZ);
+        EXPECT_EQ(safeZ, korvex->safetyMove.SafeZ());
         EXPECT_EQ(2.0, korvex->displayed.workPos[0]);
         EXPECT_EQ(1.0, korvex->displayed.workPos[1]);
         EXPECT_EQ(codesText, korvex->displayed.codesText);

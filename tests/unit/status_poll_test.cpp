@@ -113,7 +113,7 @@ TEST_F(StatusPoll, OneCycleReadsAndPushesInItsOrder)
     reads.push_back("CncIsServerConnected()");
     const std::vector<std::string> cycle(fake.calls.end() - reads.size(), fake.calls.end());
     EXPECT_EQ(reads, cycle);
-    EXPECT_EQ(3.0, korvex->safetyMove.safeZ);
+    EXPECT_EQ(3.0, korvex->safetyMove.SafeZ());
     EXPECT_EQ(11.0, korvex->displayed.workPos[0]);
     EXPECT_EQ(13.0, korvex->displayed.workPos[2]);
 
@@ -212,7 +212,7 @@ TEST_F(StatusPoll, MissingIoPointsGetNoPush)
 TEST_F(StatusPoll, SafeHeightFollowsTheHighestMachineZ)
 {
     Connect();
-    EXPECT_EQ(0.0, korvex->safetyMove.safeZ);
+    EXPECT_EQ(0.0, korvex->safetyMove.SafeZ());
     const struct {
         double machineZ, workZ, safeZ;
     } steps[] = {{5, 50, 5}, {3, 60, 5}, {5, 70, 5}, {7.25, 0, 7.25}, {-2, 90, 7.25}};
@@ -220,7 +220,7 @@ TEST_F(StatusPoll, SafeHeightFollowsTheHighestMachineZ)
         fake.machine.z = step.machineZ;
         fake.work.z = step.workZ;
         korvex->Poll();
-        EXPECT_EQ(step.safeZ, korvex->safetyMove.safeZ) << step.machineZ;
+        EXPECT_EQ(step.safeZ, korvex->safetyMove.SafeZ()) << step.machineZ;
     }
 }
 
