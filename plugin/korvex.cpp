@@ -1,5 +1,6 @@
 #include "plugin/korvex.h"
 
+#include "display/position_marker.h"
 #include "plugin/plugin_base.h"
 
 KTPluginBase* pluginBase = nullptr;
@@ -28,7 +29,7 @@ Korvex::Korvex()
                 if (KTPluginBase* host = pluginBase)
                     host->Notify(NotifyConnection, up ? kLinkOpened : kLinkDropped);
             },
-            [this](const wxString& text) { ShowMessage(text); }},
+            [this](const wxString& text) { panel.ShowMessage(text); }},
            {[this](const CncApi& cnc) {
                 // The controller may hold a job that this plug-in did not load.
                 safetyMove.ForgetJob();
@@ -38,7 +39,9 @@ Korvex::Korvex()
             [this] { safetyMove.Halt(); },
             // Held axes belonged to the link that has gone.
             [this] { jog.Forget(); },
-            [this] { jog.sentSinceLinkOpened = false; }})
+            [this] { jog.sentSinceLinkOpened = false; }}),
+      monitor(panel, toolSync),
+      poll(link, panel, settings, monitor, toolSync, safetyMove)
 {
 }
 
@@ -73,4 +76,9 @@ void Korvex::WriteSettings()
         host->SetDouble(u"" #field, double(settings.field));
     KORVEX_SETTINGS(KORVEX_WRITE_SETTING)
 #undef KORVEX_WRITE_SETTING
+}
+
+void Korvex::DrawDisplay()
+{
+    DrawPositionMarker(settings.initialised, poll.WorkPos(), safetyMove.path, safetyMove.safeZ);
 }
