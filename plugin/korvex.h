@@ -2,7 +2,8 @@
 // loaded library, its state in one group per subsystem (settings, jog, tool sync,
 // safety move, stops), each field noting the operations that write it, beside the
 // host's panel, the controller link, the state monitor and the status poll, which
-// keep their state to themselves. Its operations are implemented by subsystem, each in its own folder.
+// keep their state to themselves. Its operations are implemented by subsystem,
+// each in its own folder.
 #pragma once
 
 #include <cstdint>
