@@ -205,7 +205,7 @@ void BM_ProcessCheckSystemList(benchmark::State& state)
 BENCHMARK(BM_ProcessCheckSystemList);
 
 // For callgrind: a run of idle polls and nothing else, so that the
-// instructions counted inside Korvex::Poll divide by the number of polls.
+// instructions counted inside StatusPoll::Poll divide by the number of polls.
 int IdlePollsOnly(int polls)
 {
     LinkedPlugin plugin(100);
