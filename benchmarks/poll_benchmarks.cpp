@@ -91,7 +91,7 @@ public:
         for (size_t i = 0; i < controls && i < codes.size(); ++i)
             korvex->OnNotify(EventRegister, codes[i]);
         for (int poll = 0; poll < 8; ++poll)
-            korvex->Poll();
+            korvex->poll.Poll();
         if (!korvex->link.Connected()) {
             std::fprintf(stderr, "the plug-in did not link\n");
             std::exit(1);
@@ -120,7 +120,7 @@ void BM_IdleLinkedPoll(benchmark::State& state)
     const long requestsBefore = hostRequests;
     const long allocationsBefore = allocations;
     for (auto _ : state)
-        plugin.korvex->Poll();
+        plugin.korvex->poll.Poll();
     Report(state, hostRequests - requestsBefore, allocations - allocationsBefore);
 }
 BENCHMARK(BM_IdleLinkedPoll);
@@ -170,7 +170,7 @@ void BM_BusyPoll(benchmark::State& state)
     for (auto _ : state) {
         fake.machine.x += 0.001;
         fake.work.x += 0.001;
-        plugin.korvex->Poll();
+        plugin.korvex->poll.Poll();
     }
     Report(state, hostRequests - requestsBefore, allocations - allocationsBefore);
 }
@@ -180,7 +180,7 @@ void BM_IdlePollByControls(benchmark::State& state)
 {
     LinkedPlugin plugin(static_cast<size_t>(state.range(0)));
     for (auto _ : state)
-        plugin.korvex->Poll();
+        plugin.korvex->poll.Poll();
 }
 BENCHMARK(BM_IdlePollByControls)->Arg(1)->Arg(10)->Arg(25)->Arg(50)->Arg(75)->Arg(100);
 
@@ -205,14 +205,14 @@ void BM_ProcessCheckSystemList(benchmark::State& state)
 BENCHMARK(BM_ProcessCheckSystemList);
 
 // For callgrind: a run of idle polls and nothing else, so that the
-// instructions counted inside Korvex::Poll divide by the number of polls.
+// instructions counted inside StatusPoll::Poll divide by the number of polls.
 int IdlePollsOnly(int polls)
 {
     LinkedPlugin plugin(100);
     const long requestsBefore = hostRequests;
     const long allocationsBefore = allocations;
     for (int i = 0; i < polls; ++i)
-        plugin.korvex->Poll();
+        plugin.korvex->poll.Poll();
     std::printf("idle polls: %d, host requests: %ld, allocations: %ld\n", polls, hostRequests - requestsBefore,
                 allocations - allocationsBefore);
     return 0;

@@ -24,7 +24,7 @@ rm -f "$json"
 
 polls=20000
 out=$(mktemp)
-valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect='Korvex::Poll()' \
+valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect='StatusPoll::Poll()' \
   "$bench" --idle-polls-only "$polls" 2>/dev/null
 total=$(callgrind_annotate "$out" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}')
 rm -f "$out"

@@ -48,16 +48,3 @@ struct CycleReads {
     void Changed(int32_t at) { changed[at / 64] |= uint64_t(1) << (at % 64); }
 };
 static_assert(CycleAt::End <= 2 * 64, "one bit per position");
-
-// The poll's own state: Poll alone writes it.
-struct PollState {
-    // A poll is under way: a poll the host runs inside one of its requests
-    // makes no controller call and shows nothing.
-    bool underWay = false;
-    uint32_t session = 0;  // the link whose cycle this is; a new link starts the cycle afresh
-    int32_t next = CycleAt::GCodes;  // the read the next poll goes on from
-    // A poll that overran its budget is followed by a rest of the same
-    // length: polls before this time of the UI seam's clock read nothing.
-    uint64_t restUntilMs = 0;
-    CycleReads reads;
-};

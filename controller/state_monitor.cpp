@@ -3,7 +3,9 @@
 #include <hostcore/parts.h>
 
 #include "controller/cnc_vocabulary.h"
+#include "plugin/host_panel.h"
 #include "plugin/host_text.h"
+#include "plugin/korvex.h"
 
 namespace {
 // The controller's state texts have no stated size; one longer than this is
@@ -32,39 +34,38 @@ StateCategory CategoryOfState(int32_t state)
 }
 }  // namespace
 
-void ReadState(MonitorState& monitor, const CncApi& cnc)
+void StateMonitor::ReadState(const CncApi& cnc)
 {
     const int32_t state = cnc.CncGetState();
-    if (state == monitor.lastState) {
-        monitor.reading = StateRead::None;
+    if (state == lastState) {
+        reading = StateRead::None;
         return;
     }
-    if (monitor.reading != StateRead::None && state == monitor.newState)
+    if (reading != StateRead::None && state == newState)
         return;
-    monitor.newState = state;
-    monitor.prompts = false;
-    monitor.reading = ShowsStateText(state)            ? StateRead::Text
-                      : CncState::IsInterrupted(state) ? StateRead::Pause
-                                                       : StateRead::Done;
+    newState = state;
+    prompts = false;
+    reading = ShowsStateText(state)            ? StateRead::Text
+              : CncState::IsInterrupted(state) ? StateRead::Pause
+                                               : StateRead::Done;
 }
 
-bool ReadStateDetail(MonitorState& monitor, const CncApi& cnc)
+bool StateMonitor::ReadStateDetail(const CncApi& cnc)
 {
-    switch (monitor.reading) {
+    switch (reading) {
     case StateRead::Text:
         // Taken at once: the text belongs to the controller's library.
-        monitor.stateText = FromControllerText(cnc.CncGetStateText(monitor.newState), kStateTextLimit);
-        monitor.reading = StateRead::Done;
+        stateText = FromControllerText(cnc.CncGetStateText(newState), kStateTextLimit);
+        reading = StateRead::Done;
         return true;
     case StateRead::Pause:
-        monitor.toolChange = cnc.CncGetPauseStatus()->toolChange != 0;
-        monitor.reading = monitor.stateCategory != CategoryInterrupted && monitor.toolChange ? StateRead::ToolNumber
-                                                                                              : StateRead::Done;
+        toolChange = cnc.CncGetPauseStatus()->toolChange != 0;
+        reading = stateCategory != CategoryInterrupted && toolChange ? StateRead::ToolNumber : StateRead::Done;
         return true;
     case StateRead::ToolNumber:
-        monitor.toolNumber = cnc.CncGetCurrentToolNumber();
-        monitor.prompts = true;
-        monitor.reading = StateRead::Done;
+        toolNumber = cnc.CncGetCurrentToolNumber();
+        prompts = true;
+        reading = StateRead::Done;
         return true;
     case StateRead::None:
     case StateRead::Done:
@@ -73,18 +74,18 @@ bool ReadStateDetail(MonitorState& monitor, const CncApi& cnc)
     return false;
 }
 
-void Korvex::ApplyState()
+void StateMonitor::ApplyState()
 {
-    if (monitor.reading != StateRead::Done)
+    if (reading != StateRead::Done)
         return;
-    monitor.reading = StateRead::None;
-    const int32_t state = monitor.newState;
-    monitor.lastState = state;
+    reading = StateRead::None;
+    const int32_t state = newState;
+    lastState = state;
 
     if (ShowsStateText(state))
-        panel.ShowMessage(monitor.stateText);
-    if (monitor.prompts) {
-        const int32_t number = monitor.toolNumber;
+        panel.ShowMessage(stateText);
+    if (prompts) {
+        const int32_t number = toolNumber;
         // The host's own tool names it best; the controller's record is
         // the fallback, and past the table there is no name at all.
         wxString name;
@@ -96,8 +97,8 @@ void Korvex::ApplyState()
     }
 
     const StateCategory category = CategoryOfState(state);
-    if (category == monitor.stateCategory)
+    if (category == stateCategory)
         return;
-    monitor.stateCategory = category;
+    stateCategory = category;
     panel.EnableFor(category);
 }

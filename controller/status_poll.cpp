@@ -1,9 +1,14 @@
+#include "controller/status_poll.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "controller/cnc_vocabulary.h"
+#include "controller/controller_link.h"
 #include "controller/state_monitor.h"
+#include "plugin/host_panel.h"
+#include "commands/safety_move.h"
 #include "plugin/korvex.h"
 #include "plugin/ui_seam.h"
 #include "tools/tool_monitor.h"
@@ -211,54 +216,54 @@ int32_t ReadCycle(const CncApi& cnc, int32_t at, Budget& budget, CycleReads& rea
 // Marks a poll under way for as long as it is in scope.
 class UnderWay {
 public:
-    explicit UnderWay(PollState& marked) : poll(marked) { poll.underWay = true; }
-    ~UnderWay() { poll.underWay = false; }
+    explicit UnderWay(bool& marked) : underWay(marked) { underWay = true; }
+    ~UnderWay() { underWay = false; }
     UnderWay(const UnderWay&) = delete;
     UnderWay& operator=(const UnderWay&) = delete;
 
 private:
-    PollState& poll;
+    bool& underWay;
 };
 }  // namespace
 
-void Korvex::Poll()
+void StatusPoll::Poll()
 {
     // A poll that the host runs inside the notification of a new link leaves
     // the link to the supervisor that is still opening it; one that it runs
     // inside another poll's request leaves the controller to that poll.
-    if (link.Opening() || poll.underWay)
+    if (link.Opening() || underWay)
         return;
-    const UnderWay underWay(poll);
+    const UnderWay marked(underWay);
     link.CheckConnection();
     const CncApi* cnc = link.Cnc();
     if (!link.Connected() || !cnc)
         return;
     // A new link starts the cycle afresh: nothing read over the one before
     // is shown, and the poll that opened it is followed by no rest.
-    const bool newLink = poll.session != link.Session();
+    const bool newLink = session != link.Session();
     if (newLink) {
-        poll.session = link.Session();
-        poll.next = CycleAt::GCodes;
-        poll.restUntilMs = 0;
-        monitor.reading = StateRead::None;
+        session = link.Session();
+        next = CycleAt::GCodes;
+        restUntilMs = 0;
+        monitor.ForgetReads();
     }
     const uint64_t start = Ui().NowMs();
-    if (start < poll.restUntilMs)
+    if (start < restUntilMs)
         return;
 
     // No request to the host comes between the reads and the link question,
     // so the table stays bound throughout.
     Budget budget(start);
-    const int32_t from = poll.next;
-    poll.reads.changed[0] = poll.reads.changed[1] = 0;
-    ReadState(monitor, *cnc);
+    const int32_t from = next;
+    reads.changed[0] = reads.changed[1] = 0;
+    monitor.ReadState(*cnc);
     budget.StateRead(from);
     // A new state's reads are reads of the cycle, each timed.
     bool spent = false;
-    while (!spent && ReadStateDetail(monitor, *cnc))
+    while (!spent && monitor.ReadStateDetail(*cnc))
         spent = budget.Spent();
     const int32_t to =
-        spent ? from : ReadCycle(*cnc, from, budget, poll.reads, panel, toolSync, settings.autoMonitor);
+        spent ? from : ReadCycle(*cnc, from, budget, reads, panel, toolSync, settings.autoMonitor);
 
     // The controller's library closes a link whose call went unanswered, and
     // answers every later call with zeros: nothing read over a link that did
@@ -269,37 +274,36 @@ void Korvex::Poll()
     }
     if (budget.Overran() && !newLink) {
         const uint64_t end = Ui().NowMs();
-        poll.restUntilMs = end + (end - budget.Start());
+        restUntilMs = end + (end - budget.Start());
     }
-    poll.next = to == CycleAt::End ? CycleAt::GCodes : to;
+    next = to == CycleAt::End ? CycleAt::GCodes : to;
     ShowCycle(from, to, link.Session());
 }
 
-void Korvex::ShowCycle(int32_t from, int32_t to, uint32_t session)
+void StatusPoll::ShowCycle(int32_t from, int32_t to, uint32_t linkSession)
 {
-    const CycleReads& reads = poll.reads;
     const auto covers = [from, to](int32_t at) { return from <= at && at < to; };
     // Every push is a call into the host, which may run a command in it that
     // drops or opens the link: what was read over the link before is then
     // no longer shown.
-    const auto linkStands = [this, session] { return link.Connected() && link.Session() == session; };
+    const auto linkStands = [this, linkSession] { return link.Connected() && link.Session() == linkSession; };
 
 #define KORVEX_PUSH_SETTING(name, field, type, byDefault, code, scale) \
     panel.SetValue(code, double(settings.field) * scale);
     KORVEX_SETTINGS(KORVEX_PUSH_SETTING)
 #undef KORVEX_PUSH_SETTING
-    ApplyState();
+    monitor.ApplyState();
     if (!linkStands())
         return;
 
     if (covers(CycleAt::MCodes)) {
-        bool codesChanged = displayed.rawCodes.Take(RawCodesText::G, reads.gcodes);
-        codesChanged = displayed.rawCodes.Take(RawCodesText::M, reads.mcodes) || codesChanged;
+        bool codesChanged = rawCodes.Take(RawCodesText::G, reads.gcodes);
+        codesChanged = rawCodes.Take(RawCodesText::M, reads.mcodes) || codesChanged;
         if (codesChanged) {
-            const wxString text = displayed.rawCodes.Text();
-            if (text != displayed.codesText) {
-                displayed.codesText = text;
-                panel.SetText(kCodeOf<PollFeed::CodesText>, displayed.codesText);
+            const wxString text = rawCodes.Text();
+            if (text != codesText) {
+                codesText = text;
+                panel.SetText(kCodeOf<PollFeed::CodesText>, codesText);
                 if (!linkStands())
                     return;
             }
@@ -321,8 +325,8 @@ void Korvex::ShowCycle(int32_t from, int32_t to, uint32_t session)
         bool markerMoved = false;
         for (int axis = 0; axis < kMarkerAxes; ++axis) {
             const double value = reads.work.*kCncAxisMembers[axis];
-            if (value != displayed.workPos[axis]) {
-                displayed.workPos[axis] = value;
+            if (value != workPos[axis]) {
+                workPos[axis] = value;
                 markerMoved = true;
             }
         }
@@ -334,8 +338,8 @@ void Korvex::ShowCycle(int32_t from, int32_t to, uint32_t session)
     }
 
     // The line is whole once the position of its second read is passed.
-    if (covers(CycleAt::InterpreterLine) && reads.line != displayed.lastLine) {
-        displayed.lastLine = reads.line;
+    if (covers(CycleAt::InterpreterLine) && reads.line != lastLine) {
+        lastLine = reads.line;
         panel.ShowLine(reads.line);
         if (!linkStands())
             return;
@@ -344,9 +348,8 @@ void Korvex::ShowCycle(int32_t from, int32_t to, uint32_t session)
         ApplyMonitoredTool(toolSync);
 }
 
-void Korvex::PushRead(int32_t at)
+void StatusPoll::PushRead(int32_t at)
 {
-    const CycleReads& reads = poll.reads;
     if (at < CycleAt::MachinePosition) {
         const int32_t point = at - CycleAt::FirstIo;
         panel.SetValue(kCodeOf<PollFeed::IoPoint> + point, reads.io[point]);

@@ -1,27 +1,25 @@
-// The cross-hair at the machine's work position in the host's 3-D view, with
-// the safety move's path while one runs, drawn on whatever context and
-// model-view matrix the host has current.
+#include "display/position_marker.h"
+
 #include <GL/gl.h>
 
 #include "display/safety_path.h"
-#include "plugin/korvex.h"
+#include "plugin/control_registry.h"
 
 namespace {
 constexpr GLfloat kHalfLength = 100000.0f;
 }  // namespace
 
-void Korvex::DrawDisplay()
+void DrawPositionMarker(bool initialised, const double* workPos, const SafetyPath& path, double safeZ)
 {
     // X alone tells whether a position has been read yet.
-    if (!settings.initialised || displayed.workPos[0] == kUnknownValue)
+    if (!initialised || workPos[0] == kUnknownValue)
         return;
     // The safety move's path goes first, so that the colour left set is
     // still the cross-hair's.
-    if (safetyMove.Path().shown)
-        DrawSafetyPath(safetyMove.Path(), safetyMove.SafeZ());
+    if (path.shown)
+        DrawSafetyPath(path, safeZ);
     glPushMatrix();
-    glTranslatef(static_cast<GLfloat>(displayed.workPos[0]), static_cast<GLfloat>(displayed.workPos[1]),
-                 static_cast<GLfloat>(displayed.workPos[2]));
+    glTranslatef(static_cast<GLfloat>(workPos[0]), static_cast<GLfloat>(workPos[1]), static_cast<GLfloat>(workPos[2]));
     // The colour is left set: the host sets its own before it draws again.
     glColor3f(0.2f, 0.3f, 0.3f);
     glBegin(GL_LINES);

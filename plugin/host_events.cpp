@@ -19,7 +19,7 @@ int32_t Korvex::OnNotify(int32_t type, double value)
     case EventRegister:
         return panel.Register(value);
     case EventPoll:
-        Poll();
+        poll.Poll();
         return 0;
     case EventMdi:
         RunMdiLine();

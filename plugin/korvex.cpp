@@ -1,5 +1,6 @@
 #include "plugin/korvex.h"
 
+#include "display/position_marker.h"
 #include "plugin/plugin_base.h"
 
 KTPluginBase* pluginBase = nullptr;
@@ -39,7 +40,9 @@ Korvex::Korvex()
             // Held axes belonged to the link that has gone.
             [this] { jog.Forget(); },
             [this] { jog.sentSinceLinkOpened = false; }}),
-      safetyMove(link, panel)
+      safetyMove(link, panel),
+      monitor(panel, toolSync),
+      poll(link, panel, settings, monitor, toolSync, safetyMove)
 {
 }
 
@@ -74,4 +77,9 @@ void Korvex::WriteSettings()
         host->SetDouble(u"" #field, double(settings.field));
     KORVEX_SETTINGS(KORVEX_WRITE_SETTING)
 #undef KORVEX_WRITE_SETTING
+}
+
+void Korvex::DrawDisplay()
+{
+    DrawPositionMarker(settings.initialised, poll.WorkPos(), safetyMove.Path(), safetyMove.SafeZ());
 }

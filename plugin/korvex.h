@@ -1,8 +1,9 @@
 // The bridge between the CAM host and the controller: one object for the whole
-// loaded library, its state in one group per subsystem (settings, display, state
-// monitor, jog, tool sync, safety move, poll, stops), each field noting the operations that
-// write it, beside the host's panel and the controller link, which keep their state to
-// themselves. Its operations are implemented by subsystem, each in its own folder.
+// loaded library, its state in one group per subsystem (settings, jog, tool sync,
+// safety move, stops), each field noting the operations that write it, beside the
+// host's panel, the controller link, the state monitor and the status poll, which
+// keep their state to themselves. Its operations are implemented by subsystem,
+// each in its own folder.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,8 @@
 #include "controller/cnc_api.h"
 #include "controller/cnc_vocabulary.h"
 #include "controller/controller_link.h"
-#include "controller/poll_cycle.h"
-#include "controller/raw_codes_text.h"
+#include "controller/state_monitor.h"
+#include "controller/status_poll.h"
 #include "plugin/control_registry.h"
 #include "plugin/host_events.h"
 #include "plugin/host_panel.h"
@@ -26,32 +27,6 @@ class KTPluginBase;
 
 // The directory that holds cncapi.dll, as DllInit received it.
 extern wxString apiDirectory;
-
-// What the status poll showed the host last; Poll alone writes it.
-struct DisplayedState {
-    wxString codesText;     // the G and M codes text last sent to its control
-    RawCodesText rawCodes;  // the controller's codes texts as last read
-    double workPos[3] = {kUnknownValue, kUnknownValue, kUnknownValue};  // work X, Y, Z, where the marker is drawn
-    int32_t lastLine = -1;  // program line last reported to the host; -1 none
-};
-
-// The reads a new state needs before the monitor applies it, one after another.
-enum class StateRead : uint8_t { None, Text, Pause, ToolNumber, Done };
-
-// What the state monitor saw and applied last, and the reads of a new state
-// not yet applied; the poll's ReadState and ApplyState alone write it.
-struct MonitorState {
-    int32_t lastState = CncState::AssumedAtStart;  // controller state applied last
-    StateCategory stateCategory = CategoryNone;    // category last applied to the controls
-    // A state that differs from `lastState`, and its reads so far: its text,
-    // whether it stopped for a tool change, the tool to load.
-    int32_t newState = CncState::AssumedAtStart;
-    StateRead reading = StateRead::None;  // the next read; Done once it can be applied
-    wxString stateText;
-    bool toolChange = false;
-    bool prompts = false;  // the tool number was read: the load prompt is shown
-    int32_t toolNumber = 0;
-};
 
 // The stops: every way of stopping the machine (a code whose row halts the
 // safety move) and the host quitting advance the count, in AdvanceStops
@@ -117,10 +92,6 @@ public:
     // The host's notifications: registration, the switch, polls, the MDI line and commands.
     int32_t OnNotify(int32_t type, double value);  // [host]
 
-    // [host] Reads the controller within the poll's budget, asks whether the
-    // link still stands and only then shows what it read.
-    void Poll();
-
     // Machine commands.
     void OnCommand(int32_t code, double value);  // [host]
     // A way of stopping the machine, or the host quitting: the one place where
@@ -148,20 +119,14 @@ public:
     // The binding, the server's link and the commands' gate; its events,
     // wired when the object is made, act on the groups here.
     ControllerLink link;
-    DisplayedState displayed;
-    MonitorState monitor;
     JogState jog;
     ToolSyncState toolSync;
     ResumeSafetyMove safetyMove;
     StopState stops;
-    PollState poll;
+    StateMonitor monitor;
+    StatusPoll poll;
 
 private:
-    // The poll's reads from `from` to `to` (CycleAt positions) shown, with the
-    // settings and a new state, while the link of `session` stands. [host]
-    void ShowCycle(int32_t from, int32_t to, uint32_t session);
-    void PushRead(int32_t at);  // [host] the values of one position of the cycle
-    void ApplyState();  // [host] a new state whose reads are all made
     KTPluginBase* Host() const { return pluginBase; }
     // What the link's opening asks of the jog and of the tool sync.
     void StopUnheldMotion(const CncApi& cnc);  // commands/jogging.cpp

@@ -112,8 +112,8 @@ int32_t observedCategory = 0;
 int32_t registeredBeforeChange = 0;
 void ObserveCategory()
 {
-    if (current && current->monitor.stateCategory != observedCategory) {
-        observedCategory = current->monitor.stateCategory;
+    if (current && current->monitor.Category() != observedCategory) {
+        observedCategory = current->monitor.Category();
         registeredBeforeChange = current->panel.ControlCount();
     }
 }
@@ -360,7 +360,7 @@ void PollsWithController(bool running, int polls)
     const int before = processes->forced;
     processes->forced = running ? 1 : 0;
     for (int poll = 0; poll < polls; ++poll)
-        current->Poll();
+        current->poll.Poll();
     processes->forced = before;
 }
 
@@ -494,14 +494,14 @@ void CheckSettled(Korvex& k)
     nesting = false;
     ui.settling = true;
     // A rest after a poll that overran its budget is waited out.
-    ui.nowMs = std::max(ui.nowMs, k.poll.restUntilMs);
+    ui.nowMs = std::max(ui.nowMs, k.poll.RestUntilMs());
     ObserveCategory();
     processes->forced = 1;
     controller->connectResult = 6;
     controller->serverConnected = 1;
     controller->stateScript.clear();
     for (int poll = 0; poll < 6; ++poll) {
-        k.Poll();
+        k.poll.Poll();
         if (k.link.Connected())
             break;
     }
@@ -509,23 +509,23 @@ void CheckSettled(Korvex& k)
         Violation("the link did not reopen with the controller back");
     // A cycle that slow polls left part-way ends in the poll that linked or
     // found the link; the next one reads a whole cycle.
-    k.Poll();
+    k.poll.Poll();
     ObserveCategory();
 
     FuzzingHost& host = FuzzingHost::host;
-    if (k.monitor.lastState != controller->state)
+    if (k.monitor.LastState() != controller->state)
         Violation("the state monitor missed the controller's state");
-    const bool applied = k.monitor.stateCategory != 0;
-    if (applied && k.monitor.stateCategory != CategoryOfState(k.monitor.lastState))
+    const bool applied = k.monitor.Category() != 0;
+    if (applied && k.monitor.Category() != CategoryOfState(k.monitor.LastState()))
         Violation("the category applied is not that of the last state");
     for (int32_t slot = 0; slot < k.panel.ControlCount(); ++slot) {
         const ControlSlot& control = k.panel.Slot(slot);
         if (host.Enabled(slot) != control.enabled)
             Violation("the host was last told another enabled flag than the plug-in keeps");
-        const bool wanted = int32_t{k.monitor.stateCategory} <= int32_t{control.kind};
+        const bool wanted = int32_t{k.monitor.Category()} <= int32_t{control.kind};
         if (applied && control.enabled != wanted && (slot < registeredBeforeChange || !control.enabled)) {
             std::fprintf(stderr, "slot %d code %d kind %d enabled %d, state %d category %d, %d registered before\n",
-                         slot, control.code, control.kind, control.enabled, k.monitor.lastState, k.monitor.stateCategory,
+                         slot, control.code, control.kind, control.enabled, k.monitor.LastState(), k.monitor.Category(),
                          registeredBeforeChange);
             Violation("a control is enabled against the state's category");
         }
@@ -535,13 +535,13 @@ void CheckSettled(Korvex& k)
             Violation("the host shows another value than the plug-in last pushed");
     }
     host.valuePushes = 0;
-    k.Poll();
+    k.poll.Poll();
     if (host.valuePushes != 0)
         Violation("a poll with nothing changed pushed a value");
 
     // The controller's library closes the link: the next poll drops it.
     controller->serverConnected = 0;
-    k.Poll();
+    k.poll.Poll();
     if (k.link.Connected())
         Violation("a poll returned with the link closed while the plug-in counts it open");
     controller->serverConnected = 1;

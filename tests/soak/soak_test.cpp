@@ -84,7 +84,7 @@ TEST_F(Soak, MillionPollsKeepTheHeapFlatAndThePanelRight)
         if (poll % kPollsPerLinkCycle == 0)
             fake.calls.clear();
         const bool wasConnected = korvex->link.Connected();
-        korvex->Poll();
+        korvex->poll.Poll();
         if (!wasConnected && korvex->link.Connected())
             ++linksOpened;
         if (poll == 2 * kPollsPerLinkCycle) {

@@ -40,7 +40,7 @@ void KorvexFixture::Connect()
 {
     processes.running = true;
     for (int poll = 0; poll < 5; ++poll)
-        korvex->Poll();
+        korvex->poll.Poll();
     ASSERT_TRUE(korvex->link.Connected());
 }
 

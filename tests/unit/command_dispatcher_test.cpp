@@ -359,7 +359,7 @@ TEST_F(CommandDispatcherUnbound, ReleaseAfterTheControllerWentClearsTheHeldAxis)
     Press(1011);
     ASSERT_NE(0.0, korvex->jog.jogVelocity[1]);
     processes.running = false;
-    korvex->Poll();
+    korvex->poll.Poll();
     ASSERT_EQ(nullptr, korvex->link.Cnc());
     Press(1011, 0.0);
     EXPECT_EQ(0.0, korvex->jog.jogVelocity[1]);

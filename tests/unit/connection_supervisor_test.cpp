@@ -77,7 +77,7 @@ TEST_F(ConnectionSupervisor, FourPollsPassThenOneAttemptOpensTheLink)
     // A link that the controller's library has closed is dropped by the poll
     // that finds it so, with the library kept bound.
     fake.serverConnected = 0;
-    korvex->Poll();
+    korvex->poll.Poll();
     EXPECT_EQ("CncIsServerConnected()", fake.calls.end()[-2]);
     EXPECT_EQ("CncDisConnectServer()", fake.calls.back());
     EXPECT_EQ("Notify(0,1)", host.Lines().back());
@@ -216,7 +216,7 @@ TEST_F(ConnectionSupervisor, HostCallsInsideTheLinkNotificationFindTheLinkStillO
 
     // The polls after it run on a whole cache.
     for (int poll = 0; poll < 4; ++poll)
-        korvex->Poll();
+        korvex->poll.Poll();
     EXPECT_EQ(6.0, static_cast<RoundTool*>(tools.List()[0])->diameter.GetFloat(true));
     EXPECT_EQ(1.0, static_cast<RoundTool*>(tools.List()[1])->diameter.GetFloat(true));
     EXPECT_TRUE(Parts::Get().dirtyCalls.empty());

@@ -65,7 +65,7 @@ protected:
     void Polls(int count)
     {
         for (int poll = 0; poll < count; ++poll)
-            korvex->Poll();
+            korvex->poll.Poll();
     }
     // Puts one way of not being a usable library into the folder.
     void InstallFault(int fault)
@@ -89,7 +89,7 @@ TEST_F(ControllerLibraryFaults, FileThatIsNoLibraryNeverLinks)
     folder.InstallText("this is not a shared library\n");
     EXPECT_FALSE(korvex->link.LoadApi());
     for (int poll = 0; poll < 8; ++poll)
-        korvex->Poll();
+        korvex->poll.Poll();
     EXPECT_FALSE(korvex->link.Connected());
     EXPECT_EQ(nullptr, korvex->link.Cnc());
     EXPECT_TRUE(host.requests.empty());
@@ -99,24 +99,24 @@ TEST_F(ControllerLibraryFaults, AnotherBuildBetweenTwoConnections)
 {
     folder.Install(FakeControllerDirectory());
     for (int poll = 0; poll < 5; ++poll)
-        korvex->Poll();
+        korvex->poll.Poll();
     ASSERT_TRUE(korvex->link.Connected());
 
     processes.running = false;
-    korvex->Poll();
+    korvex->poll.Poll();
     ASSERT_EQ(nullptr, korvex->link.Cnc());
 
     // A build that lacks an entry point: every attempt fails, nothing binds.
     folder.Install(IncompleteControllerDirectory());
     processes.running = true;
     for (int poll = 0; poll < 8; ++poll)
-        korvex->Poll();
+        korvex->poll.Poll();
     EXPECT_FALSE(korvex->link.Connected());
     EXPECT_EQ(nullptr, korvex->link.Cnc());
 
     // A complete build again: the next attempt links.
     folder.Install(FakeControllerDirectory());
-    korvex->Poll();
+    korvex->poll.Poll();
     EXPECT_TRUE(korvex->link.Connected());
     EXPECT_EQ(2, LinkNotifications(2.0));
     EXPECT_EQ(1, LinkNotifications(1.0));
@@ -163,10 +163,10 @@ TEST_F(ControllerLibraryFaults, ABindThatSucceedsEndsTheEpisode)
 
     // After a link that opened and dropped, the first failure reports again.
     folder.Install(FakeControllerDirectory());
-    korvex->Poll();
+    korvex->poll.Poll();
     ASSERT_TRUE(korvex->link.Connected());
     processes.running = false;
-    korvex->Poll();
+    korvex->poll.Poll();
     folder.Remove();
     processes.running = true;
     Polls(10);

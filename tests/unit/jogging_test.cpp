@@ -276,7 +276,7 @@ TEST_F(Jogging, AControllerRestartStartsWithNoAxisHeld)
         Press(1009);
         ASSERT_NE(0.0, korvex->jog.jogVelocity[0]) << c.name;
         processes.running = false;
-        korvex->Poll();
+        korvex->poll.Poll();
         for (double velocity : korvex->jog.jogVelocity)
             EXPECT_EQ(0.0, velocity) << c.name << ": the link dropped";
 

@@ -78,7 +78,7 @@ TEST_F(LinkGate, APollThatFindsTheLinkClosedDropsItInTheSameCall)
         };
         fake.serverConnected = c.serverConnected;
         ClearLogs();
-        korvex->Poll();
+        korvex->poll.Poll();
         host.onRequest = nullptr;
 
         EXPECT_EQ(!c.dropped, korvex->link.Connected());
@@ -95,7 +95,7 @@ TEST_F(LinkGate, APollThatFindsTheLinkClosedDropsItInTheSameCall)
         safetyMoveRuns.reset();
         fake.serverConnected = 1;
         ClearLogs();
-        korvex->Poll();
+        korvex->poll.Poll();
         EXPECT_TRUE(korvex->link.Connected());
         EXPECT_EQ(c.dropped ? Calls{"CncConnectServer()"} : Calls{}, fake.calls);
         EXPECT_EQ(c.dropped ? std::vector<double>{2.0} : std::vector<double>{}, LinkNotices());
@@ -226,12 +226,12 @@ TEST_F(LinkGate, ARelinkStopsMotionThatNobodyHolds)
         fake.serverConnected = 0;
         if (c.processesRestart) {
             processes.running = false;
-            korvex->Poll();
+            korvex->poll.Poll();
             processes.running = true;
             for (int poll = 0; poll < 4; ++poll)
-                korvex->Poll();
+                korvex->poll.Poll();
         } else if (!c.pressReopens) {
-            korvex->Poll();  // drops the link
+            korvex->poll.Poll();  // drops the link
         }
         ASSERT_EQ(c.pressReopens, korvex->link.Connected());
         fake.state = c.stateAfter;
@@ -242,7 +242,7 @@ TEST_F(LinkGate, ARelinkStopsMotionThatNobodyHolds)
         if (c.pressReopens)
             Press(1011);
         else
-            korvex->Poll();
+            korvex->poll.Poll();
         ASSERT_TRUE(korvex->link.Connected());
 
         ASSERT_FALSE(fake.calls.empty());
@@ -293,7 +293,7 @@ TEST_F(LinkGate, SlowFailedAttemptsArePacedAndFastOnesAreNot)
         Restart();
         processes.running = true;
         for (int poll = 0; poll < 4; ++poll)
-            korvex->Poll();
+            korvex->poll.Poll();
         const uint64_t start = ui.nowMs;
         uint64_t takes = 0;
         bool succeeds = false;
@@ -311,13 +311,13 @@ TEST_F(LinkGate, SlowFailedAttemptsArePacedAndFastOnesAreNot)
             succeeds = step.succeeds;
             fake.serverConnected = 1;
             ClearLogs();
-            korvex->Poll();
+            korvex->poll.Poll();
             EXPECT_EQ(step.attempts, !fake.CallsStartingWith("CncConnectServer").empty());
             if (korvex->link.Connected()) {
                 // The link closes, so that a later poll tries again.
                 ui.nowMs += step.standsMs;
                 fake.serverConnected = 0;
-                korvex->Poll();
+                korvex->poll.Poll();
                 ASSERT_FALSE(korvex->link.Connected());
             }
         }
@@ -331,13 +331,13 @@ TEST_F(LinkGate, DuringThePauseOnlyThePollsWait)
 {
     processes.running = true;
     for (int poll = 0; poll < 4; ++poll)
-        korvex->Poll();
+        korvex->poll.Poll();
     fake.connectResult = 0;
     fake.onCall = [this](const std::string& call) {
         if (call == "CncConnectServer()")
             ui.nowMs += 600;
     };
-    korvex->Poll();
+    korvex->poll.Poll();
     ASSERT_EQ(1u, fake.CallsStartingWith("CncConnectServer").size());
 
     struct Case {
@@ -346,7 +346,7 @@ TEST_F(LinkGate, DuringThePauseOnlyThePollsWait)
         bool attempts;
         std::vector<std::string> texts;
     } cases[] = {
-        {"poll", [this] { korvex->Poll(); }, false, {}},
+        {"poll", [this] { korvex->poll.Poll(); }, false, {}},
         {"output", [this] { Press(7); }, true, {kNoLink}},
         {"Stop", [this] { Press(1004); }, true, {kStopSent}},
     };
@@ -362,11 +362,11 @@ TEST_F(LinkGate, DuringThePauseOnlyThePollsWait)
 
     // The slow attempts lengthened the pause; the processes' going ends it.
     processes.running = false;
-    korvex->Poll();
+    korvex->poll.Poll();
     processes.running = true;
     for (int poll = 0; poll < 4; ++poll)
-        korvex->Poll();
+        korvex->poll.Poll();
     ClearLogs();
-    korvex->Poll();
+    korvex->poll.Poll();
     EXPECT_EQ(1u, fake.CallsStartingWith("CncConnectServer").size());
 }

@@ -77,7 +77,7 @@ TEST_F(NestedHostCalls, NoPluginBaseIsUsedAfterTheHostQuitsOrReplacesItInsideARe
              Connect();
              fake.state = 8;
          },
-         [this] { korvex->Poll(); }},
+         [this] { korvex->poll.Poll(); }},
         {"settings read", [] {}, [this] { korvex->LoadSettings(); }},
         {"settings written", [this] { korvex->settings.known = SettingsAll; }, [this] { korvex->WriteSettings(); }},
     };
@@ -123,7 +123,7 @@ TEST_F(NestedHostCalls, ResetMakesNoControllerCallAfterAPollInsideItsFirstMessag
     Inside([](const RecordedRequest& r) { return r.op == SetStringOp; },
            [&] {
                processes.running = false;
-               korvex->Poll();
+               korvex->poll.Poll();
                callsAfterDrop = fake.calls.size();
            });
     Press(CodeResetDrives);
@@ -144,7 +144,7 @@ TEST_F(NestedHostCalls, LinkReopenedInsideACommandsDropNotificationStaysOpenAndB
     Inside([](const RecordedRequest& r) { return r.op == NotifyOp && r.intValue == NotifyConnection; },
            [&] {
                fake.serverConnected = 1;
-               korvex->Poll();
+               korvex->poll.Poll();
                ASSERT_TRUE(korvex->link.Connected());
            });
     Press(CodeHomeAll);
@@ -156,7 +156,7 @@ TEST_F(NestedHostCalls, LinkReopenedInsideACommandsDropNotificationStaysOpenAndB
     // The plug-in still hears the controller.
     ClearLogs();
     fake.allHomed = 0;
-    korvex->Poll();
+    korvex->poll.Poll();
     EXPECT_FALSE(fake.CallsStartingWith("CncGetState").empty());
     EXPECT_EQ(1u, host.Notifications(NotifyValueBase + 0).size()) << "the homed flag's change is shown";
 }
@@ -197,22 +197,22 @@ TEST_F(NestedHostCalls, APollInsideAPollsRequestCallsNothingAndShowsNothing)
             nested = true;
             fake.state = 12;
             const size_t calls = fake.calls.size(), requests = host.requests.size();
-            korvex->Poll();
+            korvex->poll.Poll();
             nestedCalls = fake.calls.size() - calls;
             nestedRequests = host.requests.size() - requests;
         });
-        korvex->Poll();
+        korvex->poll.Poll();
         ASSERT_TRUE(nested);
         EXPECT_EQ(0u, nestedCalls);
         EXPECT_EQ(0u, nestedRequests);
-        EXPECT_EQ(c.appliedState, korvex->monitor.lastState) << "the outer poll applies what it read";
+        EXPECT_EQ(c.appliedState, korvex->monitor.LastState()) << "the outer poll applies what it read";
 
         // Once the host stops nesting, a poll shows the newer state.
         host.onRequest = nullptr;
         fake.serverConnected = 1;
-        korvex->Poll();
+        korvex->poll.Poll();
         EXPECT_TRUE(korvex->link.Connected());
-        EXPECT_EQ(12, korvex->monitor.lastState);
+        EXPECT_EQ(12, korvex->monitor.LastState());
         EXPECT_TRUE(korvex->panel.Slot(1).enabled);
         EXPECT_FALSE(korvex->panel.Slot(2).enabled);
     }

@@ -168,7 +168,7 @@ protected:
         fake.work = {kWorkHere[0], kWorkHere[1], kWorkHere[2], 4, 5, 6};
         korvex->settings.initialised = true;
         Connect();
-        ASSERT_EQ(kWorkHere[0], korvex->displayed.workPos[0]);
+        ASSERT_EQ(kWorkHere[0], korvex->poll.WorkPos()[0]);
         SetSafeZ(50);
         host.Clear();
     }
@@ -305,7 +305,7 @@ TEST_F(SafetyPathView, ShowsEveryLegOverTheJobWhileTheBoxIsOpen)
                 redrawsBeforeTheBox = Redraws();
                 if (!std::isnan(c.machineZInTheBox)) {
                     fake.machine.z = c.machineZInTheBox;
-                    korvex->Poll();
+                    korvex->poll.Poll();
                 }
                 inTheBox = Draw(hostDepthTest);
                 fake.machine.z = c.current.z;

@@ -11,7 +11,7 @@ namespace {
 // slot 0 is the status text.
 const std::initializer_list<int> kOneOfEachKind = {3004, 1001, 1008, 1002, 1003, 7, 2008};
 
-class StateMonitor : public KorvexFixture {
+class StateMonitorTest : public KorvexFixture {
 protected:
     void SetUp() override
     {
@@ -37,7 +37,7 @@ protected:
     void EnterState(int32_t state)
     {
         fake.state = state;
-        korvex->Poll();
+        korvex->poll.Poll();
     }
 
     std::vector<std::string> Messages() const
@@ -60,7 +60,7 @@ protected:
 };
 }  // namespace
 
-TEST_F(StateMonitor, TransitionsShowTextsAndSwitchControls)
+TEST_F(StateMonitorTest, TransitionsShowTextsAndSwitchControls)
 {
     const struct {
         int32_t from, to;
@@ -89,7 +89,7 @@ TEST_F(StateMonitor, TransitionsShowTextsAndSwitchControls)
     }
 }
 
-TEST_F(StateMonitor, AnUnchangedStateCostsOneRead)
+TEST_F(StateMonitorTest, AnUnchangedStateCostsOneRead)
 {
     EnterState(2);
     ClearLogs();
@@ -104,7 +104,7 @@ TEST_F(StateMonitor, AnUnchangedStateCostsOneRead)
     EXPECT_TRUE(host.requests.empty());
 }
 
-TEST_F(StateMonitor, StateTextIsReadUpToItsBound)
+TEST_F(StateMonitorTest, StateTextIsReadUpToItsBound)
 {
     const std::string longText(1500, 'S');
     fake.stateTextOverride = longText.c_str();
@@ -112,7 +112,7 @@ TEST_F(StateMonitor, StateTextIsReadUpToItsBound)
     EXPECT_EQ(std::vector<std::string>{std::string(1024, 'S')}, Messages());
 }
 
-TEST_F(StateMonitor, ToolChangeStopPromptsForTheTool)
+TEST_F(StateMonitorTest, ToolChangeStopPromptsForTheTool)
 {
     Parts::Get().GetTools().List().Add(new RoundTool(5, wxS("Ball 6mm"), 6.0));
     Parts::Get().GetTools().List().Add(new RoundTool(120, wxS("Face mill"), 50.0));
@@ -146,11 +146,11 @@ TEST_F(StateMonitor, ToolChangeStopPromptsForTheTool)
         fake.pause.toolChange = 1;
         EnterState(12);
         EXPECT_EQ(std::vector<std::string>{c.prompt}, Messages());
-        EXPECT_EQ(4, korvex->monitor.stateCategory);
+        EXPECT_EQ(4, korvex->monitor.Category());
     }
 }
 
-TEST_F(StateMonitor, PromptBelongsToEnteringTheToolChangeCategory)
+TEST_F(StateMonitorTest, PromptBelongsToEnteringTheToolChangeCategory)
 {
     fake.currentTool = 3;
     EnterState(2);
@@ -169,7 +169,7 @@ TEST_F(StateMonitor, PromptBelongsToEnteringTheToolChangeCategory)
     EXPECT_EQ(std::vector<std::string>{"Load tool 3: "}, Messages());
 }
 
-TEST_F(StateMonitor, LateRegistrationsStayEnabledUntilTheCategoryChanges)
+TEST_F(StateMonitorTest, LateRegistrationsStayEnabledUntilTheCategoryChanges)
 {
     EnterState(6);
     Register({1001, 2008});

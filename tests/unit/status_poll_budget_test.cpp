@@ -38,7 +38,7 @@ protected:
     Calls TimedPoll()
     {
         fake.calls.clear();
-        korvex->Poll();
+        korvex->poll.Poll();
         ui.nowMs += kHostGapMs;
         return fake.calls;
     }
@@ -47,7 +47,7 @@ protected:
     Calls WholeCycle()
     {
         fake.calls.clear();
-        korvex->Poll();
+        korvex->poll.Poll();
         EXPECT_EQ(kStateRead, fake.calls.front());
         EXPECT_EQ(kLinkQuestion, fake.calls.back());
         return Calls(fake.calls.begin() + 1, fake.calls.end() - 1);
@@ -164,8 +164,8 @@ TEST_F(StatusPollBudget, NothingReadOverALinkThatClosedUnderThePollIsShown)
     for (const std::string& closing : closingAfter) {
         SCOPED_TRACE(closing);
         const double safeZ = korvex->safetyMove.SafeZ();
-        const wxString codesText = korvex->displayed.codesText;
-        const int32_t lastLine = korvex->displayed.lastLine;
+        const wxString codesText = korvex->poll.CodesText();
+        const int32_t lastLine = korvex->poll.LastLine();
         const int32_t toolIndex = korvex->toolSync.toolMonitorIndex;
         CncToolRecord cached = korvex->toolSync.toolCache[1];
         fake.state = 3;
@@ -190,17 +190,17 @@ TEST_F(StatusPollBudget, NothingReadOverALinkThatClosedUnderThePollIsShown)
         };
         ui.nowMs += 1000;  // the link stood: its close is no flapping
         ClearLogs();
-        korvex->Poll();
+        korvex->poll.Poll();
         fake.onCall = nullptr;
 
         EXPECT_EQ(std::vector<std::string>{"Notify(0,1)"}, host.Lines()) << "only the link's drop";
         EXPECT_EQ(safeZ, korvex->safetyMove.SafeZ());
-        EXPECT_EQ(2.0, korvex->displayed.workPos[0]);
-        EXPECT_EQ(1.0, korvex->displayed.workPos[1]);
-        EXPECT_EQ(codesText, korvex->displayed.codesText);
-        EXPECT_EQ(lastLine, korvex->displayed.lastLine);
-        EXPECT_EQ(2, korvex->monitor.lastState);
-        EXPECT_EQ(CategoryIdle, korvex->monitor.stateCategory);
+        EXPECT_EQ(2.0, korvex->poll.WorkPos()[0]);
+        EXPECT_EQ(1.0, korvex->poll.WorkPos()[1]);
+        EXPECT_EQ(codesText, korvex->poll.CodesText());
+        EXPECT_EQ(lastLine, korvex->poll.LastLine());
+        EXPECT_EQ(2, korvex->monitor.LastState());
+        EXPECT_EQ(CategoryIdle, korvex->monitor.Category());
         EXPECT_EQ(toolIndex, korvex->toolSync.toolMonitorIndex);
         EXPECT_EQ(0, std::memcmp(&cached, &korvex->toolSync.toolCache[1], sizeof cached));
         EXPECT_EQ(6.0, tool->diameter.GetFloat(true));
@@ -215,7 +215,7 @@ TEST_F(StatusPollBudget, NothingReadOverALinkThatClosedUnderThePollIsShown)
         fake.allHomed = 1;
         fake.execLine = 4;
         fake.tools[1] = cached;
-        korvex->Poll();
+        korvex->poll.Poll();
         ASSERT_TRUE(korvex->link.Connected());
     }
 }
@@ -235,11 +235,11 @@ TEST_F(StatusPollBudget, ANewStatesReadsSpreadOverPollsAndApplyOnce)
     // the prompt and the new enabling come with the second poll.
     EXPECT_EQ((Calls{kStateRead, "CncGetPauseStatus()", kLinkQuestion}), TimedPoll());
     EXPECT_TRUE(StatusTexts().empty());
-    EXPECT_EQ(2, korvex->monitor.lastState);
+    EXPECT_EQ(2, korvex->monitor.LastState());
     ui.nowMs += 2000;
     EXPECT_EQ((Calls{kStateRead, "CncGetCurrentToolNumber()", kLinkQuestion}), TimedPoll());
     EXPECT_EQ(std::vector<std::string>{"Load tool 5: Ball 6mm"}, StatusTexts());
-    EXPECT_EQ(12, korvex->monitor.lastState);
+    EXPECT_EQ(12, korvex->monitor.LastState());
     EXPECT_FALSE(korvex->panel.Slot(2).enabled);
 
     // The state stays: the cycle goes on from where it stood.

@@ -9,7 +9,7 @@
 #include "tests/support/korvex_fixture.h"
 
 namespace {
-class StatusPoll : public KorvexFixture {
+class StatusPollTest : public KorvexFixture {
 protected:
     std::string Push(int code, double value)
     {
@@ -47,7 +47,7 @@ std::vector<int> DisplayedCodes()
 }
 }  // namespace
 
-TEST_F(StatusPoll, OneCycleReadsAndPushesInItsOrder)
+TEST_F(StatusPollTest, OneCycleReadsAndPushesInItsOrder)
 {
     RegisterAll(DisplayedCodes());
     korvex->settings.jogVel = 0.4;
@@ -114,36 +114,36 @@ TEST_F(StatusPoll, OneCycleReadsAndPushesInItsOrder)
     const std::vector<std::string> cycle(fake.calls.end() - reads.size(), fake.calls.end());
     EXPECT_EQ(reads, cycle);
     EXPECT_EQ(3.0, korvex->safetyMove.SafeZ());
-    EXPECT_EQ(11.0, korvex->displayed.workPos[0]);
-    EXPECT_EQ(13.0, korvex->displayed.workPos[2]);
+    EXPECT_EQ(11.0, korvex->poll.WorkPos()[0]);
+    EXPECT_EQ(13.0, korvex->poll.WorkPos()[2]);
 
     // Nothing changed: the same reads, one state read, nothing to the host.
     ClearLogs();
-    korvex->Poll();
+    korvex->poll.Poll();
     EXPECT_TRUE(host.requests.empty());
     EXPECT_EQ(reads, fake.calls);
 }
 
-TEST_F(StatusPoll, NothingIsReadOrPushedWhileUnlinked)
+TEST_F(StatusPollTest, NothingIsReadOrPushedWhileUnlinked)
 {
     RegisterAll(DisplayedCodes());
     for (int poll = 0; poll < 10; ++poll)
-        korvex->Poll();
+        korvex->poll.Poll();
     processes.running = true;
     for (int poll = 0; poll < 4; ++poll)
-        korvex->Poll();
+        korvex->poll.Poll();
     EXPECT_TRUE(fake.calls.empty());
     EXPECT_TRUE(host.requests.empty());
 
     Connect();
     processes.running = false;
     ClearLogs();
-    korvex->Poll();
+    korvex->poll.Poll();
     EXPECT_EQ(std::vector<std::string>{"CncDisConnectServer()"}, fake.calls);
     EXPECT_EQ(std::vector<std::string>{"Notify(0,1)"}, host.Lines());
 }
 
-TEST_F(StatusPoll, CodesTextIsSentWhenItChanges)
+TEST_F(StatusPollTest, CodesTextIsSentWhenItChanges)
 {
     RegisterAll({3003});
     auto sent = [this] {
@@ -159,13 +159,13 @@ TEST_F(StatusPoll, CodesTextIsSentWhenItChanges)
 
     std::strcpy(fake.gcodes, "G0");
     ClearLogs();
-    korvex->Poll();
-    korvex->Poll();
+    korvex->poll.Poll();
+    korvex->poll.Poll();
     EXPECT_EQ(std::vector<std::string>{"G0\n"}, sent());
 
     // A new link compares with the last text sent before.
     processes.running = false;
-    korvex->Poll();
+    korvex->poll.Poll();
     ClearLogs();
     Connect();
     EXPECT_TRUE(sent().empty());
@@ -175,22 +175,22 @@ TEST_F(StatusPoll, CodesTextIsSentWhenItChanges)
     std::memset(fake.gcodes, 'G', sizeof fake.gcodes);
     std::memset(fake.mcodes, 'M', sizeof fake.mcodes);
     ClearLogs();
-    korvex->Poll();
+    korvex->poll.Poll();
     EXPECT_EQ(std::vector<std::string>{std::string(80, 'G') + "\n" + std::string(80, 'M')}, sent());
-    EXPECT_EQ(161u, korvex->displayed.codesText.length());
+    EXPECT_EQ(161u, korvex->poll.CodesText().length());
 
     // Letter case counts.
     fake.rawCodes = false;
     std::strcpy(fake.gcodes, "g0");
     std::strcpy(fake.mcodes, "");
     ClearLogs();
-    korvex->Poll();
+    korvex->poll.Poll();
     std::strcpy(fake.gcodes, "G0");
-    korvex->Poll();
+    korvex->poll.Poll();
     EXPECT_EQ((std::vector<std::string>{"g0\n", "G0\n"}), sent());
 }
 
-TEST_F(StatusPoll, MissingIoPointsGetNoPush)
+TEST_F(StatusPollTest, MissingIoPointsGetNoPush)
 {
     RegisterAll({3, 10, 11, 1008});
     fake.ioMissing[3] = true;
@@ -204,12 +204,12 @@ TEST_F(StatusPoll, MissingIoPointsGetNoPush)
 
     fake.ioMissing[3] = false;
     fake.io[3].value = 1;
-    korvex->Poll();
+    korvex->poll.Poll();
     EXPECT_EQ(1, ValuePushes(3));
     EXPECT_EQ(1, ValuePushes(1008));
 }
 
-TEST_F(StatusPoll, SafeHeightFollowsTheHighestMachineZ)
+TEST_F(StatusPollTest, SafeHeightFollowsTheHighestMachineZ)
 {
     Connect();
     EXPECT_EQ(0.0, korvex->safetyMove.SafeZ());
@@ -219,12 +219,12 @@ TEST_F(StatusPoll, SafeHeightFollowsTheHighestMachineZ)
     for (const auto& step : steps) {
         fake.machine.z = step.machineZ;
         fake.work.z = step.workZ;
-        korvex->Poll();
+        korvex->poll.Poll();
         EXPECT_EQ(step.safeZ, korvex->safetyMove.SafeZ()) << step.machineZ;
     }
 }
 
-TEST_F(StatusPoll, MarkerMovesRequestOneRedrawAfterTheJoints)
+TEST_F(StatusPollTest, MarkerMovesRequestOneRedrawAfterTheJoints)
 {
     RegisterAll({1033});
     Connect();
@@ -246,17 +246,17 @@ TEST_F(StatusPoll, MarkerMovesRequestOneRedrawAfterTheJoints)
         fake.machine = c.machine;
         fake.joints[5].homed = !fake.joints[5].homed;
         ClearLogs();
-        korvex->Poll();
+        korvex->poll.Poll();
         const std::vector<std::string> lines = host.Lines();
         const std::vector<std::string> expected =
             c.redraw ? std::vector<std::string>{Push(1033, fake.joints[5].homed), "Redraw()"}
                      : std::vector<std::string>{Push(1033, fake.joints[5].homed)};
         EXPECT_EQ(expected, lines) << c.change;
     }
-    EXPECT_EQ(-3.0, korvex->displayed.workPos[2]);
+    EXPECT_EQ(-3.0, korvex->poll.WorkPos()[2]);
 }
 
-TEST_F(StatusPoll, CurrentLineCountsFromZeroAndIsSentOnChange)
+TEST_F(StatusPollTest, CurrentLineCountsFromZeroAndIsSentOnChange)
 {
     Connect();
     EXPECT_TRUE(host.Notifications(NotifyLine).empty()) << "both lines 0 give -1, the initial line";
@@ -273,7 +273,7 @@ TEST_F(StatusPoll, CurrentLineCountsFromZeroAndIsSentOnChange)
         fake.execLine = step.exec;
         fake.interpreterLine = step.interpreter;
         ClearLogs();
-        korvex->Poll();
+        korvex->poll.Poll();
         EXPECT_EQ(step.asksInterpreter, !fake.CallsStartingWith("CncGetCurInterpreterLine").empty());
         const std::vector<RecordedRequest> lines = host.Notifications(NotifyLine);
         if (step.sent == -100) {
@@ -285,26 +285,26 @@ TEST_F(StatusPoll, CurrentLineCountsFromZeroAndIsSentOnChange)
     }
 }
 
-TEST_F(StatusPoll, ToolMonitorRunsOnlyWithAutoMonitor)
+TEST_F(StatusPollTest, ToolMonitorRunsOnlyWithAutoMonitor)
 {
     Parts::Get().GetTools().List().Add(new RoundTool(1, wxS("Flat"), 6.0));
     fake.tools[1].number = 1;
     Connect();
     fake.calls.clear();
     for (int poll = 0; poll < 3; ++poll)
-        korvex->Poll();
+        korvex->poll.Poll();
     EXPECT_TRUE(fake.CallsStartingWith("CncGetToolData").empty());
 
     korvex->settings.autoMonitor = true;
     fake.calls.clear();
-    korvex->Poll();
+    korvex->poll.Poll();
     EXPECT_EQ(std::vector<std::string>{"CncGetToolData(1)"}, fake.CallsStartingWith("CncGetToolData"));
     ASSERT_LE(2u, fake.calls.size());
     EXPECT_EQ("CncGetToolData(1)", fake.calls.end()[-2]) << "the monitor ends the cycle's reads";
     EXPECT_EQ("CncIsServerConnected()", fake.calls.back()) << "and the link is asked after it";
 }
 
-TEST_F(StatusPoll, CycleEndsWhenTheLibraryGoesDuringAPush)
+TEST_F(StatusPollTest, CycleEndsWhenTheLibraryGoesDuringAPush)
 {
     RegisterAll({2017, 5, 2012, 2008, 1030});
     Connect();
@@ -323,7 +323,7 @@ TEST_F(StatusPoll, CycleEndsWhenTheLibraryGoesDuringAPush)
         fake.machine.z += 1;
         fake.feed += 1;
         fake.joints[2].homed += 1;
-        korvex->Poll();
+        korvex->poll.Poll();
         EXPECT_EQ(nullptr, korvex->link.Cnc());
         EXPECT_TRUE(fake.calls.empty());
         host.onRequest = nullptr;

@@ -320,7 +320,7 @@ TEST_F(StopWins, ACommandInsideTheNotificationPassesTheGate)
         });
         processes.running = true;
         for (int poll = 0; poll < 5; ++poll)
-            korvex->Poll();
+            korvex->poll.Poll();
         host.onRequest = nullptr;
 
         const Calls expected = linkDies ? Calls{"CncIsServerConnected()", "CncDisConnectServer()", "CncConnectServer()"}

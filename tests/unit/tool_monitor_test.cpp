@@ -18,7 +18,7 @@ protected:
     }
 
     // The monitor runs at the end of each poll's cycle.
-    void Monitor() { korvex->Poll(); }
+    void Monitor() { korvex->poll.Poll(); }
     std::vector<std::string> ToolReads() const { return fake.CallsStartingWith("CncGetToolData"); }
 
     GrowArrayNoNew<ToolBase>& List() { return Parts::Get().GetTools().List(); }
