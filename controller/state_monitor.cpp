@@ -91,7 +91,7 @@ void Korvex::ApplyState()
         if (ToolBase* tool = Parts::Get().GetTools().GetTool(number))
             name = tool->name;
         else if (number >= 0 && number < kCncToolCount)
-            name = FromControllerText(toolSync.toolCache[number].description, kToolDescriptionSize);
+            name = FromControllerText(toolSync.CachedTool(number).description, kToolDescriptionSize);
         panel.ShowMessage(wxString::Format(wxS("Load tool %i: %s"), number, name));
     }
 

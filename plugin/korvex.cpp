@@ -28,17 +28,19 @@ Korvex::Korvex()
                 if (KTPluginBase* host = pluginBase)
                     host->Notify(NotifyConnection, up ? kLinkOpened : kLinkDropped);
             },
-            [this](const wxString& text) { ShowMessage(text); }},
+            [this](const wxString& text) { panel.ShowMessage(text); }},
            {[this](const CncApi& cnc) {
                 // The controller may hold a job that this plug-in did not load.
                 safetyMove.ForgetJob();
                 StopUnheldMotion(cnc);
             },
-            [this](const CncApi& cnc) { FillToolCache(cnc); },
+            [this](const CncApi& cnc) { toolSync.FillToolCache(cnc); },
             [this] { safetyMove.Halt(); },
             // Held axes belonged to the link that has gone.
             [this] { jog.Forget(); },
-            [this] { jog.sentSinceLinkOpened = false; }})
+            [this] { jog.sentSinceLinkOpened = false; }}),
+      toolSync(link, panel),
+      jobTransfer(link, panel, settings, safetyMove, toolSync, *this)
 {
 }
 

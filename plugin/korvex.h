@@ -15,11 +15,13 @@
 #include "controller/poll_cycle.h"
 #include "controller/raw_codes_text.h"
 #include "job/job_heights.h"
+#include "job/job_transfer.h"
 #include "plugin/control_registry.h"
 #include "plugin/host_events.h"
 #include "plugin/host_panel.h"
 #include "plugin/plugin_base.h"
 #include "plugin/settings.h"
+#include "tools/tool_sync.h"
 
 class CommandRun;
 class KTPluginBase;
@@ -80,26 +82,6 @@ struct JogState {
     // Forgets every held axis: the controller that ran them is gone.
     void Forget();
 };
-
-// The tool table synchronisation.
-struct ToolSyncState {
-    // The records are byte-packed; aligned to four bytes, their 32-bit words
-    // (which the tool push and monitor compare) stay aligned wherever the
-    // group lies in the object.
-    alignas(4) CncToolRecord toolCache[kCncToolCount] = {};  // FillToolCache, SyncTools, ApplyMonitoredTool: the tool table
-    int32_t toolMonitorIndex = 0;  // ApplyMonitoredTool: the position in the host's tool list it looked at last
-    // The tool monitor's read in the poll under way: the position it looks
-    // at next, the tool number there (-1: nothing to read), the record read
-    // and the cache entry it is compared with.
-    struct MonitorRead {
-        bool looked = false;  // the monitor ran: the position counts as looked at when the poll shows it
-        int32_t position = 0;
-        int32_t number = -1;
-        CncToolRecord fresh = {};
-        CncToolRecord known = {};
-    } monitorRead;
-};
-static_assert(alignof(ToolSyncState) >= alignof(int32_t), "the tool cache's 32-bit words stay aligned");
 
 // The return a safety move has planned, in the work coordinates and with the
 // offsets of the figures its box shows. Shown in the host's 3-D view from
@@ -176,13 +158,9 @@ public:
     bool SafetyMove();                           // [host]
     void ResetAndEnable(const CommandRun& run);  // [host] its enable sequence waits on `run`
 
-    // Tool table synchronisation.
-    void SyncTools();  // [host] while a link's tool table is still being read, only says so
-
-    // Job transfer.
-    bool OnPostBegin(intptr_t unused, bool flag);         // [host]
-    void OnPostEnd(const char16_t* fileName, bool flag);  // [host]
-    void RunMdiLine();                                    // [host]
+    // The host's post hooks.
+    bool OnPostBegin(intptr_t unused, bool flag) { return jobTransfer.OnPostBegin(unused, flag); }  // [host]
+    void OnPostEnd(const char16_t* fileName, bool flag) { jobTransfer.OnPostEnd(fileName, flag); }  // [host]
 
     // Display overlay.
     void DrawDisplay();
@@ -195,10 +173,11 @@ public:
     DisplayedState displayed;
     MonitorState monitor;
     JogState jog;
-    ToolSyncState toolSync;
+    ToolSync toolSync;
     SafetyMoveState safetyMove;
     StopState stops;
     PollState poll;
+    JobTransfer jobTransfer;
 
 private:
     // The poll's reads from `from` to `to` (CycleAt positions) shown, with the
@@ -207,7 +186,6 @@ private:
     void PushRead(int32_t at);  // [host] the values of one position of the cycle
     void ApplyState();  // [host] a new state whose reads are all made
     KTPluginBase* Host() const { return pluginBase; }
-    // What the link's opening asks of the jog and of the tool sync.
+    // What the link's opening asks of the jog.
     void StopUnheldMotion(const CncApi& cnc);  // commands/jogging.cpp
-    void FillToolCache(const CncApi& cnc);     // tools/tool_push.cpp
 };
