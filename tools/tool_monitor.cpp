@@ -29,12 +29,9 @@ bool SameRecord(const CncToolRecord& a, const CncToolRecord& b)
 }
 }  // namespace
 
-bool ToolSync::LookAtNextTool(bool monitoring)
+bool ToolSync::LookAtNextPosition()
 {
     MonitorRead& read = monitorRead;
-    read.looked = false;
-    if (!monitoring)
-        return false;
     const int32_t count = Parts::Get().GetTools().List().Count();
     // One position per cycle, walking the list round; a list that shrank
     // starts again from its head.

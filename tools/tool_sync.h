@@ -30,8 +30,13 @@ public:
     //
     // The poll's cycle has reached the monitor: with `monitoring`, takes the
     // next position of the host's tool list to look at; true when a tool
-    // there is to be read from the controller.
-    bool LookAtNextTool(bool monitoring);
+    // there is to be read from the controller. Inline: with the monitor off,
+    // the idle poll pays for one store.
+    bool LookAtNextTool(bool monitoring)
+    {
+        monitorRead.looked = false;
+        return monitoring && LookAtNextPosition();
+    }
     void ReadMonitoredTool(const CncApi& cnc);
     // Counts the position as looked at and carries the sizes read into the host's tool.
     void ApplyMonitoredTool();
@@ -47,6 +52,8 @@ public:
     void PlaceMonitorIndex(int32_t index) { toolMonitorIndex = index; }
 
 private:
+    bool LookAtNextPosition();
+
     // The tool monitor's read in the poll under way: the position it looks
     // at next, the tool number there (-1: nothing to read), the record read
     // and the cache entry it is compared with.
