@@ -161,7 +161,7 @@ void RunPushCommand(Korvex& korvex, const CncApi& cnc, int32_t code, double valu
     case CodeStart: StartOrResume(korvex, cnc, run); break;
     case CodePause: cnc.CncPauseJob(); break;
     case CodeRewind: cnc.CncRewindJob(); break;
-    case CodePushTools: korvex.SyncTools(); break;
+    case CodePushTools: korvex.toolSync.SyncTools(); break;
     case CodeFeed: RunLine(cnc, "F " + FixedDecimal(value)); break;
     case CodeFeedOverride: cnc.CncSetFeedOverride(value / 100.0); break;
     case CodeSpindleSpeed: RunLine(cnc, "S " + FixedDecimal(value)); break;

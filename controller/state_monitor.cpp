@@ -5,7 +5,7 @@
 #include "controller/cnc_vocabulary.h"
 #include "plugin/host_panel.h"
 #include "plugin/host_text.h"
-#include "plugin/korvex.h"
+#include "tools/tool_sync.h"
 
 namespace {
 // The controller's state texts have no stated size; one longer than this is
@@ -92,7 +92,7 @@ void StateMonitor::ApplyState()
         if (ToolBase* tool = Parts::Get().GetTools().GetTool(number))
             name = tool->name;
         else if (number >= 0 && number < kCncToolCount)
-            name = FromControllerText(toolSync.toolCache[number].description, kToolDescriptionSize);
+            name = FromControllerText(toolSync.CachedTool(number).description, kToolDescriptionSize);
         panel.ShowMessage(wxString::Format(wxS("Load tool %i: %s"), number, name));
     }
 

@@ -14,14 +14,14 @@
 #include "plugin/control_enabling.h"
 
 class HostPanel;
-struct ToolSyncState;
+class ToolSync;
 
 // The reads a new state needs before the monitor applies it, one after another.
 enum class StateRead : uint8_t { None, Text, Pause, ToolNumber, Done };
 
 class StateMonitor {
 public:
-    StateMonitor(HostPanel& thePanel, const ToolSyncState& tools) : panel(thePanel), toolSync(tools) {}
+    StateMonitor(HostPanel& thePanel, const ToolSync& tools) : panel(thePanel), toolSync(tools) {}
     StateMonitor(const StateMonitor&) = delete;
     StateMonitor& operator=(const StateMonitor&) = delete;
 
@@ -40,7 +40,7 @@ public:
 
 private:
     HostPanel& panel;
-    const ToolSyncState& toolSync;  // its cache names a tool the host does not know
+    const ToolSync& toolSync;  // its cache names a tool the host does not know
 
     int32_t lastState = CncState::AssumedAtStart;  // controller state applied last
     StateCategory stateCategory = CategoryNone;    // category last applied to the controls

@@ -4,14 +4,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "commands/safety_move.h"
 #include "controller/cnc_vocabulary.h"
 #include "controller/controller_link.h"
 #include "controller/state_monitor.h"
 #include "plugin/host_panel.h"
-#include "commands/safety_move.h"
-#include "plugin/korvex.h"
 #include "plugin/ui_seam.h"
-#include "tools/tool_monitor.h"
+#include "tools/tool_sync.h"
 
 namespace {
 // The marker follows X, Y and Z only.
@@ -126,7 +125,7 @@ bool ReadGroup(int32_t& at, int32_t first, int32_t end, Budget& budget, Read rea
 // right after it is passed too: it belongs to the reads before it. Each
 // value is compared with what the host's controls show as it is read.
 int32_t ReadCycle(const CncApi& cnc, int32_t at, Budget& budget, CycleReads& reads, const HostPanel& panel,
-                  ToolSyncState& tools, bool autoMonitor)
+                  ToolSync& tools, bool autoMonitor)
 {
     const auto axesShown = [&panel](int32_t code, const CncAxisValues& axes) {
         for (int axis = 0; axis < kCncAxisCount; ++axis) {
@@ -140,8 +139,7 @@ int32_t ReadCycle(const CncApi& cnc, int32_t at, Budget& budget, CycleReads& rea
         if (at == CycleAt::InterpreterLine && reads.line >= 0)
             ++at;
         if (at == CycleAt::ToolData) {
-            tools.monitorRead.looked = false;
-            if (!autoMonitor || !LookAtNextTool(tools))
+            if (!tools.LookAtNextTool(autoMonitor))
                 ++at;
         }
         return at;
@@ -209,7 +207,7 @@ int32_t ReadCycle(const CncApi& cnc, int32_t at, Budget& budget, CycleReads& rea
         settled();
     }
     if (at == CycleAt::ToolData)
-        ReadGroup(at, CycleAt::ToolData, CycleAt::End, budget, [&](int32_t) { ReadMonitoredTool(tools, cnc); });
+        ReadGroup(at, CycleAt::ToolData, CycleAt::End, budget, [&](int32_t) { tools.ReadMonitoredTool(cnc); });
     return at;
 }
 
@@ -345,7 +343,7 @@ void StatusPoll::ShowCycle(int32_t from, int32_t to, uint32_t linkSession)
             return;
     }
     if (covers(CycleAt::ToolData))
-        ApplyMonitoredTool(toolSync);
+        toolSync.ApplyMonitoredTool();
 }
 
 void StatusPoll::PushRead(int32_t at)

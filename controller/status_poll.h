@@ -15,12 +15,12 @@ class ControllerLink;
 class HostPanel;
 class StateMonitor;
 class ResumeSafetyMove;
-struct ToolSyncState;
+class ToolSync;
 
 class StatusPoll {
 public:
     StatusPoll(ControllerLink& theLink, HostPanel& thePanel, const SettingsState& theSettings,
-               StateMonitor& stateMonitor, ToolSyncState& tools, ResumeSafetyMove& move)
+               StateMonitor& stateMonitor, ToolSync& tools, ResumeSafetyMove& move)
         : link(theLink),
           panel(thePanel),
           settings(theSettings),
@@ -54,7 +54,7 @@ private:
     HostPanel& panel;
     const SettingsState& settings;
     StateMonitor& monitor;
-    ToolSyncState& toolSync;
+    ToolSync& toolSync;
     ResumeSafetyMove& safetyMove;
 
     // A poll is under way: a poll the host runs inside one of its requests

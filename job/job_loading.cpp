@@ -5,10 +5,11 @@
 #include <wx/msgdlg.h>
 
 #include "commands/command_run.h"
+#include "commands/safety_move.h"
 #include "controller/cnc_vocabulary.h"
 #include "job/job_heights.h"
+#include "job/job_transfer.h"
 #include "plugin/host_text.h"
-#include "plugin/korvex.h"
 #include "plugin/ui_seam.h"
 
 namespace {
@@ -28,23 +29,23 @@ void LoadJob(const CncApi& cnc, const char* path)
 // Before the host rewrites the G-code file, the controller is handed an empty
 // job in place of the one it holds.
 // A post under way ends at a stop and when the host switches the plug-in off.
-bool Korvex::OnPostBegin(intptr_t, bool flag)
+bool JobTransfer::OnPostBegin(intptr_t, bool flag)
 {
     if (flag || !panel.Enabled() || safetyMove.Holds(SafetyMoveAsk::PostBegin))
         return false;
-    link.SendOverLink(CommandRun(*this, CommandRun::Ends::AtStopOrSwitchOff), [this](const CncApi& cnc) {
+    link.SendOverLink(CommandRun(commands, CommandRun::Ends::AtStopOrSwitchOff), [this](const CncApi& cnc) {
         LoadJob(cnc, "");
         safetyMove.ForgetJob();
     });
     return false;
 }
 
-void Korvex::OnPostEnd(const char16_t* fileName, bool flag)
+void JobTransfer::OnPostEnd(const char16_t* fileName, bool flag)
 {
     // A missing name is taken as the empty one rather than read through.
     if (flag || !panel.Enabled() || !fileName || fileName[0] == 0)
         return;
-    link.SendOverLink(CommandRun(*this, CommandRun::Ends::AtStopOrSwitchOff), [&](const CncApi& cnc) {
+    link.SendOverLink(CommandRun(commands, CommandRun::Ends::AtStopOrSwitchOff), [&](const CncApi& cnc) {
         if (safetyMove.Holds(SafetyMoveAsk::PostEnd) || cnc.CncGetState() != CncState::Ready) {
             Ui().MessageBox("Varto CNC is busy. Code not loaded", wxASCII_STR(wxMessageBoxCaptionStr),
                             wxOK | wxCENTRE);
@@ -55,6 +56,6 @@ void Korvex::OnPostEnd(const char16_t* fileName, bool flag)
         // The safety move's lift clears the highest Z that the job commands.
         safetyMove.LoadedJob(ScanJobFile(FromHostText(name)));
         if (settings.autoSync)
-            SyncTools();
+            toolSync.SyncTools();
     });
 }

@@ -1,7 +1,9 @@
 // The host's MDI line, run by the controller as one G-code line.
 #include "commands/command_run.h"
+#include "commands/safety_move.h"
+#include "job/job_transfer.h"
 #include "plugin/host_text.h"
-#include "plugin/korvex.h"
+#include "plugin/plugin_base.h"
 
 namespace {
 const char16_t kMdiTextKey[] = u"MDIText";
@@ -11,12 +13,12 @@ constexpr int32_t kMdiCapacity = 1024;
 
 // The enable switch is not consulted: the controller takes single lines
 // whenever its link is up.
-void Korvex::RunMdiLine()
+void JobTransfer::RunMdiLine()
 {
     if (safetyMove.Holds(SafetyMoveAsk::MdiLine))
         return;
-    const CommandRun run(*this);
-    KTPluginBase* host = Host();
+    const CommandRun run(commands);
+    KTPluginBase* host = pluginBase;
     if (!host)
         return;
     char16_t buffer[kMdiCapacity] = {};

@@ -22,7 +22,7 @@ int32_t Korvex::OnNotify(int32_t type, double value)
         poll.Poll();
         return 0;
     case EventMdi:
-        RunMdiLine();
+        jobTransfer.RunMdiLine();
         return 0;
     default:
         return 0;

@@ -35,14 +35,16 @@ Korvex::Korvex()
                 safetyMove.ForgetJob();
                 StopUnheldMotion(cnc);
             },
-            [this](const CncApi& cnc) { FillToolCache(cnc); },
+            [this](const CncApi& cnc) { toolSync.FillToolCache(cnc); },
             [this] { safetyMove.Halt(); },
             // Held axes belonged to the link that has gone.
             [this] { jog.Forget(); },
             [this] { jog.sentSinceLinkOpened = false; }}),
+      toolSync(link, panel),
       safetyMove(link, panel),
       monitor(panel, toolSync),
-      poll(link, panel, settings, monitor, toolSync, safetyMove)
+      poll(link, panel, settings, monitor, toolSync, safetyMove),
+      jobTransfer(link, panel, settings, safetyMove, toolSync, *this)
 {
 }
 

@@ -16,11 +16,13 @@
 #include "controller/controller_link.h"
 #include "controller/state_monitor.h"
 #include "controller/status_poll.h"
+#include "job/job_transfer.h"
 #include "plugin/control_registry.h"
 #include "plugin/host_events.h"
 #include "plugin/host_panel.h"
 #include "plugin/plugin_base.h"
 #include "plugin/settings.h"
+#include "tools/tool_sync.h"
 
 class CommandRun;
 class KTPluginBase;
@@ -56,25 +58,6 @@ struct JogState {
     void Forget();
 };
 
-// The tool table synchronisation.
-struct ToolSyncState {
-    // The records are byte-packed; aligned to four bytes, their 32-bit words
-    // (which the tool push and monitor compare) stay aligned wherever the
-    // group lies in the object.
-    alignas(4) CncToolRecord toolCache[kCncToolCount] = {};  // FillToolCache, SyncTools, ApplyMonitoredTool: the tool table
-    int32_t toolMonitorIndex = 0;  // ApplyMonitoredTool: the position in the host's tool list it looked at last
-    // The tool monitor's read in the poll under way: the position it looks
-    // at next, the tool number there (-1: nothing to read), the record read
-    // and the cache entry it is compared with.
-    struct MonitorRead {
-        bool looked = false;  // the monitor ran: the position counts as looked at when the poll shows it
-        int32_t position = 0;
-        int32_t number = -1;
-        CncToolRecord fresh = {};
-        CncToolRecord known = {};
-    } monitorRead;
-};
-static_assert(alignof(ToolSyncState) >= alignof(int32_t), "the tool cache's 32-bit words stay aligned");
 
 // Operations tagged [host] hand control to the host (a request, a box, a yield), which may drop the
 // link, release the library or replace the plug-in base: a caller going on asks Cnc() or Host() again.
@@ -103,13 +86,9 @@ public:
     void StopJogsAtUnload();
     void ResetAndEnable(const CommandRun& run);  // [host] its enable sequence waits on `run`
 
-    // Tool table synchronisation.
-    void SyncTools();  // [host] while a link's tool table is still being read, only says so
-
-    // Job transfer.
-    bool OnPostBegin(intptr_t unused, bool flag);         // [host]
-    void OnPostEnd(const char16_t* fileName, bool flag);  // [host]
-    void RunMdiLine();                                    // [host]
+    // The host's post hooks.
+    bool OnPostBegin(intptr_t unused, bool flag) { return jobTransfer.OnPostBegin(unused, flag); }  // [host]
+    void OnPostEnd(const char16_t* fileName, bool flag) { jobTransfer.OnPostEnd(fileName, flag); }  // [host]
 
     // Display overlay.
     void DrawDisplay();
@@ -120,15 +99,15 @@ public:
     // wired when the object is made, act on the groups here.
     ControllerLink link;
     JogState jog;
-    ToolSyncState toolSync;
+    ToolSync toolSync;
     ResumeSafetyMove safetyMove;
     StopState stops;
     StateMonitor monitor;
     StatusPoll poll;
+    JobTransfer jobTransfer;
 
 private:
     KTPluginBase* Host() const { return pluginBase; }
-    // What the link's opening asks of the jog and of the tool sync.
+    // What the link's opening asks of the jog.
     void StopUnheldMotion(const CncApi& cnc);  // commands/jogging.cpp
-    void FillToolCache(const CncApi& cnc);     // tools/tool_push.cpp
 };

@@ -1,5 +1,5 @@
-#include "tools/tool_monitor.h"
-
+// The tool monitor: one position of the host's tool list per poll, its
+// sizes in the controller carried back into the host's tool.
 #include <cstdint>
 #include <cstring>
 
@@ -7,6 +7,7 @@
 
 #include "plugin/host_tools.h"
 #include "tools/tool_record.h"
+#include "tools/tool_sync.h"
 
 namespace {
 // Marked on the host's parts after a diameter came back from the controller.
@@ -28,13 +29,13 @@ bool SameRecord(const CncToolRecord& a, const CncToolRecord& b)
 }
 }  // namespace
 
-bool LookAtNextTool(ToolSyncState& tools)
+bool ToolSync::LookAtNextPosition()
 {
-    ToolSyncState::MonitorRead& read = tools.monitorRead;
+    MonitorRead& read = monitorRead;
     const int32_t count = Parts::Get().GetTools().List().Count();
     // One position per cycle, walking the list round; a list that shrank
     // starts again from its head.
-    const int32_t index = tools.toolMonitorIndex;
+    const int32_t index = toolMonitorIndex;
     read.looked = true;
     read.position = static_cast<uint32_t>(index + 1) >= static_cast<uint32_t>(count) ? 0 : index + 1;
     const RoundTool* tool = count == 0 ? nullptr : RoundToolAt(read.position);
@@ -42,26 +43,26 @@ bool LookAtNextTool(ToolSyncState& tools)
     return tool != nullptr;
 }
 
-void ReadMonitoredTool(ToolSyncState& tools, const CncApi& cnc)
+void ToolSync::ReadMonitoredTool(const CncApi& cnc)
 {
-    ToolSyncState::MonitorRead& read = tools.monitorRead;
+    MonitorRead& read = monitorRead;
     read.fresh = cnc.CncGetToolData(read.number);
-    read.known = tools.toolCache[read.number];
+    read.known = toolCache[read.number];
 }
 
-void ApplyMonitoredTool(ToolSyncState& tools)
+void ToolSync::ApplyMonitoredTool()
 {
-    ToolSyncState::MonitorRead& read = tools.monitorRead;
+    MonitorRead& read = monitorRead;
     if (!read.looked)
         return;
     read.looked = false;
-    tools.toolMonitorIndex = read.position;
+    toolMonitorIndex = read.position;
     if (read.number < 0)
         return;
     // What the host ran since the read may have pushed this tool or changed
     // the host's list: the record read then no longer says what changed.
     RoundTool* tool = RoundToolAt(read.position);
-    CncToolRecord& known = tools.toolCache[read.number];
+    CncToolRecord& known = toolCache[read.number];
     if (!tool || tool->number != read.number || !SameRecord(known, read.known) || SameRecord(read.fresh, known))
         return;
 

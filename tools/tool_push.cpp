@@ -1,3 +1,5 @@
+// The tool push: the host's round tools into the controller's tool table,
+// changed records only.
 #include <cstring>
 #include <string>
 
@@ -7,8 +9,8 @@
 
 #include "plugin/host_text.h"
 #include "plugin/host_tools.h"
-#include "plugin/korvex.h"
 #include "tools/tool_record.h"
+#include "tools/tool_sync.h"
 
 namespace {
 // The description of a controller tool number that the host does not use.
@@ -39,14 +41,7 @@ void ToolToRecord(CncToolRecord& record, RoundTool& tool)
     record.extra = 9;
 }
 
-// The whole table, read afresh whenever a link opens.
-void Korvex::FillToolCache(const CncApi& cnc)
-{
-    for (int32_t number = 0; number < kCncToolCount; ++number)
-        toolSync.toolCache[number] = cnc.CncGetToolData(number);
-}
-
-void Korvex::SyncTools()
+void ToolSync::SyncTools()
 {
     // Compared against a cache still being filled, every tool would look
     // changed and the unused numbers would go back to the controller zeroed.
@@ -62,7 +57,7 @@ void Korvex::SyncTools()
     for (int32_t number = kFirstSyncedTool; number <= kLastSyncedTool; ++number) {
         if (HostUsesNumber(tools.List(), number))
             continue;
-        CncToolRecord& cached = toolSync.toolCache[number];
+        CncToolRecord& cached = toolCache[number];
         if (std::memcmp(cached.description, kUnused, sizeof kUnused) == 0)
             continue;
         std::memcpy(cached.description, kUnused, sizeof kUnused);
@@ -76,7 +71,7 @@ void Korvex::SyncTools()
             continue;
         CncToolRecord record;
         ToolToRecord(record, *tool);
-        CncToolRecord& cached = toolSync.toolCache[tool->number];
+        CncToolRecord& cached = toolCache[tool->number];
         if (std::memcmp(&record, &cached, sizeof record) == 0)
             continue;
         cnc->CncUpdateToolData(&record, tool->number);

@@ -80,6 +80,14 @@ protected:
     void ReadyForCommands();
     // Empties the logs of both sides.
     void ClearLogs();
+    // Changes the tool cache's entry for `number` as `edit` does to a copy.
+    template <typename Edit>
+    void EditCachedTool(int32_t number, Edit edit)
+    {
+        CncToolRecord record = korvex->toolSync.CachedTool(number);
+        edit(record);
+        korvex->toolSync.PlaceCachedTool(number, record);
+    }
     // The texts shown on the status control, and the host's link notices
     // (1 dropped, 2 opened), in order.
     std::vector<std::string> StatusTexts() const;

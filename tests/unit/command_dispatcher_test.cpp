@@ -26,8 +26,8 @@ protected:
     // tools sends only the table load.
     void MarkAllToolsUnused()
     {
-        for (CncToolRecord& record : korvex->toolSync.toolCache)
-            std::strcpy(record.description, "Unused");
+        for (int32_t number = 0; number < kCncToolCount; ++number)
+            EditCachedTool(number, [](CncToolRecord& record) { std::strcpy(record.description, "Unused"); });
     }
 };
 

@@ -63,7 +63,7 @@ TEST_F(ConnectionSupervisor, FourPollsPassThenOneAttemptOpensTheLink)
     EXPECT_EQ(expected, fake.calls);
     EXPECT_EQ(std::vector<std::string>{"Notify(0,2)"}, host.Lines());
     for (int number = 0; number < kCncToolCount; ++number)
-        EXPECT_EQ(0, std::memcmp(&fake.tools[number], &korvex->toolSync.toolCache[number], sizeof(CncToolRecord)))
+        EXPECT_EQ(0, std::memcmp(&fake.tools[number], &korvex->toolSync.CachedTool(number), sizeof(CncToolRecord)))
             << number;
 
     // While both processes run, the supervisor's own step makes no call on
@@ -160,7 +160,7 @@ TEST_F(ConnectionSupervisor, ControllerGoneDropsTheLinkOnceAndUnloadsTheLibrary)
     fake.tools[0].diameter = 42.0;
     OpenLink();
     EXPECT_NE(nullptr, korvex->link.Cnc());
-    EXPECT_EQ(42.0, double(korvex->toolSync.toolCache[0].diameter));
+    EXPECT_EQ(42.0, double(korvex->toolSync.CachedTool(0).diameter));
 }
 
 // A host may poll again, or press a button, inside the notification that the

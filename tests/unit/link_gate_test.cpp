@@ -173,7 +173,7 @@ TEST_F(LinkGate, ACommandReachesALiveLinkOrSaysThatItDidNot)
             EXPECT_EQ(s.texts, StatusTexts());
             if (!s.notices.empty() && s.notices.back() == 2.0) {
                 EXPECT_EQ(session + 1, korvex->link.Session()) << "a new session";
-                EXPECT_EQ(7.0, double(korvex->toolSync.toolCache[3].diameter)) << "the tool cache is read afresh";
+                EXPECT_EQ(7.0, double(korvex->toolSync.CachedTool(3).diameter)) << "the tool cache is read afresh";
             }
         }
     }

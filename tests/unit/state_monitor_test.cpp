@@ -137,10 +137,12 @@ TEST_F(StateMonitorTest, ToolChangeStopPromptsForTheTool)
         SCOPED_TRACE(c.tool);
         StartFrom(2);
         if (c.tool >= 0 && c.tool < kCncToolCount) {
-            if (c.cached)
-                std::snprintf(korvex->toolSync.toolCache[c.tool].description, 80, "%s", c.cached);
-            if (c.fillsField)
-                std::memcpy(korvex->toolSync.toolCache[c.tool].description, unterminated, 80);
+            EditCachedTool(c.tool, [&](CncToolRecord& record) {
+                if (c.cached)
+                    std::snprintf(record.description, 80, "%s", c.cached);
+                if (c.fillsField)
+                    std::memcpy(record.description, unterminated, 80);
+            });
         }
         fake.currentTool = c.tool;
         fake.pause.toolChange = 1;

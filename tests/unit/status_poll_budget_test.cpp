@@ -166,8 +166,8 @@ TEST_F(StatusPollBudget, NothingReadOverALinkThatClosedUnderThePollIsShown)
         const double safeZ = korvex->safetyMove.SafeZ();
         const wxString codesText = korvex->poll.CodesText();
         const int32_t lastLine = korvex->poll.LastLine();
-        const int32_t toolIndex = korvex->toolSync.toolMonitorIndex;
-        CncToolRecord cached = korvex->toolSync.toolCache[1];
+        const int32_t toolIndex = korvex->toolSync.MonitorIndex();
+        CncToolRecord cached = korvex->toolSync.CachedTool(1);
         fake.state = 3;
         fake.stateText[3] = "Emergency stop";
         std::strcpy(fake.gcodes, "G2");
@@ -201,8 +201,8 @@ TEST_F(StatusPollBudget, NothingReadOverALinkThatClosedUnderThePollIsShown)
         EXPECT_EQ(lastLine, korvex->poll.LastLine());
         EXPECT_EQ(2, korvex->monitor.LastState());
         EXPECT_EQ(CategoryIdle, korvex->monitor.Category());
-        EXPECT_EQ(toolIndex, korvex->toolSync.toolMonitorIndex);
-        EXPECT_EQ(0, std::memcmp(&cached, &korvex->toolSync.toolCache[1], sizeof cached));
+        EXPECT_EQ(toolIndex, korvex->toolSync.MonitorIndex());
+        EXPECT_EQ(0, std::memcmp(&cached, &korvex->toolSync.CachedTool(1), sizeof cached));
         EXPECT_EQ(6.0, tool->diameter.GetFloat(true));
         EXPECT_EQ(30.0, tool->length.GetFloat(true));
         EXPECT_TRUE(Parts::Get().dirtyCalls.empty());

@@ -27,14 +27,19 @@ protected:
     // from that.
     void MarkUnused()
     {
-        for (CncToolRecord& record : korvex->toolSync.toolCache)
-            std::strcpy(record.description, "Unused");
+        for (int32_t number = 0; number < kCncToolCount; ++number)
+            SetDescription(number, "Unused");
+    }
+
+    void SetDescription(int32_t number, const char* text)
+    {
+        EditCachedTool(number, [text](CncToolRecord& record) { std::strcpy(record.description, text); });
     }
 
     Calls Push()
     {
         fake.calls.clear();
-        korvex->SyncTools();
+        korvex->toolSync.SyncTools();
         return fake.calls;
     }
 };
@@ -50,12 +55,14 @@ std::string Unused(int number)
 
 TEST_F(ToolPush, WithoutHostToolsEveryNumberIsMarkedUnusedOnce)
 {
-    for (CncToolRecord& record : korvex->toolSync.toolCache)
-        std::memset(&record, 0, sizeof record);
-    std::strcpy(korvex->toolSync.toolCache[7].description, "Endmill 6mm");
-    korvex->toolSync.toolCache[7].diameter = 6.0;
-    std::strcpy(korvex->toolSync.toolCache[9].description, "Unused");
-    std::strcpy(korvex->toolSync.toolCache[10].description, "unused");
+    for (int32_t number = 0; number < kCncToolCount; ++number)
+        korvex->toolSync.PlaceCachedTool(number, CncToolRecord{});
+    EditCachedTool(7, [](CncToolRecord& record) {
+        std::strcpy(record.description, "Endmill 6mm");
+        record.diameter = 6.0;
+    });
+    SetDescription(9, "Unused");
+    SetDescription(10, "unused");
 
     Calls expected;
     for (int number = 1; number <= 98; ++number) {
@@ -64,10 +71,10 @@ TEST_F(ToolPush, WithoutHostToolsEveryNumberIsMarkedUnusedOnce)
     }
     expected.push_back("CncLoadToolTable()");
     EXPECT_EQ(expected, Push());
-    EXPECT_EQ(0, std::memcmp("Unused\0 6mm", korvex->toolSync.toolCache[7].description, 12))
+    EXPECT_EQ(0, std::memcmp("Unused\0 6mm", korvex->toolSync.CachedTool(7).description, 12))
         << "only the text and its terminator are written";
-    EXPECT_EQ(6.0, double(korvex->toolSync.toolCache[7].diameter));
-    EXPECT_STREQ("", korvex->toolSync.toolCache[0].description) << "tool 0 is never written";
+    EXPECT_EQ(6.0, double(korvex->toolSync.CachedTool(7).diameter));
+    EXPECT_STREQ("", korvex->toolSync.CachedTool(0).description) << "tool 0 is never written";
 
     EXPECT_EQ((Calls{"CncLoadToolTable()"}), Push());
 }
@@ -77,12 +84,12 @@ TEST_F(ToolPush, ChangedToolsOnlyAreSent)
     List().Add(new RoundTool(3, wxS("Drill"), 2.5));
     List().Add(new RotaryTool(4, wxS("Mill"), 6.0, 40.0));
     List().Add(new ToolBase(5, wxS("Probe")));
-    std::strcpy(korvex->toolSync.toolCache[5].description, "Probe");
+    SetDescription(5, "Probe");
 
     EXPECT_EQ((Calls{Unused(5), "CncUpdateToolData(3,Drill,2.5,0)", "CncUpdateToolData(4,Mill,6,40)",
                      "CncLoadToolTable()"}),
               Push());
-    const CncToolRecord& mill = korvex->toolSync.toolCache[4];
+    const CncToolRecord& mill = korvex->toolSync.CachedTool(4);
     EXPECT_EQ(4, mill.number);
     EXPECT_EQ(0.0, double(mill.reserved));
     EXPECT_EQ(9, mill.extra);
@@ -100,18 +107,18 @@ TEST_F(ToolPush, ToolsSharingANumberAreEachCompared)
     List().Add(new RoundTool(8, wxS("Second"), 2.0));
     const Calls both = {"CncUpdateToolData(8,First,1,0)", "CncUpdateToolData(8,Second,2,0)", "CncLoadToolTable()"};
     EXPECT_EQ(both, Push());
-    EXPECT_STREQ("Second", korvex->toolSync.toolCache[8].description);
+    EXPECT_STREQ("Second", korvex->toolSync.CachedTool(8).description);
     EXPECT_EQ(both, Push()) << "each differs from what the other left";
 }
 
 TEST_F(ToolPush, NumbersOutsideTheTableNeitherGoNorProtect)
 {
-    std::strcpy(korvex->toolSync.toolCache[1].description, "Kept?");
+    SetDescription(1, "Kept?");
     List().Add(new RoundTool(0, wxS("Zero"), 1.0));
     List().Add(new RoundTool(99, wxS("Ninety-nine"), 1.0));
     List().Add(new RoundTool(-1, wxS("Negative"), 1.0));
     EXPECT_EQ((Calls{Unused(1), "CncLoadToolTable()"}), Push());
-    EXPECT_STREQ("Unused", korvex->toolSync.toolCache[0].description);
+    EXPECT_STREQ("Unused", korvex->toolSync.CachedTool(0).description);
 }
 
 TEST(ToolToRecord, NamesArriveAsTheirFirst79UnitsInAscii)
@@ -144,10 +151,11 @@ TEST(ToolToRecord, NamesArriveAsTheirFirst79UnitsInAscii)
 TEST_F(ToolPushUnbound, ToolPushDoesNothingWhileTheLibraryIsNotBound)
 {
     Parts::Get().GetTools().List().Add(new RoundTool(3, wxS("Drill"), 2.5));
-    korvex->SyncTools();
+    korvex->toolSync.SyncTools();
     Press(CodePushTools);
     EXPECT_TRUE(fake.calls.empty());
-    for (const CncToolRecord& record : korvex->toolSync.toolCache) {
+    for (int32_t number = 0; number < kCncToolCount; ++number) {
+        const CncToolRecord& record = korvex->toolSync.CachedTool(number);
         const CncToolRecord zero = {};
         EXPECT_EQ(0, std::memcmp(&zero, &record, sizeof record));
     }

@@ -1,0 +1,36 @@
+// Hands the host's jobs to the controller: the posted G-code file loaded
+// around the host's post, and the host's MDI line run as one G-code line.
+#pragma once
+
+#include <cstdint>
+
+#include "controller/controller_link.h"
+#include "plugin/host_panel.h"
+#include "plugin/settings.h"
+#include "tools/tool_sync.h"
+
+class Korvex;
+class ResumeSafetyMove;
+
+// Operations tagged [host] hand control to the host, which may drop the link,
+// release the library or run anything else: a caller going on asks again.
+class JobTransfer {
+public:
+    // `commands`: what a command under way notes when it begins.
+    JobTransfer(ControllerLink& link, const HostPanel& panel, const SettingsState& settings,
+                ResumeSafetyMove& safetyMove, ToolSync& toolSync, const Korvex& commands);
+    JobTransfer(const JobTransfer&) = delete;
+    JobTransfer& operator=(const JobTransfer&) = delete;
+
+    bool OnPostBegin(intptr_t unused, bool flag);         // [host]
+    void OnPostEnd(const char16_t* fileName, bool flag);  // [host]
+    void RunMdiLine();                                    // [host]
+
+private:
+    ControllerLink& link;
+    const HostPanel& panel;
+    const SettingsState& settings;
+    ResumeSafetyMove& safetyMove;
+    ToolSync& toolSync;
+    const Korvex& commands;
+};
