@@ -32,7 +32,7 @@ bool Korvex::OnPostBegin(intptr_t, bool flag)
 {
     if (flag || !panel.Enabled() || safetyMove.Holds(SafetyMoveAsk::PostBegin))
         return false;
-    link.SendOverLink(CommandRun(*this, CommandRun::Ends::AtStopOrSwitchOff), [this](const CncApi& cnc) {
+    link.SendOverLink(CommandRun(stops, panel, CommandRun::Ends::AtStopOrSwitchOff), [this](const CncApi& cnc) {
         LoadJob(cnc, "");
         safetyMove.ForgetJob();
     });
@@ -44,7 +44,7 @@ void Korvex::OnPostEnd(const char16_t* fileName, bool flag)
     // A missing name is taken as the empty one rather than read through.
     if (flag || !panel.Enabled() || !fileName || fileName[0] == 0)
         return;
-    link.SendOverLink(CommandRun(*this, CommandRun::Ends::AtStopOrSwitchOff), [&](const CncApi& cnc) {
+    link.SendOverLink(CommandRun(stops, panel, CommandRun::Ends::AtStopOrSwitchOff), [&](const CncApi& cnc) {
         if (safetyMove.Holds(SafetyMoveAsk::PostEnd) || cnc.CncGetState() != CncState::Ready) {
             Ui().MessageBox("Varto CNC is busy. Code not loaded", wxASCII_STR(wxMessageBoxCaptionStr),
                             wxOK | wxCENTRE);

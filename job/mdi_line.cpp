@@ -15,7 +15,7 @@ void Korvex::RunMdiLine()
 {
     if (safetyMove.Holds(SafetyMoveAsk::MdiLine))
         return;
-    const CommandRun run(*this);
+    const CommandRun run(stops, panel);
     KTPluginBase* host = Host();
     if (!host)
         return;

@@ -28,17 +28,19 @@ Korvex::Korvex()
                 if (KTPluginBase* host = pluginBase)
                     host->Notify(NotifyConnection, up ? kLinkOpened : kLinkDropped);
             },
-            [this](const wxString& text) { ShowMessage(text); }},
+            [this](const wxString& text) { panel.ShowMessage(text); }},
            {[this](const CncApi& cnc) {
                 // The controller may hold a job that this plug-in did not load.
                 safetyMove.ForgetJob();
-                StopUnheldMotion(cnc);
+                jog.StopUnheldMotion(cnc);
             },
             [this](const CncApi& cnc) { FillToolCache(cnc); },
             [this] { safetyMove.Halt(); },
             // Held axes belonged to the link that has gone.
             [this] { jog.Forget(); },
-            [this] { jog.sentSinceLinkOpened = false; }})
+            [this] { jog.ControllerGone(); }}),
+      jog(link, panel, settings, stops, safetyMove),
+      driveReset(link, panel)
 {
 }
 
@@ -48,7 +50,7 @@ Korvex::Korvex()
 // the server link is left as it is.
 Korvex::~Korvex()
 {
-    StopJogsAtUnload();
+    jog.StopJogsAtUnload();
     WriteSettings();
 }
 

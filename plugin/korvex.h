@@ -1,14 +1,18 @@
 // The bridge between the CAM host and the controller: one object for the whole
 // loaded library, its state in one group per subsystem (settings, display, state
-// monitor, jog, tool sync, safety move, poll, stops), each field noting the operations that
-// write it, beside the host's panel and the controller link, which keep their state to
-// themselves. Its operations are implemented by subsystem, each in its own folder.
+// monitor, tool sync, safety move, poll), each field noting the operations that
+// write it, beside the host's panel, the controller link, the stop count, the jog
+// and the drive reset, which keep their state to themselves. Its operations are
+// implemented by subsystem, each in its own folder.
 #pragma once
 
 #include <cstdint>
 
 #include <wx/string.h>
 
+#include "commands/drive_reset.h"
+#include "commands/jogging.h"
+#include "commands/stop_count.h"
 #include "controller/cnc_api.h"
 #include "controller/cnc_vocabulary.h"
 #include "controller/controller_link.h"
@@ -21,7 +25,6 @@
 #include "plugin/plugin_base.h"
 #include "plugin/settings.h"
 
-class CommandRun;
 class KTPluginBase;
 
 // The directory that holds cncapi.dll, as DllInit received it.
@@ -51,34 +54,6 @@ struct MonitorState {
     bool toolChange = false;
     bool prompts = false;  // the tool number was read: the load prompt is shown
     int32_t toolNumber = 0;
-};
-
-// The stops: every way of stopping the machine (a code whose row halts the
-// safety move) and the host quitting advance the count, in AdvanceStops
-// alone. A command notes it when it begins and, once it has changed, sends
-// and shows nothing more. A dropped link is no stop.
-struct StopState {
-    uint32_t count = 0;  // AdvanceStops
-};
-
-// How a held axis was started, so that its release stops that same motion.
-enum class JogWay : uint8_t { None, Tracking, Command };
-
-// The jog: how it moves, and each axis held.
-struct JogState {
-    bool stepJog = false;                    // jog by steps instead of continuously
-    bool fullJogSpeed = false;               // jog at full speed, whatever the jog speed setting
-    double jogVelocity[kCncAxisCount] = {};  // signed jog command of each axis; nonzero while it jogs
-    JogWay jogWay[kCncAxisCount] = {};       // how each held axis was started
-    bool pressing[kCncAxisCount] = {};       // the dispatcher's press: under way, waiting for its link
-    uint32_t releases[kCncAxisCount] = {};   // JogAxis: releases of each axis; a press under way ends at one
-    // A start or stop has been sent since the link last opened: if that link
-    // closes, the controller may have carried it out unheard, and the next
-    // link looks for motion that nobody holds.
-    bool sentSinceLinkOpened = false;
-
-    // Forgets every held axis: the controller that ran them is gone.
-    void Forget();
 };
 
 // The tool table synchronisation.
@@ -169,12 +144,7 @@ public:
     // A way of stopping the machine, or the host quitting: the one place where
     // the stop count advances; a running safety move halts.
     void AdvanceStops();
-    // [host] Starts or stops the jog of one axis (0..5 for X..C), direction +1 or -1.
-    void JogAxis(int32_t axis, int32_t direction, bool press);
-    // Stops each held axis the way it was started, then forgets them.
-    void StopJogsAtUnload();
     bool SafetyMove();                           // [host]
-    void ResetAndEnable(const CommandRun& run);  // [host] its enable sequence waits on `run`
 
     // Tool table synchronisation.
     void SyncTools();  // [host] while a link's tool table is still being read, only says so
@@ -192,12 +162,13 @@ public:
     // The binding, the server's link and the commands' gate; its events,
     // wired when the object is made, act on the groups here.
     ControllerLink link;
+    StopCount stops;
     DisplayedState displayed;
     MonitorState monitor;
-    JogState jog;
     ToolSyncState toolSync;
     SafetyMoveState safetyMove;
-    StopState stops;
+    Jogging jog;
+    DriveReset driveReset;
     PollState poll;
 
 private:
@@ -207,7 +178,6 @@ private:
     void PushRead(int32_t at);  // [host] the values of one position of the cycle
     void ApplyState();  // [host] a new state whose reads are all made
     KTPluginBase* Host() const { return pluginBase; }
-    // What the link's opening asks of the jog and of the tool sync.
-    void StopUnheldMotion(const CncApi& cnc);  // commands/jogging.cpp
-    void FillToolCache(const CncApi& cnc);     // tools/tool_push.cpp
+    // What the link's opening asks of the tool sync.
+    void FillToolCache(const CncApi& cnc);  // tools/tool_push.cpp
 };
