@@ -59,29 +59,25 @@ void StartOrResume(Korvex& korvex, const CncApi& cnc, const CommandRun& run)
         resumed->CncRunOrResumeJob();
 }
 
-void Jog(Korvex& korvex, int32_t code, int32_t axis, double value)
+void Jog(Jogging& jog, int32_t code, int32_t axis, double value)
 {
     const int32_t direction = JogCodeDirection(code);
     // A release is a stop: it goes out whatever the link's state.
-    if (value == 0.0) {
-        korvex.JogAxis(axis, direction, false);
-        return;
-    }
-    // An axis held, or whose press is still under way further out (waiting
-    // for its link), takes no second press: one button, one motion.
-    JogState& jog = korvex.jog;
-    if (jog.jogVelocity[axis] != 0.0 || jog.pressing[axis] || korvex.safetyMove.Holds(SafetyMoveAsk::JogPress))
-        return;
-    jog.pressing[axis] = true;
-    korvex.link.SendOverLink(CommandRun::JogPress(korvex, axis),
-                 [&](const CncApi&) { korvex.JogAxis(axis, direction, true); });
-    jog.pressing[axis] = false;
+    if (value == 0.0)
+        jog.JogAxis(axis, direction, false);
+    else
+        jog.Press(axis, direction);
 }
 
-// A command's value for a flag setting: on when nonzero.
+// A command's value for a flag: on when nonzero.
+bool IsOn(double value)
+{
+    return value != 0.0;
+}
+
 bool TakeSetting(bool& setting, double value, double)
 {
-    setting = value != 0.0;
+    setting = IsOn(value);
     return true;
 }
 
@@ -98,11 +94,11 @@ bool TakeSetting(double& setting, double value, double scale)
 // The plug-in's own settings: they need no controller, so a machinist can
 // set them before it runs, and the persisted ones are kept for the next
 // session once a command has set them.
-bool ApplySetting(SettingsState& settings, JogState& jog, int32_t code, double value)
+bool ApplySetting(SettingsState& settings, Jogging& jog, int32_t code, double value)
 {
     switch (code) {
-    case CodeStepJog: return TakeSetting(jog.stepJog, value, 1.0);
-    case CodeFullJogSpeed: return TakeSetting(jog.fullJogSpeed, value, 1.0);
+    case CodeStepJog: jog.SetStepJog(IsOn(value)); return true;
+    case CodeFullJogSpeed: jog.SetFullJogSpeed(IsOn(value)); return true;
 #define KORVEX_APPLY_SETTING(name, field, type, byDefault, code, scale) \
     case code:                                                            \
         if (TakeSetting(settings.field, value, scale))                    \
@@ -156,7 +152,7 @@ void RunPushCommand(Korvex& korvex, const CncApi& cnc, int32_t code, double valu
         return;
     }
     switch (code) {
-    case CodeResetDrives: korvex.ResetAndEnable(run); break;
+    case CodeResetDrives: korvex.driveReset.ResetAndEnable(run); break;
     case CodeHomeAll: RunLine(cnc, "gosub home_all"); break;
     case CodeStart: StartOrResume(korvex, cnc, run); break;
     case CodePause: cnc.CncPauseJob(); break;
@@ -178,7 +174,7 @@ void Korvex::OnCommand(int32_t code, double value)
     // axis even after the controller has gone.
     const int32_t axis = JogCodeToAxis(code);
     if (axis >= 0) {
-        Jog(*this, code, axis, value);
+        Jog(jog, code, axis, value);
         return;
     }
     const ControlCodeRow& row = RowOfCode(code);
@@ -201,8 +197,8 @@ void Korvex::OnCommand(int32_t code, double value)
         return;
     }
     // Noted after the drive reset's own stop: a later one ends its enable sequence.
-    const CommandRun run(*this);
-    link.SendOverLink(stop ? CommandRun(*this, CommandRun::Ends::Never) : run, [&](const CncApi& cnc) {
+    const CommandRun run(stops, panel);
+    link.SendOverLink(stop ? CommandRun(stops, panel, CommandRun::Ends::Never) : run, [&](const CncApi& cnc) {
         if (code >= CodeOutputFirst && code <= CodeOutputLast)
             cnc.CncSetOutput(code, TruncateToInt32(value));
         else if (!RunValueCommand(cnc, code, value))
@@ -212,6 +208,6 @@ void Korvex::OnCommand(int32_t code, double value)
 
 void Korvex::AdvanceStops()
 {
-    ++stops.count;
+    stops.Advance();
     safetyMove.Halt();
 }

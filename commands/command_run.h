@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-#include "plugin/korvex.h"
+#include "commands/stop_count.h"
+#include "plugin/host_panel.h"
 
 class CommandRun {
 public:
@@ -18,16 +19,18 @@ public:
     };
 
     // Notes the counts now, when the command begins.
-    explicit CommandRun(const Korvex& plugin, Ends endsAlso = Ends::AtStop)
-        : korvex(plugin), ends(endsAlso), stops(plugin.stops.count), switchOffs(plugin.panel.SwitchOffs())
+    CommandRun(const StopCount& stopsSoFar, const HostPanel& hostPanel, Ends endsAlso = Ends::AtStop)
+        : stopCount(stopsSoFar), panel(hostPanel), ends(endsAlso), stops(stopsSoFar.Count()),
+          switchOffs(hostPanel.SwitchOffs())
     {
     }
-    // A jog press, which a release of its own axis also ends.
-    static CommandRun JogPress(const Korvex& plugin, int32_t axis)
+    // A jog press, which a release of its own axis also ends; `axisReleases`
+    // counts that axis's releases.
+    static CommandRun JogPress(const StopCount& stopsSoFar, const HostPanel& hostPanel, const uint32_t& axisReleases)
     {
-        CommandRun run(plugin);
-        run.axis = axis;
-        run.releases = plugin.jog.releases[axis];
+        CommandRun run(stopsSoFar, hostPanel);
+        run.releaseCount = &axisReleases;
+        run.releases = axisReleases;
         return run;
     }
 
@@ -35,16 +38,17 @@ public:
     {
         if (ends == Ends::Never)
             return false;
-        return korvex.stops.count != stops ||
-               (ends == Ends::AtStopOrSwitchOff && korvex.panel.SwitchOffs() != switchOffs) ||
-               (axis >= 0 && korvex.jog.releases[axis] != releases);
+        return stopCount.Count() != stops ||
+               (ends == Ends::AtStopOrSwitchOff && panel.SwitchOffs() != switchOffs) ||
+               (releaseCount && *releaseCount != releases);
     }
 
 private:
-    const Korvex& korvex;
+    const StopCount& stopCount;
+    const HostPanel& panel;
     Ends ends;
     uint32_t stops;
     uint32_t switchOffs;
-    int32_t axis = -1;
+    const uint32_t* releaseCount = nullptr;  // a jog press's axis: its releases
     uint32_t releases = 0;
 };

@@ -3,8 +3,8 @@
 #include <wx/intl.h>
 
 #include "commands/command_run.h"
+#include "commands/drive_reset.h"
 #include "controller/cnc_vocabulary.h"
-#include "plugin/korvex.h"
 
 namespace {
 enum class ResetStep { Nothing, Abort, ResetThenEnable, Enable };
@@ -60,7 +60,7 @@ std::optional<wxString> EnableDrives(const CncApi& cnc)
 }
 }  // namespace
 
-void Korvex::ResetAndEnable(const CommandRun& run)
+void DriveReset::ResetAndEnable(const CommandRun& run)
 {
     const CncApi* cnc = link.Cnc();
     if (!cnc)

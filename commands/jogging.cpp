@@ -4,8 +4,10 @@
 
 #include <wx/log.h>
 
+#include "commands/command_run.h"
+#include "commands/jogging.h"
+#include "commands/safety_move.h"
 #include "controller/cnc_vocabulary.h"
-#include "plugin/korvex.h"
 
 namespace {
 bool AnyMoving(const double (&velocity)[kCncAxisCount])
@@ -41,12 +43,12 @@ CncAxisValues AsAxisValues(const double (&velocity)[kCncAxisCount])
     return {velocity[0], velocity[1], velocity[2], velocity[3], velocity[4], velocity[5]};
 }
 
-void ForgetTracking(JogState& jog)
+void ForgetTracking(JogWay (&ways)[kCncAxisCount], double (&velocity)[kCncAxisCount])
 {
     for (int32_t axis = 0; axis < kCncAxisCount; ++axis) {
-        if (jog.jogWay[axis] == JogWay::Tracking) {
-            jog.jogWay[axis] = JogWay::None;
-            jog.jogVelocity[axis] = 0.0;
+        if (ways[axis] == JogWay::Tracking) {
+            ways[axis] = JogWay::None;
+            velocity[axis] = 0.0;
         }
     }
 }
@@ -59,46 +61,62 @@ void LogRemainingVelocities(const double (&velocity)[kCncAxisCount])
 }
 }  // namespace
 
-void Korvex::JogAxis(int32_t axis, int32_t direction, bool press)
+Jogging::Jogging(ControllerLink& controllerLink, HostPanel& hostPanel, const SettingsState& settingsState,
+                 const StopCount& stopCount, const ResumeSafetyMove& resumeMove)
+    : link(controllerLink), panel(hostPanel), settings(settingsState), stops(stopCount), safetyMove(resumeMove)
+{
+}
+
+void Jogging::Press(int32_t axis, int32_t direction)
+{
+    if (jogVelocity[axis] != 0.0 || pressing[axis] || safetyMove.Holds(SafetyMoveAsk::JogPress))
+        return;
+    pressing[axis] = true;
+    link.SendOverLink(CommandRun::JogPress(stops, panel, releases[axis]),
+                      [&](const CncApi&) { JogAxis(axis, direction, true); });
+    pressing[axis] = false;
+}
+
+void Jogging::JogAxis(int32_t axis, int32_t direction, bool press)
 {
     if (axis < 0 || axis >= kCncAxisCount)
         return;
     // A press of this axis still waiting for its link ends here.
     if (!press)
-        ++jog.releases[axis];
+        ++releases[axis];
     const CncApi* cnc = link.Cnc();
     if (!cnc) {
         // The controller that ran a held axis has gone with its library;
         // the release only forgets the axis, so that its next press counts,
         // and says that no stop went out.
         if (!press) {
-            jog.jogWay[axis] = JogWay::None;
-            jog.jogVelocity[axis] = 0.0;
+            jogWay[axis] = JogWay::None;
+            jogVelocity[axis] = 0.0;
             panel.ShowMessage(NoLinkText());
         }
         return;
     }
-    const JogWay chosen = cnc->CncStartVelocityTracking && !jog.stepJog ? JogWay::Tracking : JogWay::Command;
+    const JogWay chosen = cnc->CncStartVelocityTracking && !stepJog ? JogWay::Tracking : JogWay::Command;
 
     if (press) {
-        const JogWay held = HeldWay(jog.jogWay);
+        const JogWay held = HeldWay(jogWay);
         if (held != JogWay::None && held != chosen)
             return;
-        const double speed = jog.fullJogSpeed ? 1.0 : settings.jogVel;
+        const double speed = fullJogSpeed ? 1.0 : settings.jogVel;
         // A setting that is no number at all moves nothing.
         if (!std::isfinite(speed) || (chosen == JogWay::Command && !std::isfinite(settings.stepSize)))
             return;
-        const bool wasMoving = AnyMoving(jog.jogVelocity);
-        jog.jogWay[axis] = chosen;
-        jog.sentSinceLinkOpened = true;
+        const bool wasMoving = AnyMoving(jogVelocity);
+        jogWay[axis] = chosen;
+        sentSinceLinkOpened = true;
         if (chosen == JogWay::Tracking) {
-            jog.jogVelocity[axis] = direction * SpeedFraction(speed) * cnc->CncGetJointConfig(axis)->maxVelocity;
+            jogVelocity[axis] = direction * SpeedFraction(speed) * cnc->CncGetJointConfig(axis)->maxVelocity;
             if (!wasMoving)
                 cnc->CncStartVelocityTracking();
-            cnc->CncSetTrackingVelocity(AsAxisValues(jog.jogVelocity), kCncAllAxes);
+            cnc->CncSetTrackingVelocity(AsAxisValues(jogVelocity), kCncAllAxes);
         } else {
-            jog.jogVelocity[axis] = direction * std::fabs(settings.stepSize);
-            cnc->CncStartJog(jog.jogVelocity, SpeedFraction(speed), jog.stepJog ? 0 : 1);
+            jogVelocity[axis] = direction * std::fabs(settings.stepSize);
+            cnc->CncStartJog(jogVelocity, SpeedFraction(speed), stepJog ? 0 : 1);
         }
         return;
     }
@@ -107,40 +125,40 @@ void Korvex::JogAxis(int32_t axis, int32_t direction, bool press)
     // was switched while the axis was held. An axis that holds nothing is
     // released the way the held axes jog, so that no step value is ever
     // sent as a velocity; the way chosen now counts only when none is held.
-    JogWay way = jog.jogWay[axis];
+    JogWay way = jogWay[axis];
     if (way == JogWay::None)
-        way = HeldWay(jog.jogWay);
+        way = HeldWay(jogWay);
     if (way == JogWay::None)
         way = chosen;
-    jog.jogWay[axis] = JogWay::None;
-    jog.jogVelocity[axis] = 0.0;
-    jog.sentSinceLinkOpened = true;
+    jogWay[axis] = JogWay::None;
+    jogVelocity[axis] = 0.0;
+    sentSinceLinkOpened = true;
     // While the safety move runs, velocities still recorded for other axes
     // are stale: their presses came before the sequence, and sending them
     // again would move the machine across its return. Tracking stops whole.
     if (way == JogWay::Tracking && safetyMove.Running())
-        ForgetTracking(jog);
+        ForgetTracking(jogWay, jogVelocity);
     link.DeliverStop(LinkOpener::Machinist, [&](const CncApi& api) {
         if (way == JogWay::Command)
             api.CncStopJog(axis);
-        else if (AnyMoving(jog.jogVelocity))
-            api.CncSetTrackingVelocity(AsAxisValues(jog.jogVelocity), kCncAllAxes);
+        else if (AnyMoving(jogVelocity))
+            api.CncSetTrackingVelocity(AsAxisValues(jogVelocity), kCncAllAxes);
         else
             api.CncStopTracking();
     });
-    if (way == JogWay::Tracking && AnyMoving(jog.jogVelocity))
-        LogRemainingVelocities(jog.jogVelocity);
+    if (way == JogWay::Tracking && AnyMoving(jogVelocity))
+        LogRemainingVelocities(jogVelocity);
 }
 
 // A jog start or stop sent over a link that then closed may have been carried
 // out unheard: a controller that jogs on with no button held is stopped.
 // Jogging begun at the controller's own pendant has no such history.
-void Korvex::StopUnheldMotion(const CncApi& cnc)
+void Jogging::StopUnheldMotion(const CncApi& cnc)
 {
-    if (!jog.sentSinceLinkOpened)
+    if (!sentSinceLinkOpened)
         return;
-    jog.sentSinceLinkOpened = false;
-    for (JogWay way : jog.jogWay) {
+    sentSinceLinkOpened = false;
+    for (JogWay way : jogWay) {
         if (way != JogWay::None)
             return;
     }
@@ -152,25 +170,25 @@ void Korvex::StopUnheldMotion(const CncApi& cnc)
         cnc.CncStopJog(axis);
 }
 
-void JogState::Forget()
+void Jogging::Forget()
 {
     std::fill(std::begin(jogVelocity), std::end(jogVelocity), 0.0);
     std::fill(std::begin(jogWay), std::end(jogWay), JogWay::None);
 }
 
-void Korvex::StopJogsAtUnload()
+void Jogging::StopJogsAtUnload()
 {
-    if (HeldWay(jog.jogWay) != JogWay::None) {
+    if (HeldWay(jogWay) != JogWay::None) {
         link.DeliverStop(LinkOpener::Unload, [this](const CncApi& cnc) {
             bool tracking = false;
             for (int32_t axis = 0; axis < kCncAxisCount; ++axis) {
-                if (jog.jogWay[axis] == JogWay::Command)
+                if (jogWay[axis] == JogWay::Command)
                     cnc.CncStopJog(axis);
-                tracking = tracking || jog.jogWay[axis] == JogWay::Tracking;
+                tracking = tracking || jogWay[axis] == JogWay::Tracking;
             }
             if (tracking)
                 cnc.CncStopTracking();
         });
     }
-    jog.Forget();
+    Forget();
 }

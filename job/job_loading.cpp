@@ -33,7 +33,7 @@ bool JobTransfer::OnPostBegin(intptr_t, bool flag)
 {
     if (flag || !panel.Enabled() || safetyMove.Holds(SafetyMoveAsk::PostBegin))
         return false;
-    link.SendOverLink(CommandRun(commands, CommandRun::Ends::AtStopOrSwitchOff), [this](const CncApi& cnc) {
+    link.SendOverLink(CommandRun(stops, panel, CommandRun::Ends::AtStopOrSwitchOff), [this](const CncApi& cnc) {
         LoadJob(cnc, "");
         safetyMove.ForgetJob();
     });
@@ -45,7 +45,7 @@ void JobTransfer::OnPostEnd(const char16_t* fileName, bool flag)
     // A missing name is taken as the empty one rather than read through.
     if (flag || !panel.Enabled() || !fileName || fileName[0] == 0)
         return;
-    link.SendOverLink(CommandRun(commands, CommandRun::Ends::AtStopOrSwitchOff), [&](const CncApi& cnc) {
+    link.SendOverLink(CommandRun(stops, panel, CommandRun::Ends::AtStopOrSwitchOff), [&](const CncApi& cnc) {
         if (safetyMove.Holds(SafetyMoveAsk::PostEnd) || cnc.CncGetState() != CncState::Ready) {
             Ui().MessageBox("Varto CNC is busy. Code not loaded", wxASCII_STR(wxMessageBoxCaptionStr),
                             wxOK | wxCENTRE);

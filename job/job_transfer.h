@@ -9,16 +9,20 @@
 #include "plugin/settings.h"
 #include "tools/tool_sync.h"
 
-class Korvex;
 class ResumeSafetyMove;
+class StopCount;
 
 // Operations tagged [host] hand control to the host, which may drop the link,
 // release the library or run anything else: a caller going on asks again.
 class JobTransfer {
 public:
-    // `commands`: what a command under way notes when it begins.
-    JobTransfer(ControllerLink& link, const HostPanel& panel, const SettingsState& settings,
-                ResumeSafetyMove& safetyMove, ToolSync& toolSync, const Korvex& commands);
+    // `stopCount`: what a post or an MDI line under way watches for a stop.
+    JobTransfer(ControllerLink& controllerLink, const HostPanel& hostPanel, const SettingsState& settingsRead,
+                ResumeSafetyMove& resumeMove, ToolSync& tools, const StopCount& stopCount)
+        : link(controllerLink), panel(hostPanel), settings(settingsRead), safetyMove(resumeMove), toolSync(tools),
+          stops(stopCount)
+    {
+    }
     JobTransfer(const JobTransfer&) = delete;
     JobTransfer& operator=(const JobTransfer&) = delete;
 
@@ -32,5 +36,5 @@ private:
     const SettingsState& settings;
     ResumeSafetyMove& safetyMove;
     ToolSync& toolSync;
-    const Korvex& commands;
+    const StopCount& stops;
 };

@@ -17,7 +17,7 @@ void JobTransfer::RunMdiLine()
 {
     if (safetyMove.Holds(SafetyMoveAsk::MdiLine))
         return;
-    const CommandRun run(commands);
+    const CommandRun run(stops, panel);
     KTPluginBase* host = pluginBase;
     if (!host)
         return;

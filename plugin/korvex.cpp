@@ -33,18 +33,20 @@ Korvex::Korvex()
            {[this](const CncApi& cnc) {
                 // The controller may hold a job that this plug-in did not load.
                 safetyMove.ForgetJob();
-                StopUnheldMotion(cnc);
+                jog.StopUnheldMotion(cnc);
             },
             [this](const CncApi& cnc) { toolSync.FillToolCache(cnc); },
             [this] { safetyMove.Halt(); },
             // Held axes belonged to the link that has gone.
             [this] { jog.Forget(); },
-            [this] { jog.sentSinceLinkOpened = false; }}),
+            [this] { jog.ControllerGone(); }}),
       toolSync(link, panel),
       safetyMove(link, panel),
+      jog(link, panel, settings, stops, safetyMove),
+      driveReset(link, panel),
       monitor(panel, toolSync),
       poll(link, panel, settings, monitor, toolSync, safetyMove),
-      jobTransfer(link, panel, settings, safetyMove, toolSync, *this)
+      jobTransfer(link, panel, settings, safetyMove, toolSync, stops)
 {
 }
 
@@ -54,7 +56,7 @@ Korvex::Korvex()
 // the server link is left as it is.
 Korvex::~Korvex()
 {
-    StopJogsAtUnload();
+    jog.StopJogsAtUnload();
     WriteSettings();
 }
 

@@ -167,25 +167,34 @@ TEST_F(CommandDispatcher, EachCodeMakesItsControllerCalls)
 
 TEST_F(CommandDispatcher, SettingsAndFlagsTakeTheValueAsItIs)
 {
+    // A flag placed before the command and read after it.
+    struct Flag {
+        std::function<void(bool)> place;
+        std::function<bool()> read;
+    };
+    const auto field = [](bool& flag) { return Flag{[&flag](bool on) { flag = on; }, [&flag] { return flag; }}; };
+    Jogging& jog = korvex->jog;
+    const Flag stepJog{[&jog](bool on) { jog.SetStepJog(on); }, [&jog] { return jog.StepJog(); }};
+    const Flag fullJogSpeed{[&jog](bool on) { jog.SetFullJogSpeed(on); }, [&jog] { return jog.FullJogSpeed(); }};
     struct FlagCase {
         int code;
-        bool* flag;
+        Flag flag;
         double value;
         bool expected;
     } flagCases[] = {
-        {1027, &korvex->jog.stepJog, 0.5, true},
-        {1027, &korvex->jog.stepJog, 0.0, false},
-        {1036, &korvex->jog.fullJogSpeed, -1.0, true},
-        {1036, &korvex->jog.fullJogSpeed, 0.0, false},
-        {1038, &korvex->settings.autoSync, 1.0, true},
-        {1038, &korvex->settings.autoSync, 0.0, false},
-        {1039, &korvex->settings.autoMonitor, 2.0, true},
-        {1039, &korvex->settings.autoMonitor, 0.0, false},
+        {1027, stepJog, 0.5, true},
+        {1027, stepJog, 0.0, false},
+        {1036, fullJogSpeed, -1.0, true},
+        {1036, fullJogSpeed, 0.0, false},
+        {1038, field(korvex->settings.autoSync), 1.0, true},
+        {1038, field(korvex->settings.autoSync), 0.0, false},
+        {1039, field(korvex->settings.autoMonitor), 2.0, true},
+        {1039, field(korvex->settings.autoMonitor), 0.0, false},
     };
     for (const FlagCase& c : flagCases) {
-        *c.flag = !c.expected;
+        c.flag.place(!c.expected);
         Press(c.code, c.value);
-        EXPECT_EQ(c.expected, *c.flag) << "code " << c.code << " value " << c.value;
+        EXPECT_EQ(c.expected, c.flag.read()) << "code " << c.code << " value " << c.value;
     }
 
     struct NumberCase {
@@ -330,7 +339,7 @@ TEST_F(CommandDispatcherUnbound, CommandsDoNothingWhileTheLibraryIsNotBound)
     }
     EXPECT_TRUE(fake.calls.empty());
     EXPECT_TRUE(host.requests.empty());
-    for (double velocity : korvex->jog.jogVelocity)
+    for (double velocity : korvex->jog.JogVelocity())
         EXPECT_EQ(0.0, velocity);
 }
 
@@ -344,8 +353,8 @@ TEST_F(CommandDispatcherUnbound, SettingsNeedNoController)
     Press(2017, 40.0);
     Press(2016, 0.0);
     Press(2017, 0.0);
-    EXPECT_TRUE(korvex->jog.stepJog);
-    EXPECT_TRUE(korvex->jog.fullJogSpeed);
+    EXPECT_TRUE(korvex->jog.StepJog());
+    EXPECT_TRUE(korvex->jog.FullJogSpeed());
     EXPECT_TRUE(korvex->settings.autoSync);
     EXPECT_TRUE(korvex->settings.autoMonitor);
     EXPECT_EQ(0.5, korvex->settings.stepSize);
@@ -357,12 +366,12 @@ TEST_F(CommandDispatcherUnbound, ReleaseAfterTheControllerWentClearsTheHeldAxis)
 {
     Connect();
     Press(1011);
-    ASSERT_NE(0.0, korvex->jog.jogVelocity[1]);
+    ASSERT_NE(0.0, korvex->jog.JogVelocity()[1]);
     processes.running = false;
     korvex->poll.Poll();
     ASSERT_EQ(nullptr, korvex->link.Cnc());
     Press(1011, 0.0);
-    EXPECT_EQ(0.0, korvex->jog.jogVelocity[1]);
+    EXPECT_EQ(0.0, korvex->jog.JogVelocity()[1]);
 
     Connect();
     fake.calls.clear();

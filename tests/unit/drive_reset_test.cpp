@@ -7,7 +7,7 @@
 
 namespace {
 
-class DriveReset : public KorvexFixture {
+class DriveResetButton : public KorvexFixture {
 protected:
     void SetUp() override
     {
@@ -35,7 +35,7 @@ const Calls kAbort = {"CncAbortJob()"};
 const Calls kNothing = {};
 }  // namespace
 
-TEST_F(DriveReset, EachStateTakesItsAction)
+TEST_F(DriveResetButton, EachStateTakesItsAction)
 {
     struct Case {
         int32_t state;
@@ -62,7 +62,7 @@ TEST_F(DriveReset, EachStateTakesItsAction)
     }
 }
 
-TEST_F(DriveReset, InputTwoDecidesTheMessage)
+TEST_F(DriveResetButton, InputTwoDecidesTheMessage)
 {
     // Then the Home all lamp lights: only a text that says "Not homed." goes.
     struct Case {
@@ -94,7 +94,7 @@ TEST_F(DriveReset, InputTwoDecidesTheMessage)
     }
 }
 
-TEST_F(DriveReset, EmergencyStopOnlyClearsTheStatusText)
+TEST_F(DriveResetButton, EmergencyStopOnlyClearsTheStatusText)
 {
     fake.emStop = 1;
     DrivesRead(0, 1);

@@ -11,7 +11,7 @@
 
 namespace {
 
-class Jogging : public KorvexFixture {
+class JoggingButtons : public KorvexFixture {
 protected:
     void SetUp() override
     {
@@ -46,7 +46,7 @@ private:
 
 }  // namespace
 
-TEST_F(Jogging, TrackingSpeedIsTheJointVelocityTimesTheSpeedFactor)
+TEST_F(JoggingButtons, TrackingSpeedIsTheJointVelocityTimesTheSpeedFactor)
 {
     struct Case {
         int code;
@@ -63,16 +63,16 @@ TEST_F(Jogging, TrackingSpeedIsTheJointVelocityTimesTheSpeedFactor)
     };
     for (const Case& c : cases) {
         korvex->settings.jogVel = c.jogVel;
-        korvex->jog.fullJogSpeed = c.fullSpeed;
+        korvex->jog.SetFullJogSpeed(c.fullSpeed);
         fake.jointConfig[c.axis].maxVelocity = c.maxVelocity;
         Press(c.code);
-        EXPECT_EQ(c.velocity, korvex->jog.jogVelocity[c.axis]) << "code " << c.code;
+        EXPECT_EQ(c.velocity, korvex->jog.JogVelocity()[c.axis]) << "code " << c.code;
         Press(c.code, 0.0);
-        EXPECT_EQ(0.0, korvex->jog.jogVelocity[c.axis]);
+        EXPECT_EQ(0.0, korvex->jog.JogVelocity()[c.axis]);
     }
 }
 
-TEST_F(Jogging, TwoAxesShareOneTrackingRunAndOneLogRecord)
+TEST_F(JoggingButtons, TwoAxesShareOneTrackingRunAndOneLogRecord)
 {
     CapturedLog log;
     korvex->settings.jogVel = 0.25;
@@ -91,7 +91,7 @@ TEST_F(Jogging, TwoAxesShareOneTrackingRunAndOneLogRecord)
     EXPECT_EQ("Korvex::JogAxis", log.records[0].function);
 }
 
-TEST_F(Jogging, TheRecordFollowsTheLogSettings)
+TEST_F(JoggingButtons, TheRecordFollowsTheLogSettings)
 {
     CapturedLog log;
     Press(1009);
@@ -108,7 +108,7 @@ TEST_F(Jogging, TheRecordFollowsTheLogSettings)
     EXPECT_TRUE(log.records.empty());
 }
 
-TEST_F(Jogging, ReleasingAStillAxisStopsItsWayOfJogging)
+TEST_F(JoggingButtons, ReleasingAStillAxisStopsItsWayOfJogging)
 {
     struct Case {
         bool stepJog;
@@ -120,20 +120,20 @@ TEST_F(Jogging, ReleasingAStillAxisStopsItsWayOfJogging)
     };
     for (const Case& c : cases) {
         fake.calls.clear();
-        korvex->jog.stepJog = c.stepJog;
+        korvex->jog.SetStepJog(c.stepJog);
         Press(c.code, 0.0);
         EXPECT_EQ(c.calls, fake.calls) << "code " << c.code;
     }
 }
 
-TEST_F(Jogging, StepJogHandsOverEveryHeldStep)
+TEST_F(JoggingButtons, StepJogHandsOverEveryHeldStep)
 {
-    korvex->jog.stepJog = true;
+    korvex->jog.SetStepJog(true);
     korvex->settings.stepSize = 0.5;
     korvex->settings.jogVel = 0.3;
     Press(1012);
     Press(1013);
-    korvex->jog.fullJogSpeed = true;
+    korvex->jog.SetFullJogSpeed(true);
     Press(1012, 0.0);
     Press(1012);
     Press(1012, 0.0);
@@ -141,11 +141,11 @@ TEST_F(Jogging, StepJogHandsOverEveryHeldStep)
     EXPECT_EQ((Calls{"CncStartJog(0,-0.5,0,0,0,0;0.3;0)", "CncStartJog(0,-0.5,0.5,0,0,0;0.3;0)", "CncStopJog(1)",
                      "CncStartJog(0,-0.5,0.5,0,0,0;1;0)", "CncStopJog(1)", "CncStopJog(2)"}),
               fake.calls);
-    for (double velocity : korvex->jog.jogVelocity)
+    for (double velocity : korvex->jog.JogVelocity())
         EXPECT_EQ(0.0, velocity);
 }
 
-TEST_F(Jogging, AReleaseStopsTheMotionItsPressBeganAfterStepJogWasSwitched)
+TEST_F(JoggingButtons, AReleaseStopsTheMotionItsPressBeganAfterStepJogWasSwitched)
 {
     // Held by tracking, released with step jogging on.
     Press(1009);
@@ -160,14 +160,14 @@ TEST_F(Jogging, AReleaseStopsTheMotionItsPressBeganAfterStepJogWasSwitched)
               fake.calls);
 }
 
-TEST_F(Jogging, APressOfTheOtherWayWaitsUntilTheHeldAxisIsReleased)
+TEST_F(JoggingButtons, APressOfTheOtherWayWaitsUntilTheHeldAxisIsReleased)
 {
     // Tracking velocities are no step values and the other way round: one
     // velocity array cannot carry both.
     Press(1009);
     Press(CodeStepJog);
     Press(1011);
-    EXPECT_EQ(0.0, korvex->jog.jogVelocity[1]);
+    EXPECT_EQ(0.0, korvex->jog.JogVelocity()[1]);
     Press(1011, 0.0);
     Press(1009, 0.0);
     Press(1011);
@@ -177,16 +177,16 @@ TEST_F(Jogging, APressOfTheOtherWayWaitsUntilTheHeldAxisIsReleased)
               fake.calls);
 }
 
-TEST_F(Jogging, AxesOutsideXToCDoNothing)
+TEST_F(JoggingButtons, AxesOutsideXToCDoNothing)
 {
     for (int axis : {-1, 6, 1000}) {
-        korvex->JogAxis(axis, 1, true);
-        korvex->JogAxis(axis, -1, false);
+        korvex->jog.JogAxis(axis, 1, true);
+        korvex->jog.JogAxis(axis, -1, false);
     }
     EXPECT_TRUE(fake.calls.empty());
 }
 
-TEST_F(Jogging, TheButtonAloneGivesTheDirectionAndFullSpeedIsTheLimit)
+TEST_F(JoggingButtons, TheButtonAloneGivesTheDirectionAndFullSpeedIsTheLimit)
 {
     const double nan = std::nan("");
     const double inf = std::numeric_limits<double>::infinity();
@@ -225,20 +225,20 @@ TEST_F(Jogging, TheButtonAloneGivesTheDirectionAndFullSpeedIsTheLimit)
     for (const Case& c : cases) {
         korvex->settings.jogVel = c.jogVel;
         korvex->settings.stepSize = c.stepSize;
-        korvex->jog.stepJog = c.stepJog;
-        korvex->jog.fullJogSpeed = c.fullSpeed;
+        korvex->jog.SetStepJog(c.stepJog);
+        korvex->jog.SetFullJogSpeed(c.fullSpeed);
         fake.calls.clear();
         Press(c.code);
         EXPECT_EQ(c.calls, fake.calls) << c.name;
         const int axis = JogCodeToAxis(c.code);
-        EXPECT_EQ(!c.calls.empty(), korvex->jog.jogVelocity[axis] != 0.0) << c.name << ": the axis is held";
+        EXPECT_EQ(!c.calls.empty(), korvex->jog.JogVelocity()[axis] != 0.0) << c.name << ": the axis is held";
         Press(c.code, 0.0);
-        for (double velocity : korvex->jog.jogVelocity)
+        for (double velocity : korvex->jog.JogVelocity())
             EXPECT_EQ(0.0, velocity) << c.name;
     }
 }
 
-TEST_F(Jogging, AReleaseThatHoldsNoWayStopsInTheWayOfTheHeldAxes)
+TEST_F(JoggingButtons, AReleaseThatHoldsNoWayStopsInTheWayOfTheHeldAxes)
 {
     struct Case {
         const char* name;
@@ -253,18 +253,18 @@ TEST_F(Jogging, AReleaseThatHoldsNoWayStopsInTheWayOfTheHeldAxes)
     };
     for (const Case& c : cases) {
         fake.calls.clear();
-        korvex->jog.stepJog = c.heldByStep;
+        korvex->jog.SetStepJog(c.heldByStep);
         Press(1009);
         Press(CodeStepJog, c.heldByStep ? 0.0 : 1.0);
         Press(1011);
-        EXPECT_EQ(0.0, korvex->jog.jogVelocity[1]) << c.name << ": the ways may not mix";
+        EXPECT_EQ(0.0, korvex->jog.JogVelocity()[1]) << c.name << ": the ways may not mix";
         Press(1011, 0.0);
         Press(1009, 0.0);
         EXPECT_EQ(c.calls, fake.calls) << c.name;
     }
 }
 
-TEST_F(Jogging, AControllerRestartStartsWithNoAxisHeld)
+TEST_F(JoggingButtons, AControllerRestartStartsWithNoAxisHeld)
 {
     struct Case {
         const char* name;
@@ -272,16 +272,16 @@ TEST_F(Jogging, AControllerRestartStartsWithNoAxisHeld)
     } cases[] = {{"held by tracking", false}, {"held as a step", true}};
     for (const Case& c : cases) {
         Connect();
-        korvex->jog.stepJog = c.stepJog;
+        korvex->jog.SetStepJog(c.stepJog);
         Press(1009);
-        ASSERT_NE(0.0, korvex->jog.jogVelocity[0]) << c.name;
+        ASSERT_NE(0.0, korvex->jog.JogVelocity()[0]) << c.name;
         processes.running = false;
         korvex->poll.Poll();
-        for (double velocity : korvex->jog.jogVelocity)
+        for (double velocity : korvex->jog.JogVelocity())
             EXPECT_EQ(0.0, velocity) << c.name << ": the link dropped";
 
         Connect();
-        korvex->jog.stepJog = false;
+        korvex->jog.SetStepJog(false);
         fake.calls.clear();
         Press(1011);
         EXPECT_EQ((Calls{"CncStartVelocityTracking()", "CncSetTrackingVelocity(0,25,0,0,0,0;111111)"}),
@@ -291,7 +291,7 @@ TEST_F(Jogging, AControllerRestartStartsWithNoAxisHeld)
     }
 }
 
-TEST_F(Jogging, UnloadStopsEachHeldAxisTheWayItWasStarted)
+TEST_F(JoggingButtons, UnloadStopsEachHeldAxisTheWayItWasStarted)
 {
     struct Case {
         const char* name;
@@ -307,7 +307,7 @@ TEST_F(Jogging, UnloadStopsEachHeldAxisTheWayItWasStarted)
         korvex = std::make_unique<Korvex>();
         korvex->link.WatchProcesses(processes);
         Bind();
-        korvex->jog.stepJog = c.stepJog;
+        korvex->jog.SetStepJog(c.stepJog);
         for (int code : c.held)
             Press(code);
         fake.calls.clear();

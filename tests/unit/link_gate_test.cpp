@@ -85,8 +85,8 @@ TEST_F(LinkGate, APollThatFindsTheLinkClosedDropsItInTheSameCall)
         EXPECT_EQ(c.dropped ? std::vector<double>{1.0} : std::vector<double>{}, LinkNotices());
         EXPECT_EQ(c.dropped ? std::vector<bool>{false} : std::vector<bool>{}, connectedWhenTold);
         EXPECT_EQ(c.dropped ? Calls{"CncDisConnectServer()"} : Calls{}, fake.calls);
-        EXPECT_EQ(c.dropped, korvex->jog.jogVelocity[0] == 0.0);
-        EXPECT_EQ(c.dropped, korvex->jog.jogWay[0] == JogWay::None) << "the jog state is cleared";
+        EXPECT_EQ(c.dropped, korvex->jog.JogVelocity()[0] == 0.0);
+        EXPECT_EQ(c.dropped, korvex->jog.Way(0) == JogWay::None) << "the jog state is cleared";
         EXPECT_EQ(c.dropped, korvex->safetyMove.Halted()) << "a running safety move ends";
         EXPECT_NE(nullptr, korvex->link.Cnc()) << "the library stays bound";
         EXPECT_TRUE(StatusTexts().empty());

@@ -259,7 +259,7 @@ TEST_F(SafetyMove, StartsAndJogPressesDuringTheSequenceAreHeldBack)
                      "CncRunOrResumeJob()"}}),
               fake.calls);
     EXPECT_FALSE(korvex->safetyMove.Running());
-    EXPECT_EQ(0.0, korvex->jog.jogVelocity[0]);
+    EXPECT_EQ(0.0, korvex->jog.JogVelocity()[0]);
 }
 
 TEST_F(SafetyMove, AStopPauseResetOrRewindMeanwhileEndsTheSequence)
@@ -594,7 +594,7 @@ TEST_F(SafetyMove, AJogReleaseDuringTheSequenceSendsNoVelocity)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        korvex->jog.stepJog = c.stepJog;
+        korvex->jog.SetStepJog(c.stepJog);
         fake.state = 2;
         for (int code : c.held)
             Press(code);
@@ -605,8 +605,8 @@ TEST_F(SafetyMove, AJogReleaseDuringTheSequenceSendsNoVelocity)
         ActAt(c.atYield, [&] { Press(c.released, 0.0); });
         Press(CodeStart);
         EXPECT_EQ(c.calls, fake.calls);
-        EXPECT_EQ(c.xAfter, korvex->jog.jogVelocity[0]);
-        EXPECT_EQ(0.0, korvex->jog.jogVelocity[1]);
+        EXPECT_EQ(c.xAfter, korvex->jog.JogVelocity()[0]);
+        EXPECT_EQ(0.0, korvex->jog.JogVelocity()[1]);
         korvex->jog.Forget();
     }
 }

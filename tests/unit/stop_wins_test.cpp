@@ -159,7 +159,7 @@ TEST_F(StopWins, NothingACommandWaitedForGoesOutAfterAStopInsideItsLinkNotificat
             EXPECT_EQ(Calls{}, ActingCallsAfter());
             EXPECT_EQ(0u, TextsAfter()) << "nothing more is shown";
             EXPECT_TRUE(ui.texts.empty()) << "no box";
-            EXPECT_EQ(0.0, korvex->jog.jogVelocity[1]) << "no axis held";
+            EXPECT_EQ(0.0, korvex->jog.JogVelocity()[1]) << "no axis held";
         }
     }
 }
@@ -226,7 +226,7 @@ TEST_F(StopWins, AReleaseInsideAJogPressNotificationEndsThatAxisPressOnly)
         Press(1011);
         host.onRequest = nullptr;
         EXPECT_EQ(c.after, ActingCallsAfter());
-        EXPECT_EQ(!c.after.empty(), korvex->jog.jogVelocity[1] != 0.0);
+        EXPECT_EQ(!c.after.empty(), korvex->jog.JogVelocity()[1] != 0.0);
         EXPECT_EQ(1u, fake.CallsStartingWith(c.stepJog ? "CncStopJog" : "CncStopTracking").size())
             << "the release's own stop";
     }

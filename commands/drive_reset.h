@@ -1,0 +1,19 @@
+// Drive reset: the panel's reset button aborts what runs, or resets the
+// controller and brings the drives up, and says whether they came up.
+#pragma once
+
+#include "controller/controller_link.h"
+#include "plugin/host_panel.h"
+
+class CommandRun;
+
+class DriveReset {
+public:
+    DriveReset(const ControllerLink& controllerLink, HostPanel& hostPanel) : link(controllerLink), panel(hostPanel) {}
+
+    void ResetAndEnable(const CommandRun& run);  // [host] its enable sequence waits on `run`
+
+private:
+    const ControllerLink& link;
+    HostPanel& panel;
+};
