@@ -37,7 +37,7 @@ public:
     // a later link could find still moving.
     void StopUnheldMotion(const CncApi& cnc);
     void Forget();
-    void ControllerGone() { sentSinceLinkOpened = false; }
+    void ForgetWhatWasSent() { sentSinceLinkOpened = false; }
 
     // The panel's jog switches.
     void SetStepJog(bool on) { stepJog = on; }

@@ -153,16 +153,16 @@ private:
 // library bound again, or a link opened again, meanwhile is a new controller
 // session, which the pause record, positions and outputs copied from the old
 // one do not describe.
-const CncApi* ResumeSafetyMove::SameSession(const Session& session) const
+const CncApi* ResumeSafetyMove::SameSession(const PlanSession& session) const
 {
-    const Session now = CurrentSession();
+    const PlanSession now = CurrentSession();
     if (halted || now.binding != session.binding || now.link != session.link)
         return nullptr;
     return link.Cnc();
 }
 
 // Sends one move of the sequence; false when the sequence has to end.
-bool ResumeSafetyMove::MoveTo(const Session& session, const CncAxisValues& target) const
+bool ResumeSafetyMove::MoveTo(const PlanSession& session, const CncAxisValues& target) const
 {
     const CncApi* cnc = SameSession(session);
     if (!cnc)
@@ -179,7 +179,7 @@ bool ResumeSafetyMove::MoveTo(const Session& session, const CncAxisValues& targe
 // still reads 12 where the machine stood: the wait gives it some reads to
 // begin, and a move that ends anywhere else fails it, so that no leg is sent
 // from where the last one did not take the tool.
-bool ResumeSafetyMove::WaitForMove(const Session& session, const CncAxisValues& target, CncAxisValues& standing)
+bool ResumeSafetyMove::WaitForMove(const PlanSession& session, const CncAxisValues& target, CncAxisValues& standing)
 {
     bool begun = false;
     int32_t readsStanding = 0;
@@ -236,7 +236,7 @@ bool ResumeSafetyMove::SafetyMove()
     if (SamePosition(current, back))
         return true;
 
-    const Session session = CurrentSession();
+    const PlanSession session = CurrentSession();
     const RunningMark mark(*this);
     SeeZ(current.z);
     SeeZ(back.z);

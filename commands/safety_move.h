@@ -71,16 +71,16 @@ public:
 private:
     // The controller session the sequence was planned in: the binding of the
     // controller's library and the link opened through it.
-    struct Session {
+    struct PlanSession {
         uint32_t binding;
         uint32_t link;
     };
     class ShownPath;
 
-    Session CurrentSession() const { return {link.Generation(), link.Session()}; }
-    const CncApi* SameSession(const Session& session) const;
-    bool MoveTo(const Session& session, const CncAxisValues& target) const;
-    bool WaitForMove(const Session& session, const CncAxisValues& target, CncAxisValues& standing);
+    PlanSession CurrentSession() const { return {link.Generation(), link.Session()}; }
+    const CncApi* SameSession(const PlanSession& session) const;
+    bool MoveTo(const PlanSession& session, const CncAxisValues& target) const;
+    bool WaitForMove(const PlanSession& session, const CncAxisValues& target, CncAxisValues& standing);
 
     const ControllerLink& link;
     HostPanel& panel;

@@ -25,7 +25,7 @@ constexpr uint64_t kShortestLinkMs = 1000;
 }  // namespace
 
 ControllerLink::ControllerLink(const wxString& directory, HostSide hostSide, Events linkEvents)
-    : apiDirectory(directory), host(std::move(hostSide)), events(std::move(linkEvents))
+    : libraryFolder(directory), host(std::move(hostSide)), events(std::move(linkEvents))
 {
 }
 
@@ -34,7 +34,7 @@ bool ControllerLink::LoadApi()
     std::optional<wxLogNull> quiet;
     if (failureReported)
         quiet.emplace();
-    const bool bound = library.LoadApi(apiDirectory);
+    const bool bound = library.LoadApi(libraryFolder);
     failureReported = !bound;
     return bound;
 }

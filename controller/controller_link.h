@@ -61,8 +61,8 @@ public:
         std::function<void()> controllerGone;
     };
 
-    // `apiDirectory`: the directory that holds cncapi.dll, read at each bind.
-    ControllerLink(const wxString& apiDirectory, HostSide host, Events events);
+    // `directory`: the directory that holds cncapi.dll, read at each bind.
+    ControllerLink(const wxString& directory, HostSide host, Events events);
 
     // Cnc() is the one check before every controller call: null while the
     // library is not bound. LoadApi leaves a failed bind to the loader's own
@@ -135,7 +135,7 @@ private:
     void NoteLinkClosed(uint64_t closedMs);
     void EndBackOff() { backOffMs = 0; retryAtMs = 0; }
 
-    const wxString& apiDirectory;
+    const wxString& libraryFolder;
     const HostSide host;
     const Events events;
 

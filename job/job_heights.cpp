@@ -39,7 +39,7 @@ public:
     JobHeights Result() const { return heights; }
 
 private:
-    bool Fail()
+    bool GiveUp()
     {
         heights = JobHeights();
         failed = true;
@@ -124,14 +124,14 @@ bool HeightScan::Word(char letter, double value)
     switch (letter) {
     case 'g': {
         if (!(value >= 0.0 && value < 1000.0))
-            return Fail();
+            return GiveUp();
         const double tenths = value * 10.0;
         const int g = static_cast<int>(tenths + 0.5);
         if (tenths != static_cast<double>(g) || HidesHeights(g))
-            return Fail();
+            return GiveUp();
         if (SelectsWorkOffset(g)) {
             if (workOffset != 0 && workOffset != g)
-                return Fail();
+                return GiveUp();
             workOffset = g;
         }
         cannedCycle = StartsCannedCycle(g) || (cannedCycle && !EndsCannedCycle(g));
@@ -139,7 +139,7 @@ bool HeightScan::Word(char letter, double value)
         return true;
     }
     case 'm':
-        return value == 98.0 ? Fail() : true;
+        return value == 98.0 ? GiveUp() : true;
     case 'z':
         lineZ = std::max(lineZ, value);
         return true;
@@ -170,15 +170,15 @@ bool HeightScan::Line(std::string_view line)
         } else if (c == '#') {
             // An assignment: #1 = 5, #<depth> = [#1 - 2].
             if (!SkipExpression(line, at))
-                return Fail();
+                return GiveUp();
             SkipBlanks(line, at);
             if (at >= line.size() || line[at] != '=')
-                return Fail();
+                return GiveUp();
             ++at;
             SkipBlanks(line, at);
             double number = 0.0;
             if (!SkipExpression(line, at) && !ReadNumber(line, at, number))
-                return Fail();
+                return GiveUp();
         } else if (IsLetter(c)) {
             const char letter = Lower(c);
             ++at;
@@ -187,14 +187,14 @@ bool HeightScan::Line(std::string_view line)
                 // what it does is the rest of the line, and a call hides heights.
                 std::string rest(line.substr(at));
                 std::transform(rest.begin(), rest.end(), rest.begin(), Lower);
-                return rest.find("call") == std::string::npos ? true : Fail();
+                return rest.find("call") == std::string::npos ? true : GiveUp();
             }
             SkipBlanks(line, at);
             if (at < line.size() && (line[at] == '#' || line[at] == '[')) {
                 // A computed value: harmless for a position across, not for a
                 // height or a code, and for R only where it is a height.
                 if (letter == 'z' || letter == 'g' || letter == 'm' || !SkipExpression(line, at))
-                    return Fail();
+                    return GiveUp();
                 lineRExpression = lineRExpression || letter == 'r';
                 continue;
             }
@@ -202,13 +202,13 @@ bool HeightScan::Line(std::string_view line)
             // subprogram call, is nothing this scan can follow.
             double value = 0.0;
             if (!ReadNumber(line, at, value) || !Word(letter, value))
-                return Fail();
+                return GiveUp();
         } else {
-            return Fail();
+            return GiveUp();
         }
     }
     if (cannedCycle && lineRExpression)
-        return Fail();
+        return GiveUp();
     double& highest = lineMachine ? heights.machineZ : heights.workZ;
     highest = std::max(highest, lineZ);
     if (cannedCycle)

@@ -39,7 +39,7 @@ Korvex::Korvex()
             [this] { safetyMove.Halt(); },
             // Held axes belonged to the link that has gone.
             [this] { jog.Forget(); },
-            [this] { jog.ControllerGone(); }}),
+            [this] { jog.ForgetWhatWasSent(); }}),
       toolSync(link, panel),
       safetyMove(link, panel),
       jog(link, panel, settings, stops, safetyMove),
