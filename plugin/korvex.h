@@ -1,9 +1,8 @@
-// The bridge between the CAM host and the controller: one object for the whole
-// loaded library, its state in one group per subsystem (settings, jog, tool sync,
-// safety move, stops), each field noting the operations that write it, beside the
-// host's panel, the controller link, the state monitor and the status poll, which
-// keep their state to themselves. Its operations are implemented by subsystem,
-// each in its own folder.
+// The bridge between the CAM host and the controller, one object for the whole
+// loaded library. It owns the two ports (the host's panel and the controller
+// link) and the features built on them, each of which keeps its state to
+// itself; it routes the host's events to them and wires the link's moments to
+// the features that act on them, and does nothing else.
 #pragma once
 
 #include <cstdint>
@@ -64,7 +63,7 @@ public:
     SettingsState settings;
     HostPanel panel;
     // The binding, the server's link and the commands' gate; its events,
-    // wired when the object is made, act on the groups here.
+    // wired when the object is made, reach the features below.
     ControllerLink link;
     StopCount stops;
     ToolSync toolSync;
