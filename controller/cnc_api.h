@@ -10,7 +10,7 @@
 #include "controller/cnc_abi.h"
 
 struct CncApi {
-#define CNC_API_FIELD(name) name##Fn name = nullptr;
+#define CNC_API_FIELD(result, name, parameters) name##Fn name = nullptr;
     CNC_API_ENTRY_POINTS(CNC_API_FIELD)
 #undef CNC_API_FIELD
 };
