@@ -92,7 +92,7 @@ static_assert(offsetof(CncJointConfig, maxVelocity) == 33, "maxVelocity at 33");
 // X(result, name, (parameters)): the parameters stand in one parenthesised
 // group that an expansion uses as it is. Everything that names the whole set
 // (the signatures below, the binding's table, the stand-in controllers'
-// exports) is expanded from this one list.
+// exports and requests) is expanded from this one list.
 #define CNC_API_ENTRY_POINTS(X)                                                                         \
     X(int32_t, CncGetCurrentToolNumber, ())                                                             \
     X(int32_t, CncGetBlocDelete, ())                                                                    \
