@@ -88,111 +88,72 @@ static_assert(offsetof(CncSpindleStatus, speed) == 4, "spindle speed at 4");
 static_assert(offsetof(CncJointStatus, homed) == 33, "homed at 33");
 static_assert(offsetof(CncJointConfig, maxVelocity) == 33, "maxVelocity at 33");
 
-// Entry point signatures, one per name.
+// The 48 entry points in the order the binding looks them up, each as
+// X(result, name, (parameters)): the parameters stand in one parenthesised
+// group that an expansion uses as it is. Everything that names the whole set
+// (the signatures below, the binding's table, the stand-in controllers'
+// exports and requests) is expanded from this one list.
+#define CNC_API_ENTRY_POINTS(X)                                                                         \
+    X(int32_t, CncGetCurrentToolNumber, ())                                                             \
+    X(int32_t, CncGetBlocDelete, ())                                                                    \
+    X(CncAxisValues, CncGetWorkPosition, ())                                                            \
+    X(CncAxisValues, CncGetMachinePosition, ())                                                         \
+    X(CncPauseStatus*, CncGetPauseStatus, ())                                                           \
+    X(CncSpindleStatus*, CncGetSpindleStatus, ())                                                       \
+    X(int32_t, CncSetTrackingVelocity, (CncAxisValues velocities, CncAxisFlags flags))                  \
+    X(int32_t, CncStartVelocityTracking, ())                                                            \
+    X(int32_t, CncStopTracking, ())                                                                     \
+    X(CncJointConfig*, CncGetJointConfig, (int32_t joint))                                              \
+    X(CncToolRecord, CncGetToolData, (int32_t number))                                                  \
+    X(int32_t, CncIsServerConnected, ())                                                                \
+    X(int32_t, CncConnectServer, (const char* name))                                                    \
+    X(int32_t, CncDisConnectServer, ())                                                                 \
+    X(int32_t, CncLoadJob,                                                                              \
+      (const char* path, int32_t* out1, int32_t* out2, int32_t* out3, int32_t* out4, uint64_t* out5))   \
+    X(int32_t, CncLoadToolTable, ())                                                                    \
+    X(int32_t, CncUpdateToolData, (CncToolRecord* record, int32_t number))                              \
+    X(int32_t, CncGetState, ())                                                                         \
+    X(const char*, CncGetStateText, (int32_t state))                                                    \
+    X(int32_t, CncGetCurInterpreterLine, ())                                                            \
+    X(int32_t, CncGetCurExecLine, ())                                                                   \
+    X(CncJointStatus*, CncGetJointStatus, (int32_t joint))                                              \
+    X(int32_t, CncGetSimulationMode, ())                                                                \
+    X(int32_t, CncGetAllAxesHomed, ())                                                                  \
+    X(int32_t, CncGetSingleStepMode, ())                                                                \
+    X(double, CncGetActualFeedOverride, ())                                                             \
+    X(double, CncGetActualFeed, ())                                                                     \
+    X(CncIoStatus*, CncGetIOStatus, (int32_t point))                                                    \
+    X(void, CncGetCurrentMcodesText, (char* buffer80))                                                  \
+    X(void, CncGetCurrentGcodesText, (char* buffer80))                                                  \
+    X(int32_t, CncRunSingleLine, (const char* line))                                                    \
+    X(int32_t, CncStartJog, (double* amounts, double speedFactor, int32_t continuous))                  \
+    X(int32_t, CncSetOutput, (int32_t output, int32_t state))                                           \
+    X(int32_t, CncSetFeedOverride, (double factor))                                                     \
+    X(int32_t, CncRewindJob, ())                                                                        \
+    X(int32_t, CncReset, ())                                                                            \
+    X(int32_t, CncPauseJob, ())                                                                         \
+    X(int32_t, CncRunOrResumeJob, ())                                                                   \
+    X(int32_t, CncSetSimulationMode, (int32_t on))                                                      \
+    X(int32_t, CncSingleStepMode, (int32_t on))                                                         \
+    X(int32_t, CncEnableBlockDelete, (int32_t on))                                                      \
+    X(int32_t, CncStopJog, (int32_t axis))                                                              \
+    X(int32_t, CncGetInput, (int32_t input))                                                            \
+    X(int32_t, CncAbortJob, ())                                                                         \
+    X(int32_t, CncGetEMStopActive, ())                                                                  \
+    X(int32_t, CncMoveTo, (CncAxisValues target, CncAxisFlags* flags, double speedFactor))              \
+    X(double, CncGetActualToolZOffset, ())                                                              \
+    X(CncAxisValues, CncGetActualOriginOffset, ())
+
+// Entry point signatures, one per name: CncGetStateFn and so on.
+#define CNC_API_SIGNATURE(result, name, parameters) typedef result(CNC_CALL* name##Fn) parameters;
 extern "C" {
-typedef CncPauseStatus*(CNC_CALL* CncGetPauseStatusFn)();
-typedef CncSpindleStatus*(CNC_CALL* CncGetSpindleStatusFn)();
-typedef CncToolRecord(CNC_CALL* CncGetToolDataFn)(int32_t number);
-typedef int32_t(CNC_CALL* CncIsServerConnectedFn)();
-typedef int32_t(CNC_CALL* CncConnectServerFn)(const char* name);
-typedef int32_t(CNC_CALL* CncDisConnectServerFn)();
-typedef int32_t(CNC_CALL* CncLoadJobFn)(const char* path, int32_t* out1, int32_t* out2, int32_t* out3,
-                                         int32_t* out4, uint64_t* out5);
-typedef int32_t(CNC_CALL* CncLoadToolTableFn)();
-typedef int32_t(CNC_CALL* CncUpdateToolDataFn)(CncToolRecord* record, int32_t number);
-typedef int32_t(CNC_CALL* CncGetStateFn)();
-typedef int32_t(CNC_CALL* CncGetCurrentToolNumberFn)();
-typedef const char*(CNC_CALL* CncGetStateTextFn)(int32_t state);
-typedef int32_t(CNC_CALL* CncGetCurInterpreterLineFn)();
-typedef int32_t(CNC_CALL* CncGetCurExecLineFn)();
-typedef CncJointStatus*(CNC_CALL* CncGetJointStatusFn)(int32_t joint);
-typedef int32_t(CNC_CALL* CncGetSimulationModeFn)();
-typedef int32_t(CNC_CALL* CncGetAllAxesHomedFn)();
-typedef int32_t(CNC_CALL* CncGetSingleStepModeFn)();
-typedef int32_t(CNC_CALL* CncGetBlocDeleteFn)();
-typedef double(CNC_CALL* CncGetActualFeedOverrideFn)();
-typedef double(CNC_CALL* CncGetActualFeedFn)();
-typedef CncAxisValues(CNC_CALL* CncGetWorkPositionFn)();
-typedef CncAxisValues(CNC_CALL* CncGetMachinePositionFn)();
-typedef CncIoStatus*(CNC_CALL* CncGetIOStatusFn)(int32_t point);
-typedef void(CNC_CALL* CncGetCurrentMcodesTextFn)(char* buffer80);
-typedef void(CNC_CALL* CncGetCurrentGcodesTextFn)(char* buffer80);
-typedef int32_t(CNC_CALL* CncRunSingleLineFn)(const char* line);
-typedef int32_t(CNC_CALL* CncStartJogFn)(double* amounts, double speedFactor, int32_t continuous);
-typedef int32_t(CNC_CALL* CncSetOutputFn)(int32_t output, int32_t state);
-typedef int32_t(CNC_CALL* CncSetFeedOverrideFn)(double factor);
-typedef int32_t(CNC_CALL* CncRewindJobFn)();
-typedef int32_t(CNC_CALL* CncResetFn)();
-typedef int32_t(CNC_CALL* CncPauseJobFn)();
-typedef int32_t(CNC_CALL* CncRunOrResumeJobFn)();
-typedef int32_t(CNC_CALL* CncSetSimulationModeFn)(int32_t on);
-typedef int32_t(CNC_CALL* CncSingleStepModeFn)(int32_t on);
-typedef int32_t(CNC_CALL* CncEnableBlockDeleteFn)(int32_t on);
-typedef int32_t(CNC_CALL* CncStopJogFn)(int32_t axis);
-typedef int32_t(CNC_CALL* CncGetInputFn)(int32_t input);
-typedef int32_t(CNC_CALL* CncAbortJobFn)();
-typedef int32_t(CNC_CALL* CncGetEMStopActiveFn)();
-typedef int32_t(CNC_CALL* CncMoveToFn)(CncAxisValues target, CncAxisFlags* flags, double speedFactor);
-typedef double(CNC_CALL* CncGetActualToolZOffsetFn)();
-typedef CncAxisValues(CNC_CALL* CncGetActualOriginOffsetFn)();
-typedef int32_t(CNC_CALL* CncSetTrackingVelocityFn)(CncAxisValues velocities, CncAxisFlags flags);
-typedef int32_t(CNC_CALL* CncStartVelocityTrackingFn)();
-typedef int32_t(CNC_CALL* CncStopTrackingFn)();
-typedef CncJointConfig*(CNC_CALL* CncGetJointConfigFn)(int32_t joint);
+CNC_API_ENTRY_POINTS(CNC_API_SIGNATURE)
 }
+#undef CNC_API_SIGNATURE
 
-// The 48 names in the order the binding looks them up. X(name) is expanded
-// once per entry point wherever the whole set is needed.
-#define CNC_API_ENTRY_POINTS(X)                                                                    \
-    X(CncGetCurrentToolNumber)                                                                     \
-    X(CncGetBlocDelete)                                                                            \
-    X(CncGetWorkPosition)                                                                          \
-    X(CncGetMachinePosition)                                                                       \
-    X(CncGetPauseStatus)                                                                           \
-    X(CncGetSpindleStatus)                                                                         \
-    X(CncSetTrackingVelocity)                                                                      \
-    X(CncStartVelocityTracking)                                                                    \
-    X(CncStopTracking)                                                                             \
-    X(CncGetJointConfig)                                                                           \
-    X(CncGetToolData)                                                                              \
-    X(CncIsServerConnected)                                                                        \
-    X(CncConnectServer)                                                                            \
-    X(CncDisConnectServer)                                                                         \
-    X(CncLoadJob)                                                                                  \
-    X(CncLoadToolTable)                                                                            \
-    X(CncUpdateToolData)                                                                           \
-    X(CncGetState)                                                                                 \
-    X(CncGetStateText)                                                                             \
-    X(CncGetCurInterpreterLine)                                                                    \
-    X(CncGetCurExecLine)                                                                           \
-    X(CncGetJointStatus)                                                                           \
-    X(CncGetSimulationMode)                                                                        \
-    X(CncGetAllAxesHomed)                                                                          \
-    X(CncGetSingleStepMode)                                                                        \
-    X(CncGetActualFeedOverride)                                                                    \
-    X(CncGetActualFeed)                                                                            \
-    X(CncGetIOStatus)                                                                              \
-    X(CncGetCurrentMcodesText)                                                                     \
-    X(CncGetCurrentGcodesText)                                                                     \
-    X(CncRunSingleLine)                                                                            \
-    X(CncStartJog)                                                                                 \
-    X(CncSetOutput)                                                                                \
-    X(CncSetFeedOverride)                                                                          \
-    X(CncRewindJob)                                                                                \
-    X(CncReset)                                                                                    \
-    X(CncPauseJob)                                                                                 \
-    X(CncRunOrResumeJob)                                                                           \
-    X(CncSetSimulationMode)                                                                        \
-    X(CncSingleStepMode)                                                                           \
-    X(CncEnableBlockDelete)                                                                        \
-    X(CncStopJog)                                                                                  \
-    X(CncGetInput)                                                                                 \
-    X(CncAbortJob)                                                                                 \
-    X(CncGetEMStopActive)                                                                          \
-    X(CncMoveTo)                                                                                   \
-    X(CncGetActualToolZOffset)                                                                     \
-    X(CncGetActualOriginOffset)
-
-constexpr int kCncEntryPointCount = 48;
+#define CNC_API_COUNT_ONE(result, name, parameters) +1
+constexpr int kCncEntryPointCount = 0 CNC_API_ENTRY_POINTS(CNC_API_COUNT_ONE);
+#undef CNC_API_COUNT_ONE
+static_assert(kCncEntryPointCount == 48, "the controller's library has 48 entry points");
 constexpr int kCncIoPointCount = 52;
 constexpr int kCncToolCount = 99;

@@ -20,7 +20,7 @@ bool CncBinding::LoadApi(const wxString& directory)
         return false;
 
     bool complete = true;
-#define CNC_API_LOOKUP(name)                                                                       \
+#define CNC_API_LOOKUP(result, name, parameters)                                                   \
     api.name = reinterpret_cast<name##Fn>(apiLibrary.GetSymbol(wxS(#name)));                       \
     complete = complete && api.name != nullptr;
     CNC_API_ENTRY_POINTS(CNC_API_LOOKUP)

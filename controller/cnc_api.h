@@ -10,10 +10,11 @@
 #include "controller/cnc_abi.h"
 
 struct CncApi {
-#define CNC_API_FIELD(name) name##Fn name = nullptr;
+#define CNC_API_FIELD(result, name, parameters) name##Fn name = nullptr;
     CNC_API_ENTRY_POINTS(CNC_API_FIELD)
 #undef CNC_API_FIELD
 };
+static_assert(sizeof(CncApi) == kCncEntryPointCount * sizeof(void*), "the table holds the pointers and nothing else");
 
 // Owns the loaded cncapi.dll. The library can be released by the connection
 // supervisor while other code is between two calls, so callers never keep

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#define CNC_EXPORT extern "C" LIBRARY_EXPORT
+#include "stand-ins/controller/cnc_exports.h"
 
 namespace {
 FakeController fake = [] {

@@ -2,21 +2,20 @@
 // request to the server of the instance whose folder holds this file. The
 // link has short time limits; while there is no server every query answers
 // zero (records: zeroed, pointers still valid) and every command -1, so a
-// server that dies mid-call costs the caller at most one time limit.
+// server that dies mid-call costs the caller at most one time limit. A
+// request carries the name of the entry point that sends it (`__func__`),
+// the name the server's request table knows it by.
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <mutex>
 #include <string>
 
-#include "controller/cnc_abi.h"
 #include "controller/cnc_vocabulary.h"
-#include "plugin/library_export.h"
+#include "stand-ins/controller/cnc_exports.h"
 #include "library_folder.h"
 #include "sim_client.h"
 #include "wire_format.h"
-
-#define CNC_EXPORT extern "C" LIBRARY_EXPORT
 
 namespace {
 
@@ -115,15 +114,15 @@ CNC_EXPORT int32_t CncConnectServer(const char*)
     Link& link = TheLink();
     std::lock_guard<std::mutex> lock(link.gate);
     std::string reply;
-    if (link.server.IsOpen() && link.server.Call("CncConnectServer", reply))
+    if (link.server.IsOpen() && link.server.Call(__func__, reply))
         return kServerLinked;
-    return link.server.Open(LibraryFolder()) && link.server.Call("CncConnectServer", reply) ? kServerLinked : 0;
+    return link.server.Open(LibraryFolder()) && link.server.Call(__func__, reply) ? kServerLinked : 0;
 }
 
 CNC_EXPORT int32_t CncIsServerConnected()
 {
     std::string reply;
-    return Ask(WireWriter("CncIsServerConnected"), reply) ? 1 : 0;
+    return Ask(WireWriter(__func__), reply) ? 1 : 0;
 }
 
 CNC_EXPORT int32_t CncDisConnectServer()
@@ -136,47 +135,47 @@ CNC_EXPORT int32_t CncDisConnectServer()
 
 // ---- state and texts -------------------------------------------------------------
 
-CNC_EXPORT int32_t CncGetState() { return AskInt(WireWriter("CncGetState")); }
-CNC_EXPORT int32_t CncGetEMStopActive() { return AskInt(WireWriter("CncGetEMStopActive")); }
-CNC_EXPORT int32_t CncGetAllAxesHomed() { return AskInt(WireWriter("CncGetAllAxesHomed")); }
-CNC_EXPORT int32_t CncGetSimulationMode() { return AskInt(WireWriter("CncGetSimulationMode")); }
-CNC_EXPORT int32_t CncGetSingleStepMode() { return AskInt(WireWriter("CncGetSingleStepMode")); }
-CNC_EXPORT int32_t CncGetBlocDelete() { return AskInt(WireWriter("CncGetBlocDelete")); }
-CNC_EXPORT int32_t CncGetCurExecLine() { return AskInt(WireWriter("CncGetCurExecLine")); }
-CNC_EXPORT int32_t CncGetCurInterpreterLine() { return AskInt(WireWriter("CncGetCurInterpreterLine")); }
-CNC_EXPORT int32_t CncGetCurrentToolNumber() { return AskInt(WireWriter("CncGetCurrentToolNumber")); }
+CNC_EXPORT int32_t CncGetState() { return AskInt(WireWriter(__func__)); }
+CNC_EXPORT int32_t CncGetEMStopActive() { return AskInt(WireWriter(__func__)); }
+CNC_EXPORT int32_t CncGetAllAxesHomed() { return AskInt(WireWriter(__func__)); }
+CNC_EXPORT int32_t CncGetSimulationMode() { return AskInt(WireWriter(__func__)); }
+CNC_EXPORT int32_t CncGetSingleStepMode() { return AskInt(WireWriter(__func__)); }
+CNC_EXPORT int32_t CncGetBlocDelete() { return AskInt(WireWriter(__func__)); }
+CNC_EXPORT int32_t CncGetCurExecLine() { return AskInt(WireWriter(__func__)); }
+CNC_EXPORT int32_t CncGetCurInterpreterLine() { return AskInt(WireWriter(__func__)); }
+CNC_EXPORT int32_t CncGetCurrentToolNumber() { return AskInt(WireWriter(__func__)); }
 
 CNC_EXPORT const char* CncGetStateText(int32_t state)
 {
     static char text[256];
-    AskText(WireWriter("CncGetStateText").Int(state), text, sizeof text);
+    AskText(WireWriter(__func__).Int(state), text, sizeof text);
     return text;
 }
 
-CNC_EXPORT void CncGetCurrentGcodesText(char* buffer80) { AskText(WireWriter("CncGetCurrentGcodesText"), buffer80, 80); }
-CNC_EXPORT void CncGetCurrentMcodesText(char* buffer80) { AskText(WireWriter("CncGetCurrentMcodesText"), buffer80, 80); }
+CNC_EXPORT void CncGetCurrentGcodesText(char* buffer80) { AskText(WireWriter(__func__), buffer80, 80); }
+CNC_EXPORT void CncGetCurrentMcodesText(char* buffer80) { AskText(WireWriter(__func__), buffer80, 80); }
 
 // ---- positions, feed, spindle, joints ----------------------------------------------
 
-CNC_EXPORT CncAxisValues CncGetMachinePosition() { return AskAxes(WireWriter("CncGetMachinePosition")); }
-CNC_EXPORT CncAxisValues CncGetWorkPosition() { return AskAxes(WireWriter("CncGetWorkPosition")); }
-CNC_EXPORT CncAxisValues CncGetActualOriginOffset() { return AskAxes(WireWriter("CncGetActualOriginOffset")); }
-CNC_EXPORT double CncGetActualToolZOffset() { return AskReal(WireWriter("CncGetActualToolZOffset")); }
-CNC_EXPORT double CncGetActualFeed() { return AskReal(WireWriter("CncGetActualFeed")); }
-CNC_EXPORT double CncGetActualFeedOverride() { return AskReal(WireWriter("CncGetActualFeedOverride")); }
+CNC_EXPORT CncAxisValues CncGetMachinePosition() { return AskAxes(WireWriter(__func__)); }
+CNC_EXPORT CncAxisValues CncGetWorkPosition() { return AskAxes(WireWriter(__func__)); }
+CNC_EXPORT CncAxisValues CncGetActualOriginOffset() { return AskAxes(WireWriter(__func__)); }
+CNC_EXPORT double CncGetActualToolZOffset() { return AskReal(WireWriter(__func__)); }
+CNC_EXPORT double CncGetActualFeed() { return AskReal(WireWriter(__func__)); }
+CNC_EXPORT double CncGetActualFeedOverride() { return AskReal(WireWriter(__func__)); }
 
 CNC_EXPORT CncSpindleStatus* CncGetSpindleStatus()
 {
     static CncSpindleStatus status;
     status = CncSpindleStatus();
-    status.speed = AskReal(WireWriter("CncGetSpindleStatus"));
+    status.speed = AskReal(WireWriter(__func__));
     return &status;
 }
 
 CNC_EXPORT CncPauseStatus* CncGetPauseStatus()
 {
     static CncPauseStatus status;
-    AskRecord(WireWriter("CncGetPauseStatus"), status);
+    AskRecord(WireWriter(__func__), status);
     return &status;
 }
 
@@ -186,7 +185,7 @@ CNC_EXPORT CncJointStatus* CncGetJointStatus(int32_t joint)
     static CncJointStatus status[kCncAxisCount + 1];
     CncJointStatus& record = status[InRange(joint, 0, kCncAxisCount - 1) ? joint : kCncAxisCount];
     record = CncJointStatus();
-    record.homed = AskInt(WireWriter("CncGetJointStatus").Int(joint));
+    record.homed = AskInt(WireWriter(__func__).Int(joint));
     return &record;
 }
 
@@ -195,7 +194,7 @@ CNC_EXPORT CncJointConfig* CncGetJointConfig(int32_t joint)
     static CncJointConfig config[kCncAxisCount + 1];
     CncJointConfig& record = config[InRange(joint, 0, kCncAxisCount - 1) ? joint : kCncAxisCount];
     record = CncJointConfig();
-    record.maxVelocity = AskReal(WireWriter("CncGetJointConfig").Int(joint));
+    record.maxVelocity = AskReal(WireWriter(__func__).Int(joint));
     return &record;
 }
 
@@ -207,16 +206,16 @@ CNC_EXPORT CncIoStatus* CncGetIOStatus(int32_t point)
     if (!InRange(point, 0, kCncIoPointCount - 1))
         return nullptr;
     status[point] = CncIoStatus();
-    status[point].value = AskInt(WireWriter("CncGetIOStatus").Int(point));
+    status[point].value = AskInt(WireWriter(__func__).Int(point));
     return &status[point];
 }
 
 CNC_EXPORT int32_t CncSetOutput(int32_t output, int32_t state)
 {
-    return Command(WireWriter("CncSetOutput").Int(output).Int(state));
+    return Command(WireWriter(__func__).Int(output).Int(state));
 }
 
-CNC_EXPORT int32_t CncGetInput(int32_t input) { return AskInt(WireWriter("CncGetInput").Int(input)); }
+CNC_EXPORT int32_t CncGetInput(int32_t input) { return AskInt(WireWriter(__func__).Int(input)); }
 
 // ---- job control --------------------------------------------------------------------------
 
@@ -231,7 +230,7 @@ CNC_EXPORT int32_t CncLoadJob(const char* path, int32_t* out1, int32_t* out2, in
     if (!path)
         return 2;
     std::string reply;
-    if (!Ask(WireWriter("CncLoadJob").Text(path), reply))
+    if (!Ask(WireWriter(__func__).Text(path), reply))
         return kNoServer;
     WireReader in(reply);
     int32_t result = static_cast<int32_t>(in.Int());
@@ -241,21 +240,21 @@ CNC_EXPORT int32_t CncLoadJob(const char* path, int32_t* out1, int32_t* out2, in
     return in.Ok() ? result : kNoServer;
 }
 
-CNC_EXPORT int32_t CncRunOrResumeJob() { return Command(WireWriter("CncRunOrResumeJob")); }
-CNC_EXPORT int32_t CncPauseJob() { return Command(WireWriter("CncPauseJob")); }
-CNC_EXPORT int32_t CncAbortJob() { return Command(WireWriter("CncAbortJob")); }
-CNC_EXPORT int32_t CncRewindJob() { return Command(WireWriter("CncRewindJob")); }
-CNC_EXPORT int32_t CncReset() { return Command(WireWriter("CncReset")); }
+CNC_EXPORT int32_t CncRunOrResumeJob() { return Command(WireWriter(__func__)); }
+CNC_EXPORT int32_t CncPauseJob() { return Command(WireWriter(__func__)); }
+CNC_EXPORT int32_t CncAbortJob() { return Command(WireWriter(__func__)); }
+CNC_EXPORT int32_t CncRewindJob() { return Command(WireWriter(__func__)); }
+CNC_EXPORT int32_t CncReset() { return Command(WireWriter(__func__)); }
 
 CNC_EXPORT int32_t CncRunSingleLine(const char* line)
 {
-    return line ? Command(WireWriter("CncRunSingleLine").Text(line)) : 2;
+    return line ? Command(WireWriter(__func__).Text(line)) : 2;
 }
 
-CNC_EXPORT int32_t CncSetFeedOverride(double factor) { return Command(WireWriter("CncSetFeedOverride").Real(factor)); }
-CNC_EXPORT int32_t CncSetSimulationMode(int32_t on) { return Command(WireWriter("CncSetSimulationMode").Int(on)); }
-CNC_EXPORT int32_t CncSingleStepMode(int32_t on) { return Command(WireWriter("CncSingleStepMode").Int(on)); }
-CNC_EXPORT int32_t CncEnableBlockDelete(int32_t on) { return Command(WireWriter("CncEnableBlockDelete").Int(on)); }
+CNC_EXPORT int32_t CncSetFeedOverride(double factor) { return Command(WireWriter(__func__).Real(factor)); }
+CNC_EXPORT int32_t CncSetSimulationMode(int32_t on) { return Command(WireWriter(__func__).Int(on)); }
+CNC_EXPORT int32_t CncSingleStepMode(int32_t on) { return Command(WireWriter(__func__).Int(on)); }
+CNC_EXPORT int32_t CncEnableBlockDelete(int32_t on) { return Command(WireWriter(__func__).Int(on)); }
 
 // ---- motion --------------------------------------------------------------------------------
 
@@ -263,19 +262,19 @@ CNC_EXPORT int32_t CncStartJog(double* amounts, double speedFactor, int32_t cont
 {
     if (!amounts)
         return 2;
-    WireWriter request("CncStartJog");
+    WireWriter request(__func__);
     for (int axis = 0; axis < kCncAxisCount; ++axis)
         request.Real(amounts[axis]);
     return Command(request.Real(speedFactor).Int(continuous));
 }
 
-CNC_EXPORT int32_t CncStopJog(int32_t axis) { return Command(WireWriter("CncStopJog").Int(axis)); }
-CNC_EXPORT int32_t CncStartVelocityTracking() { return Command(WireWriter("CncStartVelocityTracking")); }
-CNC_EXPORT int32_t CncStopTracking() { return Command(WireWriter("CncStopTracking")); }
+CNC_EXPORT int32_t CncStopJog(int32_t axis) { return Command(WireWriter(__func__).Int(axis)); }
+CNC_EXPORT int32_t CncStartVelocityTracking() { return Command(WireWriter(__func__)); }
+CNC_EXPORT int32_t CncStopTracking() { return Command(WireWriter(__func__)); }
 
 CNC_EXPORT int32_t CncSetTrackingVelocity(CncAxisValues velocities, CncAxisFlags flags)
 {
-    WireWriter request("CncSetTrackingVelocity");
+    WireWriter request(__func__);
     request.Reals(AxesOf(velocities));
     return Command(Flags(request, flags));
 }
@@ -284,7 +283,7 @@ CNC_EXPORT int32_t CncMoveTo(CncAxisValues target, CncAxisFlags* flags, double s
 {
     if (!flags)
         return 2;
-    WireWriter request("CncMoveTo");
+    WireWriter request(__func__);
     request.Reals(AxesOf(target));
     return Command(Flags(request, *flags).Real(speedFactor));
 }
@@ -294,7 +293,7 @@ CNC_EXPORT int32_t CncMoveTo(CncAxisValues target, CncAxisFlags* flags, double s
 CNC_EXPORT CncToolRecord CncGetToolData(int32_t number)
 {
     CncToolRecord record;
-    AskRecord(WireWriter("CncGetToolData").Int(number), record);
+    AskRecord(WireWriter(__func__).Int(number), record);
     return record;
 }
 
@@ -302,7 +301,7 @@ CNC_EXPORT int32_t CncUpdateToolData(CncToolRecord* record, int32_t number)
 {
     if (!record)
         return 2;
-    return Command(WireWriter("CncUpdateToolData").Int(number).Bytes(record, sizeof *record));
+    return Command(WireWriter(__func__).Int(number).Bytes(record, sizeof *record));
 }
 
-CNC_EXPORT int32_t CncLoadToolTable() { return Command(WireWriter("CncLoadToolTable")); }
+CNC_EXPORT int32_t CncLoadToolTable() { return Command(WireWriter(__func__)); }

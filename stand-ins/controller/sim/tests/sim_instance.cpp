@@ -30,7 +30,7 @@ void Simulator::OpenLibrary()
     std::string error;
     library = native_library::Open(dir + "/cncapi.dll", error);
     ASSERT_NE(library, nullptr) << error;
-#define SIM_API_BIND(name)                                                   \
+#define SIM_API_BIND(result, name, parameters)                                     \
     cnc.name = reinterpret_cast<name##Fn>(native_library::Symbol(library, #name)); \
     ASSERT_NE(cnc.name, nullptr) << #name;
     CNC_API_ENTRY_POINTS(SIM_API_BIND)

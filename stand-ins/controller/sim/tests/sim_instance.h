@@ -29,7 +29,7 @@ inline double MillisecondsOf(const std::function<void()>& action)
 }
 
 struct SimApi {
-#define SIM_API_FIELD(name) name##Fn name = nullptr;
+#define SIM_API_FIELD(result, name, parameters) name##Fn name = nullptr;
     CNC_API_ENTRY_POINTS(SIM_API_FIELD)
 #undef SIM_API_FIELD
 };
