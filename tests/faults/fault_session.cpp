@@ -231,7 +231,7 @@ std::string FaultUsage()
 }
 
 // A jog under way, by tracking or not.
-bool Jogging(int state) { return state == SimState::Tracking || state == SimState::Jogging; }
+bool JogUnderWay(int state) { return state == SimState::Tracking || state == SimState::Jogging; }
 
 // A tool record by its meaning, the bytes behind the name's terminator left
 // out: what the controller holds must be one whole write, never a mix.
@@ -287,7 +287,7 @@ public:
                 // A controller that went away gives no figure.
                 if (!now.read)
                     return;
-                if (!Jogging(now.state)) {
+                if (!JogUnderWay(now.state)) {
                     stoodMs = std::chrono::duration<double, std::milli>(Clock::now() - released).count();
                     return;
                 }
@@ -701,7 +701,7 @@ void FaultSession::HangWhileLinked()
 
 void FaultSession::CheckNoGhostAfterRelink()
 {
-    const auto jogging = [](const MachineView& v) { return v.read && Jogging(v.state); };
+    const auto jogging = [](const MachineView& v) { return v.read && JogUnderWay(v.state); };
     const MachineView first = controller.View();
     if (!jogging(first))
         return;
