@@ -1,9 +1,11 @@
 // fault_session: one user's session with the machine, played through the
 // built plug-in (loaded by path, driven through its eight entry points, as
 // the CAM host drives it) against the simulated controller's processes,
-// optionally with one fault ordered in the controller:
+// optionally with one fault: an order of the controller's fault plan given
+// at the start, by the option its row there names, or one the session
+// strikes at a moment of its own:
 //   fault_session --simctl PATH --work DIR [--die-at K | --stall-at K MS |
-//     --restart-after-poll N | --slow-calls MS | --hang-before-link MS |
+//     --slow-calls MS | --restart-after-poll N | --hang-before-link MS |
 //     --hang-while-linked MS | --held-jog-slow MS]
 // The session links, resets and enables, homes, posts a job (which loads it
 // and pushes the tools), starts, pauses, jogs away by tracking and by a step,
@@ -33,6 +35,7 @@
 // the calls. Its exit status is 0 when the run held every invariant, 1 when
 // one failed, 2 for a run that could not be set up.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -56,6 +59,7 @@
 #include <hostcore/parts.h>
 
 #include "plugin/control_registry.h"
+#include "stand-ins/controller/sim/fault_orders.h"
 #include "stand-ins/controller/sim/machine.h"
 #include "stand-ins/host/bench/dialog_answerer.h"
 #include "tests/faults/sim_controller.h"
@@ -90,6 +94,8 @@ const char16_t kLinkClosedText[] =
     u"The controller did not answer in time and the link was closed: the command may still be carried out.";
 const char16_t kStopSentText[] =
     u"Stop sent, but the link to the controller is down: check that the machine has stopped.";
+// The value of a connection notice for a link that opened.
+constexpr double kLinkOpened = 2.0;
 // The title of the safety move's question.
 const char kSafetyMoveTitle[] = "Safety move";
 
@@ -108,18 +114,89 @@ const char kJob[] =
     "G1 X0\n"
     "G1 Y0\n";
 
+// The plan's orders that the session acts on beyond giving them.
+constexpr size_t kDieAtCall = FaultOrderIndex("die-at-call");
+constexpr size_t kStallAtCall = FaultOrderIndex("stall-at-call");
+constexpr size_t kSlowCalls = FaultOrderIndex("slow-calls");
+constexpr size_t kHang = FaultOrderIndex("hang");
+static_assert(kDieAtCall < kFaultOrderCount && kStallAtCall < kFaultOrderCount && kSlowCalls < kFaultOrderCount &&
+                  kHang < kFaultOrderCount,
+              "orders of the controller's fault plan");
+
+// The text that gives `order` with its arguments.
+std::string OrderText(const FaultOrder& order, int64_t count, int ms)
+{
+    std::string text = order.name;
+    if (order.count)
+        text += " " + std::to_string(count);
+    if (order.delay)
+        text += " " + std::to_string(ms);
+    return text;
+}
+
+// One of the plan's orders as the command line gives it, for the session's
+// start; an argument the order does not read, or an order not given, is 0.
+struct GivenOrder {
+    int64_t count = 0;
+    int ms = 0;
+    // An order is given when its first argument is.
+    bool Given(const FaultOrder& order) const { return (order.count ? count : ms) > 0; }
+};
+
 struct Options {
     std::string simctl;
     std::string work;
-    int64_t dieAt = 0;
-    int64_t stallAt = 0;
-    int stallMs = 0;
+    // By the plan's rows.
+    std::array<GivenOrder, kFaultOrderCount> orders = {};
     int restartAfterPoll = 0;
-    int slowMs = 0;
     int hangBeforeLinkMs = 0;
     int hangWhileLinkedMs = 0;
     int heldJogSlowMs = 0;
+
+    int64_t DieAt() const { return orders[kDieAtCall].count; }
+    int64_t StallAt() const { return orders[kStallAtCall].count; }
+    int SlowMs() const { return orders[kSlowCalls].ms; }
 };
+
+// The session's own faults, each struck at a moment of the session's: a
+// restart after a poll, a hang before the first link or once linked, and
+// calls that turn slow while a jog is held.
+struct SessionFault {
+    const char* option;  // without its dashes
+    const char* argument;
+    int Options::*value;
+};
+
+const SessionFault kSessionFaults[] = {
+    {"restart-after-poll", "N", &Options::restartAfterPoll},
+    {"hang-before-link", "MS", &Options::hangBeforeLinkMs},
+    {"hang-while-linked", "MS", &Options::hangWhileLinkedMs},
+    {"held-jog-slow", "MS", &Options::heldJogSlowMs},
+};
+
+// Takes the fault option `word` at argv[i] with its arguments, moving `i`
+// past them; false for a word that is none, or lacks its arguments.
+bool ParseFault(const std::string& word, int argc, char** argv, int& i, Options& options)
+{
+    for (size_t row = 0; row < kFaultOrderCount; ++row) {
+        const FaultOrder& order = kFaultOrders[row];
+        const int arguments = (order.count ? 1 : 0) + (order.delay ? 1 : 0);
+        if (order.option == nullptr || word != std::string("--") + order.option || i + arguments >= argc)
+            continue;
+        if (order.count)
+            options.orders[row].count = std::atoll(argv[++i]);
+        if (order.delay)
+            options.orders[row].ms = std::atoi(argv[++i]);
+        return true;
+    }
+    for (const SessionFault& fault : kSessionFaults) {
+        if (word == std::string("--") + fault.option && i + 1 < argc) {
+            options.*fault.value = std::atoi(argv[++i]);
+            return true;
+        }
+    }
+    return false;
+}
 
 bool ParseOptions(int argc, char** argv, Options& options)
 {
@@ -130,26 +207,31 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.simctl = argv[++i];
         else if (word == "--work" && more)
             options.work = argv[++i];
-        else if (word == "--die-at" && more)
-            options.dieAt = std::atoll(argv[++i]);
-        else if (word == "--stall-at" && i + 2 < argc) {
-            options.stallAt = std::atoll(argv[++i]);
-            options.stallMs = std::atoi(argv[++i]);
-        } else if (word == "--restart-after-poll" && more)
-            options.restartAfterPoll = std::atoi(argv[++i]);
-        else if (word == "--slow-calls" && more)
-            options.slowMs = std::atoi(argv[++i]);
-        else if (word == "--hang-before-link" && more)
-            options.hangBeforeLinkMs = std::atoi(argv[++i]);
-        else if (word == "--hang-while-linked" && more)
-            options.hangWhileLinkedMs = std::atoi(argv[++i]);
-        else if (word == "--held-jog-slow" && more)
-            options.heldJogSlowMs = std::atoi(argv[++i]);
-        else
+        else if (!ParseFault(word, argc, argv, i, options))
             return false;
     }
     return !options.simctl.empty() && !options.work.empty();
 }
+
+// The faults one run may take: the plan's orders that have an option, then
+// the session's own.
+std::string FaultUsage()
+{
+    std::string usage;
+    const auto add = [&usage](const char* option, const char* arguments) {
+        usage += std::string(usage.empty() ? "" : " | ") + "--" + option + arguments;
+    };
+    for (const FaultOrder& order : kFaultOrders) {
+        if (order.option != nullptr)
+            add(order.option, order.count && order.delay ? " K MS" : order.count ? " K" : " MS");
+    }
+    for (const SessionFault& fault : kSessionFaults)
+        add(fault.option, (std::string(" ") + fault.argument).c_str());
+    return usage;
+}
+
+// A jog under way, by tracking or not.
+bool JogUnderWay(int state) { return state == SimState::Tracking || state == SimState::Jogging; }
 
 // A tool record by its meaning, the bytes behind the name's terminator left
 // out: what the controller holds must be one whole write, never a mix.
@@ -205,7 +287,7 @@ public:
                 // A controller that went away gives no figure.
                 if (!now.read)
                     return;
-                if (now.state != 16 && now.state != 17) {
+                if (!JogUnderWay(now.state)) {
                     stoodMs = std::chrono::duration<double, std::milli>(Clock::now() - released).count();
                     return;
                 }
@@ -263,7 +345,7 @@ private:
     // long one rests, so polls back to back may read nothing.
     bool PollUntil(double seconds, const std::function<bool()>& done);
     // Whether a fault has struck, after which what the session waits for may never come.
-    bool FaultStruck() const { return died || restarted || (options.stallAt > 0 && stallCounted); }
+    bool FaultStruck() const { return died || restarted || (options.StallAt() > 0 && stallCounted); }
     // What the host heard in the requests since `from`: the link's state,
     // the links opened, and whether a lost link's text was shown.
     bool ReadHost(size_t from);
@@ -273,7 +355,7 @@ private:
     // Waits on the controller's own view (no API call) for up to `seconds`;
     // false when it did not come, or the controller died.
     bool WaitFor(const std::function<bool(const MachineView&)>& condition, double seconds = 5.0);
-    bool WaitForState(int state, double seconds = 5.0)
+    bool WaitForState(int32_t state, double seconds = 5.0)
     {
         return WaitFor([state](const MachineView& v) { return v.state == state; }, seconds);
     }
@@ -296,8 +378,12 @@ private:
     double QuietBlockedShare(double seconds) const;
     bool Faulted() const
     {
-        return died || options.stallAt > 0 || restarted || options.slowMs > 0 || options.hangBeforeLinkMs > 0 ||
-               options.hangWhileLinkedMs > 0 || options.heldJogSlowMs > 0;
+        // A death counts once it has struck, every other order from the start.
+        bool ordered = false;
+        for (size_t row = 0; row < kFaultOrderCount; ++row)
+            ordered = ordered || (row != kDieAtCall && options.orders[row].Given(kFaultOrders[row]));
+        return died || ordered || restarted || options.hangBeforeLinkMs > 0 || options.hangWhileLinkedMs > 0 ||
+               options.heldJogSlowMs > 0;
     }
 
     void Expect(bool held, const char* what);
@@ -313,7 +399,7 @@ private:
     std::unique_ptr<DialogAnswerer> answerer;
 
     bool linked = false;
-    // NotifyConnection(2) heard: the first link and every link opened again.
+    // A link opened, as the host heard it: the first and every one opened again.
     int linksOpened = 0;
     Clock::time_point linkOpenedAt;  // when the host last heard of a new link
     bool died = false;
@@ -431,7 +517,7 @@ bool FaultSession::ReadHost(size_t from)
     for (size_t i = from; i < seen.size(); ++i) {
         const RecordedRequest& r = seen[i];
         if (r.op == NotifyOp && r.intValue == NotifyConnection) {
-            linked = r.value == 2.0;
+            linked = r.value == kLinkOpened;
             linksOpened += linked ? 1 : 0;
             if (linked)
                 linkOpenedAt = Clock::now();
@@ -490,13 +576,13 @@ void FaultSession::HostCall(const std::function<void()>& call, const std::string
     int64_t made = 0;
     if (diedNow) {
         // The calls it made before the fatal one, and that one.
-        made = options.dieAt - before;
+        made = options.DieAt() - before;
     } else {
         made = before >= 0 && after >= before ? after - before : 0;
-        if (options.stallAt > 0 && !stallCounted && before >= 0 && options.stallAt > before &&
-            options.stallAt <= after + 1) {
+        const int64_t stallAt = options.StallAt();
+        if (stallAt > 0 && !stallCounted && before >= 0 && stallAt > before && stallAt <= after + 1) {
             stallCounted = true;
-            made = std::max<int64_t>(made, options.stallAt - before);
+            made = std::max<int64_t>(made, stallAt - before);
         }
     }
     const double bound = static_cast<double>(made) * kCallLimitMs + kHostCallSlackMs;
@@ -604,7 +690,7 @@ void FaultSession::HangWhileLinked()
 {
     hangMs = options.hangWhileLinkedMs;
     hangStart = Clock::now();
-    if (!controller.Order("hang " + std::to_string(hangMs))) {
+    if (!controller.Order(OrderText(kFaultOrders[kHang], 0, hangMs))) {
         unmet.push_back("hang-not-ordered");
         return;
     }
@@ -615,7 +701,7 @@ void FaultSession::HangWhileLinked()
 
 void FaultSession::CheckNoGhostAfterRelink()
 {
-    const auto jogging = [](const MachineView& v) { return v.read && (v.state == 16 || v.state == 17); };
+    const auto jogging = [](const MachineView& v) { return v.read && JogUnderWay(v.state); };
     const MachineView first = controller.View();
     if (!jogging(first))
         return;
@@ -680,7 +766,7 @@ void FaultSession::ResetAndHome()
     Command(CodeResetDrives);
     Poll();
     Command(CodeHomeAll);
-    Expect(WaitFor([](const MachineView& v) { return v.homed && v.state == 2; }), "homed");
+    Expect(WaitFor([](const MachineView& v) { return v.homed && v.state == SimState::Ready; }), "homed");
     Poll();
 }
 
@@ -821,7 +907,7 @@ void FaultSession::HeldJogTurningSlow()
         const int64_t from = side.Calls();
         while (side.Calls() == from) {
         }
-        ordered = side.Order("slow-calls " + std::to_string(options.heldJogSlowMs));
+        ordered = side.Order(OrderText(kFaultOrders[kSlowCalls], 0, options.heldJogSlowMs));
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     Poll();
@@ -854,7 +940,7 @@ void FaultSession::HeldJogTurningSlow()
             std::chrono::duration<double, std::milli>(linkedPolls.back().end - linkedPolls[firstAfter].start).count();
         refreshMs = static_cast<double>(cycleReads) * spanMs / static_cast<double>(reads);
     }
-    controller.Order("slow-calls 0");
+    controller.Order(OrderText(kFaultOrders[kSlowCalls], 0, 0));
     Polls(2);
 }
 
@@ -870,10 +956,11 @@ void FaultSession::JobToolsAndMdi()
     postTo = controller.Calls();
     Poll();
     Command(CodeStart);
-    Expect(WaitFor([](const MachineView& v) { return v.state == 6 && v.machine[0] >= 3.0; }), "job-running");
+    Expect(WaitFor([](const MachineView& v) { return v.state == SimState::JobRunning && v.machine[0] >= 3.0; }),
+           "job-running");
     Poll();
     Command(CodePause);
-    Expect(WaitForState(12), "paused");
+    Expect(WaitForState(SimState::Paused), "paused");
     Poll();
 
     // Away from the interruption: a held tracking jog, then one step.
@@ -885,14 +972,14 @@ void FaultSession::JobToolsAndMdi()
     StandWatch watch(options.simctl, controller.Dir());
     watch.Start(Clock::now());
     Command(kJogYPlus, 0.0);
-    Expect(WaitForState(12), "tracking-jog-ended");
+    Expect(WaitForState(SimState::Paused), "tracking-jog-ended");
     releaseStopMs = watch.Wait();
     Poll();
     UntilEnabled(kJogZPlus, "step-enabled");
     Command(CodeStepJog, 1.0);
     Command(kJogZPlus, 1.0);
     Command(kJogZPlus, 0.0);
-    Expect(WaitForState(12), "step-ended");
+    Expect(WaitForState(SimState::Paused), "step-ended");
     Command(CodeStepJog, 0.0);
     jogTo = controller.Calls();
     Poll();
@@ -904,7 +991,10 @@ void FaultSession::JobToolsAndMdi()
     Command(CodeStart);
     resumeTo = controller.Calls();
     Expect(answerer->Seen().size() == 1, "safety-move-confirmed");
-    Expect(WaitFor([](const MachineView& v) { return v.state == 6 || v.state == 2; }, 2.0), "resumed");
+    const auto resumed = [](const MachineView& v) {
+        return v.state == SimState::JobRunning || v.state == SimState::Ready;
+    };
+    Expect(WaitFor(resumed, 2.0), "resumed");
     Poll();
 
     // The controller's tool editor changes a tool; the monitor brings it home.
@@ -917,11 +1007,11 @@ void FaultSession::JobToolsAndMdi()
     });
     Expect(monitorSaw, "monitor-saw-edit");
 
-    Expect(WaitForState(2, 8.0), "job-ended");
+    Expect(WaitForState(SimState::Ready, 8.0), "job-ended");
     Poll();
     UntilEnabled(CodeEnabledUnlessRunning, "mdi-enabled");
     Mdi("G0 X2 Y2");
-    Expect(WaitForState(2), "mdi-ended");
+    Expect(WaitForState(SimState::Ready), "mdi-ended");
     Expect(controller.View().machine[0] == 2.0, "mdi-moved");
     Poll();
     Command(CodeStop);
@@ -932,13 +1022,11 @@ int FaultSession::Run()
 {
     if (!controller.Start())
         return 2;
-    if (options.dieAt > 0 && !controller.Order("die-at-call " + std::to_string(options.dieAt)))
-        return 2;
-    if (options.stallAt > 0 &&
-        !controller.Order("stall-at-call " + std::to_string(options.stallAt) + " " + std::to_string(options.stallMs)))
-        return 2;
-    if (options.slowMs > 0 && !controller.Order("slow-calls " + std::to_string(options.slowMs)))
-        return 2;
+    for (size_t row = 0; row < kFaultOrderCount; ++row) {
+        const GivenOrder& given = options.orders[row];
+        if (given.Given(kFaultOrders[row]) && !controller.Order(OrderText(kFaultOrders[row], given.count, given.ms)))
+            return 2;
+    }
 
     GrowArrayNoNew<ToolBase>& tools = Parts::Get().GetTools().List();
     for (const HostTool& tool : kHostTools) {
@@ -982,7 +1070,7 @@ int FaultSession::Run()
     if (options.hangBeforeLinkMs > 0) {
         hangMs = options.hangBeforeLinkMs;
         hangStart = Clock::now();
-        if (!controller.Order("hang " + std::to_string(hangMs)))
+        if (!controller.Order(OrderText(kFaultOrders[kHang], 0, hangMs)))
             return 2;
         PollLikeTheHost(hangMs / 1000.0, true);
         if (!PollLikeTheHost(kAfterHangSeconds, true))
@@ -1011,10 +1099,9 @@ int FaultSession::Run()
     const bool unloaded = plugin->Unload();
     std::string settingsDiffer;
     const bool settingsKept = SettingsKept(settingsDiffer);
-    controller.Order("die-at-call 0");
-    controller.Order("stall-at-call 0 0");
-    controller.Order("slow-calls 0");
-    controller.Order("hang 0");
+    // Every order taken back, so that the tools are read without a fault.
+    for (const FaultOrder& order : kFaultOrders)
+        controller.Order(OrderText(order, 0, 0));
     std::string mixed;
     const bool toolsWhole = ToolsWhole(mixed);
     controller.Stop();
@@ -1035,7 +1122,7 @@ int FaultSession::Run()
                 "lost %d first_lost %s open_mismatch %d ghost_relink %d links_opened %d blocked_pct %.0f "
                 "hang_blocked_pct %.0f poll_ms %.0f held_slow_ms %d longest_poll_ms %.0f release_stop_ms %.0f "
                 "quiet_blocked_pct %.0f refresh_ms %.0f link_open_ms %.0f turn_poll_ms %.0f\n",
-                static_cast<long long>(options.dieAt), static_cast<long long>(options.stallAt), held ? 1 : 0,
+                static_cast<long long>(options.DieAt()), static_cast<long long>(options.StallAt()), held ? 1 : 0,
                 static_cast<long long>(callCount), died ? 1 : 0, raised ? 1 : 0, slowestMs, slowestBoundMs,
                 overBound ? overBoundWhat.c_str() : "-", ghost ? 1 : 0, relinkPolls,
                 settingsKept ? "kept" : settingsDiffer.c_str(), toolsWhole ? "whole" : mixed.c_str(),
@@ -1043,7 +1130,7 @@ int FaultSession::Run()
                 static_cast<long long>(postFrom), static_cast<long long>(postTo),
                 static_cast<long long>(jogFrom), static_cast<long long>(jogTo),
                 static_cast<long long>(resumeFrom), static_cast<long long>(resumeTo), options.restartAfterPoll,
-                restarted ? 1 : 0, options.slowMs, hangMs, polls, lostSilently,
+                restarted ? 1 : 0, options.SlowMs(), hangMs, polls, lostSilently,
                 firstLost.empty() ? "-" : firstLost.c_str(), openMismatches, ghostAfterRelink ? 1 : 0, linksOpened,
                 100.0 * BlockedShare(kBlockedWindowSeconds), 100.0 * hangBlocked, pollMedianMs, options.heldJogSlowMs,
                 longestPollMs, releaseStopMs, 100.0 * QuietBlockedShare(kBlockedWindowSeconds),
@@ -1060,9 +1147,7 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: fault_session --simctl PATH --work DIR [--die-at K | --stall-at K MS |\n"
-                             "  --restart-after-poll N | --slow-calls MS | --hang-before-link MS | "
-                             "--hang-while-linked MS | --held-jog-slow MS]\n");
+        std::fprintf(stderr, "usage: fault_session --simctl PATH --work DIR [%s]\n", FaultUsage().c_str());
         return 2;
     }
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fault_orders.h"
 #include "wire_format.h"
 
 namespace {
@@ -64,12 +65,13 @@ bool FaultPlan::Control(const std::string& request, std::string& reply)
     WireReader in(request);
     const std::string name = in.Word();
     const bool count = name == "calls" || name == "commands";
-    const bool delay = name == "slow-calls" || name == "hang";
-    if (!count && !delay && name != "die-at-call" && name != "stall-at-call")
+    const size_t row = FaultOrderIndex(name);
+    if (!count && row == kFaultOrderCount)
         return false;
     std::lock_guard<std::mutex> lock(gate);
-    const int64_t n = count || delay ? 0 : in.Int();
-    const int64_t milliseconds = name == "stall-at-call" || delay ? in.Int() : 0;
+    const bool order = row < kFaultOrderCount;
+    const int64_t n = order && kFaultOrders[row].count ? in.Int() : 0;
+    const int64_t milliseconds = order && kFaultOrders[row].delay ? in.Int() : 0;
     if (!in.Ok() || !in.AtEnd() || n < 0 || milliseconds < 0 || milliseconds > kMaxDelayMs) {
         reply = "error bad arguments for " + name;
         return true;

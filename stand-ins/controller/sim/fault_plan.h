@@ -26,10 +26,11 @@ public:
     // ordered to die at left out: those the controller carries out.
     int64_t CommandsArrived();
 
-    // Takes the control commands "die-at-call N", "stall-at-call N MS",
-    // "slow-calls MS", "hang MS", "calls" and "commands"; false, with
-    // `reply` untouched, for any other request. N 0 takes back an order not
-    // yet carried out, MS 0 turns slow calls off.
+    // Takes the fault orders of fault_orders.h ("die-at-call N",
+    // "stall-at-call N MS", "slow-calls MS", "hang MS") and the counts
+    // "calls" and "commands"; false, with `reply` untouched, for any other
+    // request. N 0 takes back an order not yet carried out, MS 0 turns slow
+    // calls off.
     bool Control(const std::string& request, std::string& reply);
 
 private:
