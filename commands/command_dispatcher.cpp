@@ -181,8 +181,7 @@ constexpr const PressAction* PressActionOf(int32_t code)
 
 // Every code whose row acts on a press has its action, and every action
 // covers one whole row of such codes. Stop is the one press without an
-// action here: it goes out by the link's stop delivery, never through the
-// command gate.
+// action here: the link delivers it on a path of its own.
 constexpr bool PressActionsMatchTheCodes()
 {
     for (const ControlCodeRow& row : kControlCodes) {
