@@ -122,7 +122,7 @@ bool CallsController(const ControlCodeRow& row, double value)
 }
 
 // Codes that act on every notification. Returns false for a code that is
-// not one of them, or that goes on to the push stage.
+// not one of them, or that goes on to the press stage.
 bool RunValueCommand(const CncApi& cnc, int32_t code, double value)
 {
     switch (code) {
@@ -136,33 +136,76 @@ bool RunValueCommand(const CncApi& cnc, int32_t code, double value)
     }
 }
 
-// Codes that act on a press only, that is on a nonzero value.
-void RunPushCommand(Korvex& korvex, const CncApi& cnc, int32_t code, double value, const CommandRun& run)
+// What a press hands its action.
+struct Pressed {
+    Korvex& korvex;
+    const CncApi& cnc;
+    int32_t offset;  // from the first code of the action's range: the axis, for an axis range
+    double value;
+    const CommandRun& run;
+};
+
+// What a press of the codes first to last sends.
+struct PressAction {
+    int32_t first, last;
+    void (*act)(const Pressed&);
+};
+
+constexpr PressAction kPressActions[] = {
+    {CodeResetDrives, CodeResetDrives, [](const Pressed& p) { p.korvex.driveReset.ResetAndEnable(p.run); }},
+    {CodeHomeAll, CodeHomeAll, [](const Pressed& p) { RunLine(p.cnc, "gosub home_all"); }},
+    {CodeStart, CodeStart, [](const Pressed& p) { StartOrResume(p.korvex, p.cnc, p.run); }},
+    {CodePause, CodePause, [](const Pressed& p) { p.cnc.CncPauseJob(); }},
+    {CodeRewind, CodeRewind, [](const Pressed& p) { p.cnc.CncRewindJob(); }},
+    {CodeZeroAxisFirst, CodeZeroAxisLast,
+     [](const Pressed& p) { RunLine(p.cnc, std::string("G92 ") + kAxisLetters[p.offset] + "0"); }},
+    {CodeHomeAxisFirst, CodeHomeAxisLast,
+     [](const Pressed& p) { RunLine(p.cnc, std::string("gosub home_") + kHomeLetters[p.offset]); }},
+    {CodePushTools, CodePushTools, [](const Pressed& p) { p.korvex.toolSync.SyncTools(); }},
+    {CodeWorkPosFirst, CodeWorkPosLast,
+     [](const Pressed& p) { RunLine(p.cnc, std::string("G92 ") + kAxisLetters[p.offset] + FixedDecimal(p.value)); }},
+    {CodeFeed, CodeFeed, [](const Pressed& p) { RunLine(p.cnc, "F " + FixedDecimal(p.value)); }},
+    {CodeFeedOverride, CodeFeedOverride, [](const Pressed& p) { p.cnc.CncSetFeedOverride(p.value / 100.0); }},
+    {CodeSpindleSpeed, CodeSpindleSpeed, [](const Pressed& p) { RunLine(p.cnc, "S " + FixedDecimal(p.value)); }},
+};
+
+// The action of `code`, or null for a code that sends nothing on a press.
+constexpr const PressAction* PressActionOf(int32_t code)
 {
-    if (code >= CodeZeroAxisFirst && code <= CodeZeroAxisLast) {
-        RunLine(cnc, std::string("G92 ") + kAxisLetters[code - CodeZeroAxisFirst] + "0");
-        return;
+    for (const PressAction& action : kPressActions) {
+        if (code >= action.first && code <= action.last)
+            return &action;
     }
-    if (code >= CodeHomeAxisFirst && code <= CodeHomeAxisLast) {
-        RunLine(cnc, std::string("gosub home_") + kHomeLetters[code - CodeHomeAxisFirst]);
-        return;
+    return nullptr;
+}
+
+// Every code whose row acts on a press has its action, and every action
+// covers one whole row of such codes. Stop is the one press without an
+// action here: the link delivers it on a path of its own.
+constexpr bool PressActionsMatchTheCodes()
+{
+    for (const ControlCodeRow& row : kControlCodes) {
+        if (row.command != CodeCommand::Press || row.first == CodeStop)
+            continue;
+        for (int32_t code = row.first; code <= row.last; ++code) {
+            if (!PressActionOf(code))
+                return false;
+        }
     }
-    if (code >= CodeWorkPosFirst && code <= CodeWorkPosLast) {
-        RunLine(cnc, std::string("G92 ") + kAxisLetters[code - CodeWorkPosFirst] + FixedDecimal(value));
-        return;
+    for (const PressAction& action : kPressActions) {
+        const ControlCodeRow& row = RowOfCode(action.first);
+        if (row.command != CodeCommand::Press || row.first != action.first || row.last != action.last)
+            return false;
     }
-    switch (code) {
-    case CodeResetDrives: korvex.driveReset.ResetAndEnable(run); break;
-    case CodeHomeAll: RunLine(cnc, "gosub home_all"); break;
-    case CodeStart: StartOrResume(korvex, cnc, run); break;
-    case CodePause: cnc.CncPauseJob(); break;
-    case CodeRewind: cnc.CncRewindJob(); break;
-    case CodePushTools: korvex.toolSync.SyncTools(); break;
-    case CodeFeed: RunLine(cnc, "F " + FixedDecimal(value)); break;
-    case CodeFeedOverride: cnc.CncSetFeedOverride(value / 100.0); break;
-    case CodeSpindleSpeed: RunLine(cnc, "S " + FixedDecimal(value)); break;
-    default: break;
-    }
+    return true;
+}
+static_assert(PressActionsMatchTheCodes(), "a press code without its action, or an action off its row");
+
+// Codes that act on a press only, that is on a nonzero value.
+void RunPressCommand(Korvex& korvex, const CncApi& cnc, int32_t code, double value, const CommandRun& run)
+{
+    if (const PressAction* action = PressActionOf(code))
+        action->act(Pressed{korvex, cnc, code - action->first, value, run});
 }
 }  // namespace
 
@@ -202,7 +245,7 @@ void Korvex::OnCommand(int32_t code, double value)
         if (code >= CodeOutputFirst && code <= CodeOutputLast)
             cnc.CncSetOutput(code, TruncateToInt32(value));
         else if (!RunValueCommand(cnc, code, value))
-            RunPushCommand(*this, cnc, code, value, run);
+            RunPressCommand(*this, cnc, code, value, run);
     });
 }
 

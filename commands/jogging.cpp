@@ -96,7 +96,7 @@ void Jogging::JogAxis(int32_t axis, int32_t direction, bool press)
         }
         return;
     }
-    const JogWay chosen = cnc->CncStartVelocityTracking && !stepJog ? JogWay::Tracking : JogWay::Command;
+    const JogWay chosen = stepJog ? JogWay::Command : JogWay::Tracking;
 
     if (press) {
         const JogWay held = HeldWay(jogWay);

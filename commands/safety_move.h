@@ -10,7 +10,6 @@
 #include "controller/controller_link.h"
 #include "job/job_heights.h"
 #include "plugin/control_codes.h"
-#include "plugin/control_registry.h"
 #include "plugin/host_panel.h"
 
 // What the machinist or the host may ask for while the safety move runs.

@@ -2,7 +2,8 @@
 // and the 3-D view draws it.
 #pragma once
 
-#include "plugin/control_registry.h"
+// A height not yet seen.
+constexpr double kNoHeight = -1e17;
 
 // The return in the work coordinates and with the offsets of the figures the
 // safety move's box shows. Shown in the host's 3-D view from just before the

@@ -7,7 +7,7 @@
 
 #include <wx/string.h>
 
-#include "plugin/control_registry.h"
+#include "commands/safety_path_plan.h"
 
 // The heights a job's text commands. A job whose heights its text alone
 // does not tell (it sets work offsets, works in inches or relative Z, calls

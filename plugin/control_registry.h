@@ -15,8 +15,6 @@ struct ControlSlot {
 constexpr int kControlSlotCount = 100;
 // A control's last value before anything was pushed, and a position not yet read.
 constexpr double kUnknownValue = 1e17;
-// A height not yet seen.
-constexpr double kNoHeight = -1e17;
 
 // The registered slots by code: for each code its first slot, and for each
 // slot the next one registered under the same code. The status poll pushes

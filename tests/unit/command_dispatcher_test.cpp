@@ -97,7 +97,7 @@ TEST_F(CommandDispatcher, EachCodeMakesItsControllerCalls)
         {1035, 0.0, {"CncSingleStepMode(0)"}},
         {1040, 1.0, {"CncSetSimulationMode(1)"}},
         {1040, 0.0, {"CncSetSimulationMode(0)"}},
-        // Push codes: a press acts, a release does nothing.
+        // Press codes: a press acts, a release does nothing.
         {1000, 1.0, {"CncReset()"}},
         {1000, 0.0, {}},
         {1001, 1.0, {"CncRunSingleLine(gosub home_all)"}},
