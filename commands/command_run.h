@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "commands/stop_count.h"
-#include "plugin/host_panel.h"
+#include "host/host_panel.h"
 
 class CommandRun {
 public:

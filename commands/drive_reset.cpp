@@ -2,8 +2,8 @@
 
 #include <wx/intl.h>
 
-#include "commands/command_run.h"
 #include "commands/drive_reset.h"
+#include "commands/command_run.h"
 #include "controller/cnc_vocabulary.h"
 
 namespace {

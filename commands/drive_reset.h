@@ -3,7 +3,7 @@
 #pragma once
 
 #include "controller/controller_link.h"
-#include "plugin/host_panel.h"
+#include "host/host_panel.h"
 
 class CommandRun;
 

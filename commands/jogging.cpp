@@ -4,8 +4,8 @@
 
 #include <wx/log.h>
 
-#include "commands/command_run.h"
 #include "commands/jogging.h"
+#include "commands/command_run.h"
 #include "commands/safety_move.h"
 #include "controller/cnc_vocabulary.h"
 

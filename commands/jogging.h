@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "commands/stop_count.h"
+#include "common/settings.h"
 #include "controller/cnc_vocabulary.h"
 #include "controller/controller_link.h"
-#include "plugin/host_panel.h"
-#include "plugin/settings.h"
+#include "host/host_panel.h"
 
 class ResumeSafetyMove;
 

@@ -8,8 +8,8 @@
 #include <wx/defs.h>
 #include <wx/intl.h>
 
+#include "common/ui_seam.h"
 #include "controller/cnc_vocabulary.h"
-#include "plugin/ui_seam.h"
 
 namespace {
 const double kSpeedFactor = 0.2;

@@ -5,12 +5,12 @@
 
 #include <cstdint>
 
-#include "commands/safety_path_plan.h"
+#include "common/control_codes.h"
+#include "common/posted_job_heights.h"
+#include "common/safety_path_plan.h"
 #include "controller/cnc_api.h"
 #include "controller/controller_link.h"
-#include "job/job_heights.h"
-#include "plugin/control_codes.h"
-#include "plugin/host_panel.h"
+#include "host/host_panel.h"
 
 // What the machinist or the host may ask for while the safety move runs.
 enum class SafetyMoveAsk : uint8_t { Command, Start, JogPress, MdiLine, PostBegin, PostEnd };

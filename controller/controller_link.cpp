@@ -6,8 +6,8 @@
 
 #include <wx/log.h>
 
+#include "common/ui_seam.h"
 #include "controller/cnc_vocabulary.h"
-#include "plugin/ui_seam.h"
 
 namespace {
 // Polls that pass with the controller running before the first attempt, so

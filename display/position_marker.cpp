@@ -3,7 +3,7 @@
 #include <GL/gl.h>
 
 #include "display/safety_path.h"
-#include "plugin/control_registry.h"
+#include "host/control_registry.h"
 
 namespace {
 constexpr GLfloat kHalfLength = 100000.0f;

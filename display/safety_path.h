@@ -1,7 +1,7 @@
 // The safety move's planned return in the host's 3-D view.
 #pragma once
 
-#include "commands/safety_path_plan.h"
+#include "common/safety_path_plan.h"
 
 // Draws the path on the host's current context, in work coordinates: up from
 // where the tool stands to the safe height, across, down to where the job

@@ -240,15 +240,6 @@ bool FeedLines(HeightScan& scan, Text text, std::string& pending, bool last)
 }
 }  // namespace
 
-double JobHeights::MachineZ(double zOffset) const
-{
-    if (!known)
-        return kNoHeight;
-    const double work = workZ > kNoHeight ? workZ + zOffset : kNoHeight;
-    // A NaN offset gives no height rather than one of NaN.
-    return std::max(machineZ, work > kNoHeight ? work : kNoHeight);
-}
-
 JobHeights ScanJobText(std::string_view text)
 {
     HeightScan scan;

@@ -7,20 +7,7 @@
 
 #include <wx/string.h>
 
-#include "commands/safety_path_plan.h"
-
-// The heights a job's text commands. A job whose heights its text alone
-// does not tell (it sets work offsets, works in inches or relative Z, calls
-// subprograms, computes a Z, ...) gives none: `known` is false.
-struct JobHeights {
-    bool known = false;
-    double workZ = kNoHeight;     // the highest Z in work coordinates, a canned cycle's R among them
-    double machineZ = kNoHeight;  // the highest Z given in machine coordinates (G53)
-
-    // The highest machine Z the job goes to with the offsets `zOffset`
-    // (machine Z minus work Z); kNoHeight when there is none to tell.
-    double MachineZ(double zOffset) const;
-};
+#include "common/posted_job_heights.h"
 
 // Scans a job's whole text, lines ended by LF or CR LF.
 JobHeights ScanJobText(std::string_view text);

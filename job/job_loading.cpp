@@ -6,11 +6,11 @@
 
 #include "commands/command_run.h"
 #include "commands/safety_move.h"
+#include "common/ui_seam.h"
 #include "controller/cnc_vocabulary.h"
+#include "host/host_text.h"
 #include "job/job_heights.h"
 #include "job/job_transfer.h"
-#include "plugin/host_text.h"
-#include "plugin/ui_seam.h"
 
 namespace {
 // The load reports through these; nothing of them is used.

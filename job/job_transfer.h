@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "common/settings.h"
 #include "controller/controller_link.h"
-#include "plugin/host_panel.h"
-#include "plugin/settings.h"
+#include "host/host_panel.h"
 #include "tools/tool_sync.h"
 
 class ResumeSafetyMove;

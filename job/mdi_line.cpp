@@ -1,9 +1,9 @@
 // The host's MDI line, run by the controller as one G-code line.
 #include "commands/command_run.h"
 #include "commands/safety_move.h"
+#include "host/host_text.h"
+#include "host/plugin_base.h"
 #include "job/job_transfer.h"
-#include "plugin/host_text.h"
-#include "plugin/plugin_base.h"
 
 namespace {
 const char16_t kMdiTextKey[] = u"MDIText";

@@ -4,8 +4,8 @@
 
 #include <wx/app.h>
 
+#include "host/own_catalogue.h"
 #include "plugin/korvex.h"
-#include "plugin/own_catalogue.h"
 #include "plugin/plugin_lifetime.h"
 
 // The library runs under the host's application object; this class only

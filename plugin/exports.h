@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "plugin/host_call.h"
-#include "plugin/host_request.h"
+#include "host/host_call.h"
+#include "host/host_request.h"
+#include "host/plugin_command.h"
 #include "plugin/library_export.h"
-#include "plugin/plugin_command.h"
 
 class wxAppConsole;
 class wxString;

@@ -1,7 +1,7 @@
 #include "plugin/korvex.h"
 
 #include "display/position_marker.h"
-#include "plugin/plugin_base.h"
+#include "host/plugin_base.h"
 
 KTPluginBase* pluginBase = nullptr;
 wxString apiDirectory;

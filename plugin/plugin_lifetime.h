@@ -8,7 +8,7 @@
 
 #include <wx/string.h>
 
-#include "plugin/host_request.h"
+#include "host/host_request.h"
 
 class Korvex;
 class wxAppConsole;

@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-mapfile -t sources < <(find plugin controller commands tools job display -name '*.cpp' -o -name '*.h' | LC_ALL=C sort)
+mapfile -t sources < <(find $(cat cmake/product_folders.txt) -name '*.cpp' -o -name '*.h' | LC_ALL=C sort)
 cat <<'HEADER'
 # The texts of the korvex plug-in's dialogs and status messages.
 msgid ""

@@ -20,7 +20,7 @@ fail() { echo "test-msvc-abi: $*" >&2; exit 1; }
 wx_prefix=$(dirname "$(dirname "$("$root/scripts/setup-windows.sh")")")
 
 echo "test-msvc-abi: looking for macros that forward __VA_ARGS__"
-mapfile -t sources < <(cd "$root" && find plugin controller commands tools job display \
+mapfile -t sources < <(cd "$root" && find $(cat cmake/product_folders.txt) \
   -name '*.h' -o -name '*.cpp' | sort)
 (cd "$root" && tests/msvc-abi/check_forwarded_varargs.sh "${sources[@]}")
 

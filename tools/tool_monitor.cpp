@@ -5,7 +5,7 @@
 
 #include <hostcore/parts.h>
 
-#include "plugin/host_tools.h"
+#include "host/host_tools.h"
 #include "tools/tool_record.h"
 #include "tools/tool_sync.h"
 

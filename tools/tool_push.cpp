@@ -7,8 +7,8 @@
 
 #include <hostcore/parts.h>
 
-#include "plugin/host_text.h"
-#include "plugin/host_tools.h"
+#include "host/host_text.h"
+#include "host/host_tools.h"
 #include "tools/tool_record.h"
 #include "tools/tool_sync.h"
 

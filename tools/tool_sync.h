@@ -8,7 +8,7 @@
 #include "controller/cnc_abi.h"
 #include "controller/cnc_api.h"
 #include "controller/controller_link.h"
-#include "plugin/host_panel.h"
+#include "host/host_panel.h"
 
 class ToolSync {
 public:

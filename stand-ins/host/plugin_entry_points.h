@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "plugin/host_call.h"
-#include "plugin/host_request.h"
-#include "plugin/plugin_command.h"
+#include "host/host_call.h"
+#include "host/host_request.h"
+#include "host/plugin_command.h"
 
 class wxAppConsole;
 class wxString;

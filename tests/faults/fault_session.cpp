@@ -58,7 +58,7 @@
 
 #include <hostcore/parts.h>
 
-#include "plugin/control_registry.h"
+#include "host/control_registry.h"
 #include "stand-ins/controller/sim/fault_orders.h"
 #include "stand-ins/controller/sim/machine.h"
 #include "stand-ins/host/bench/dialog_answerer.h"

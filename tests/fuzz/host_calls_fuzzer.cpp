@@ -34,7 +34,7 @@
 
 #include "plugin/korvex.h"
 #include "plugin/plugin_lifetime.h"
-#include "plugin/ui_seam.h"
+#include "common/ui_seam.h"
 #include "stand-ins/controller/fake/fake_controller.h"
 
 namespace {

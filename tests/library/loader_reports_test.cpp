@@ -10,7 +10,7 @@
 #include <wx/string.h>
 
 #include "plugin/host_events.h"
-#include "plugin/host_request.h"
+#include "host/host_request.h"
 #include "tests/support/controller_processes.h"
 #include "tests/support/counting_log.h"
 #include "tests/support/plugin_library.h"

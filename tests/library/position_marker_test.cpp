@@ -14,7 +14,7 @@
 #include <wx/string.h>
 
 #include "plugin/host_events.h"
-#include "plugin/host_request.h"
+#include "host/host_request.h"
 #include "tests/support/controller_processes.h"
 #include "tests/support/fake_controller_library.h"
 #include "tests/support/offscreen_gl.h"

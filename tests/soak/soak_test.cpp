@@ -10,7 +10,7 @@
 
 #include <hostcore/parts.h>
 
-#include "plugin/host_tools.h"
+#include "host/host_tools.h"
 #include "tests/support/korvex_fixture.h"
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"

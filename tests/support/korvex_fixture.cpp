@@ -2,7 +2,7 @@
 
 #include <hostcore/parts.h>
 
-#include "plugin/host_text.h"
+#include "host/host_text.h"
 
 void KorvexFixture::SetUp()
 {

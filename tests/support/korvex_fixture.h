@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "plugin/korvex.h"
-#include "plugin/plugin_base.h"
-#include "plugin/ui_seam.h"
+#include "host/plugin_base.h"
+#include "common/ui_seam.h"
 #include "tests/support/fake_controller_library.h"
 #include "tests/support/recording_host.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/host_request.h"
+#include "host/host_request.h"
 
 struct RecordedRequest {
     int32_t op = 0;

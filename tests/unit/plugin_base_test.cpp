@@ -8,7 +8,7 @@
 #include <wx/debug.h>
 #include <wx/string.h>
 
-#include "plugin/plugin_base.h"
+#include "host/plugin_base.h"
 #include "tests/support/recording_host.h"
 
 namespace {

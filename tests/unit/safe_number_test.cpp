@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "plugin/safe_number.h"
+#include "common/safe_number.h"
 
 TEST(TruncateToInt32, TruncatesTowardZeroAndSaturates)
 {

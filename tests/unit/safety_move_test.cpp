@@ -10,7 +10,7 @@
 #include <wx/file.h>
 #include <wx/filename.h>
 
-#include "plugin/host_text.h"
+#include "host/host_text.h"
 
 #include "plugin/plugin_lifetime.h"
 #include "tests/support/interrupted_job.h"

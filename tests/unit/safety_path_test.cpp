@@ -17,6 +17,7 @@
 
 #include <wx/defs.h>
 
+#include "job/job_heights.h"
 #include "tests/support/interrupted_job.h"
 #include "tests/support/korvex_fixture.h"
 #include "tests/support/offscreen_gl.h"

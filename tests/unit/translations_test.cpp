@@ -5,7 +5,7 @@
 
 #include <wx/translation.h>
 
-#include "plugin/host_text.h"
+#include "host/host_text.h"
 #include "tests/support/korvex_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <wx/string.h>
 
 #include "plugin/host_events.h"
-#include "plugin/host_request.h"
+#include "host/host_request.h"
 #include "stand-ins/host/native_library.h"
 #include "tests/support/fake_controller_library.h"
 #include "tests/support/plugin_library.h"

@@ -12,9 +12,9 @@
 
 #include <hostcore/parts.h>
 
-#include "plugin/control_codes.h"
+#include "common/control_codes.h"
 #include "plugin/host_events.h"
-#include "plugin/host_text.h"
+#include "host/host_text.h"
 #include "stand-ins/host/bench/dialog_answerer.h"
 #include "stand-ins/host/bench/job_program.h"
 #include "stand-ins/host/bench/panel_log.h"

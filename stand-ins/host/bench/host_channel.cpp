@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "plugin/host_text.h"
+#include "host/host_text.h"
 
 namespace {
 HostChannel* liveChannel = nullptr;

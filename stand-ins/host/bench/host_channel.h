@@ -7,7 +7,7 @@
 
 #include <wx/string.h>
 
-#include "plugin/host_request.h"
+#include "host/host_request.h"
 #include "stand-ins/host/bench/settings_store.h"
 
 // Where the panel's side of the requests lands; slots are registration order.

@@ -9,7 +9,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "plugin/control_codes.h"
+#include "common/control_codes.h"
 
 namespace {
 int ColumnsOf(const wxString& group)

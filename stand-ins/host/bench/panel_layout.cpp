@@ -1,6 +1,6 @@
 #include "stand-ins/host/bench/panel_layout.h"
 
-#include "plugin/control_codes.h"
+#include "common/control_codes.h"
 
 namespace {
 const char* const kAxes[6] = {"X", "Y", "Z", "A", "B", "C"};

@@ -1,4 +1,4 @@
-#include "plugin/control_registry.h"
+#include "host/control_registry.h"
 
 ControlIndex::ControlIndex()
 {

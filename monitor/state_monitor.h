@@ -9,9 +9,9 @@
 
 #include <wx/string.h>
 
+#include "common/control_enabling.h"
 #include "controller/cnc_api.h"
 #include "controller/cnc_vocabulary.h"
-#include "plugin/control_enabling.h"
 
 class HostPanel;
 class ToolSync;

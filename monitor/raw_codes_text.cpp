@@ -1,8 +1,8 @@
-#include "controller/raw_codes_text.h"
+#include "monitor/raw_codes_text.h"
 
 #include <cstring>
 
-#include "plugin/host_text.h"
+#include "host/host_text.h"
 
 bool RawCodesText::Take(Part part, const char* buffer)
 {

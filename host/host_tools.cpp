@@ -1,4 +1,4 @@
-#include "plugin/host_tools.h"
+#include "host/host_tools.h"
 
 RoundTool* AsRoundTool(ToolBase* tool)
 {

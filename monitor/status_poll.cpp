@@ -1,15 +1,15 @@
-#include "controller/status_poll.h"
+#include "monitor/status_poll.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "commands/safety_move.h"
+#include "common/ui_seam.h"
 #include "controller/cnc_vocabulary.h"
 #include "controller/controller_link.h"
-#include "controller/state_monitor.h"
-#include "plugin/host_panel.h"
-#include "plugin/ui_seam.h"
+#include "host/host_panel.h"
+#include "monitor/state_monitor.h"
 #include "tools/tool_sync.h"
 
 namespace {

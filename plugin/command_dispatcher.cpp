@@ -3,9 +3,9 @@
 
 #include "commands/command_run.h"
 #include "commands/fixed_decimal.h"
+#include "common/safe_number.h"
 #include "controller/cnc_vocabulary.h"
 #include "plugin/korvex.h"
-#include "plugin/safe_number.h"
 
 namespace {
 // Axis letters in the order of every axis code range.

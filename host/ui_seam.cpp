@@ -1,4 +1,4 @@
-#include "plugin/ui_seam.h"
+#include "common/ui_seam.h"
 
 #include <chrono>
 #include <ctime>

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plugin/host_call.h"
+#include "host/host_call.h"
 
 struct HostRequest {
     int32_t op;

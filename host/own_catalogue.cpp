@@ -1,4 +1,4 @@
-#include "plugin/own_catalogue.h"
+#include "host/own_catalogue.h"
 
 #include <wx/dynlib.h>
 #include <wx/filename.h>

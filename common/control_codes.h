@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "plugin/control_enabling.h"
+#include "common/control_enabling.h"
 
 // How a command takes its value.
 enum class CodeValue : uint8_t {

@@ -6,10 +6,10 @@
 
 #include <wx/string.h>
 
-#include "controller/poll_cycle.h"
-#include "controller/raw_codes_text.h"
-#include "plugin/control_registry.h"
-#include "plugin/settings.h"
+#include "common/settings.h"
+#include "host/control_registry.h"
+#include "monitor/poll_cycle.h"
+#include "monitor/raw_codes_text.h"
 
 class ControllerLink;
 class HostPanel;

@@ -1,4 +1,4 @@
-#include "plugin/host_text.h"
+#include "host/host_text.h"
 
 #include <wx/strconv.h>
 

@@ -10,7 +10,7 @@
 
 #include "controller/cnc_abi.h"
 #include "controller/cnc_vocabulary.h"
-#include "controller/raw_codes_text.h"
+#include "monitor/raw_codes_text.h"
 
 // The reads of one cycle after the state's, by position, in the order they
 // are made and shown.

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "plugin/control_codes.h"
+#include "common/control_codes.h"
 
 struct ControlSlot {
     int32_t code;

@@ -8,8 +8,8 @@
 
 #include <wx/string.h>
 
-#include "plugin/control_enabling.h"
-#include "plugin/control_registry.h"
+#include "common/control_enabling.h"
+#include "host/control_registry.h"
 
 class HostPanel {
 public:

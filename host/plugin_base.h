@@ -9,8 +9,8 @@
 
 #include <hostcore/grow_array.h>
 
-#include "plugin/host_request.h"
-#include "plugin/plugin_command.h"
+#include "host/host_request.h"
+#include "host/plugin_command.h"
 
 class KTPluginModeBase {
 public:

@@ -1,10 +1,10 @@
-#include "plugin/host_panel.h"
+#include "host/host_panel.h"
 
 #include <wx/intl.h>
 
-#include "plugin/host_text.h"
-#include "plugin/plugin_base.h"
-#include "plugin/safe_number.h"
+#include "common/safe_number.h"
+#include "host/host_text.h"
+#include "host/plugin_base.h"
 
 namespace {
 const char16_t kStringDataKey[] = u"stringData";

@@ -1,4 +1,4 @@
-#include "plugin/plugin_base.h"
+#include "host/plugin_base.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
-#include "controller/state_monitor.h"
+#include "monitor/state_monitor.h"
 
 #include <hostcore/parts.h>
 
 #include "controller/cnc_vocabulary.h"
-#include "plugin/host_panel.h"
-#include "plugin/host_text.h"
+#include "host/host_panel.h"
+#include "host/host_text.h"
 #include "tools/tool_sync.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "plugin/control_codes.h"
+#include "common/control_codes.h"
 
 #define KORVEX_SETTINGS(X)                                                                             \
     X(JogVel, jogVel, double, 0.25, CodeJogVel, 100.0) /* a fraction of full speed, shown in percent */ \
