@@ -84,8 +84,8 @@ public:
         Fake().logQueries = false;
         base = std::make_unique<KTPluginBase>(1, &CountingHost);
         pluginBase = base.get();
-        apiDirectory = FAKE_CONTROLLER_DIR;
         korvex = std::make_unique<Korvex>();
+        korvex->link.Initialise(FAKE_CONTROLLER_DIR);
         korvex->link.WatchProcesses(running);
         const std::vector<int> codes = PanelCodes();
         for (size_t i = 0; i < controls && i < codes.size(); ++i)

@@ -24,8 +24,8 @@ constexpr uint32_t kLongestPauseMs = 8000;
 constexpr uint64_t kShortestLinkMs = 1000;
 }  // namespace
 
-ControllerLink::ControllerLink(const wxString& directory, HostSide hostSide, Events linkEvents)
-    : libraryFolder(directory), host(std::move(hostSide)), events(std::move(linkEvents))
+ControllerLink::ControllerLink(HostSide hostSide, Events linkEvents)
+    : host(std::move(hostSide)), events(std::move(linkEvents))
 {
 }
 
@@ -34,7 +34,7 @@ bool ControllerLink::LoadApi()
     std::optional<wxLogNull> quiet;
     if (failureReported)
         quiet.emplace();
-    const bool bound = library.LoadApi(libraryFolder);
+    const bool bound = library.LoadApi(apiDirectory);
     failureReported = !bound;
     return bound;
 }

@@ -61,16 +61,20 @@ public:
         std::function<void()> controllerGone;
     };
 
-    // `directory`: the directory that holds cncapi.dll, read at each bind.
-    ControllerLink(const wxString& directory, HostSide host, Events events);
+    ControllerLink(HostSide host, Events events);
 
     // Cnc() is the one check before every controller call: null while the
     // library is not bound. LoadApi leaves a failed bind to the loader's own
     // report, once per episode.
     bool LoadApi();
     const CncApi* Cnc() const { return library.Bound(); }
-    // The host initialises the plug-in: a failed bind is reported afresh.
-    void EpisodeEnded() { failureReported = false; }
+    // The host initialises the plug-in with the directory that holds
+    // cncapi.dll, read at each bind from then on: a failed bind is reported afresh.
+    void Initialise(const wxString& directory)
+    {
+        apiDirectory = directory;
+        EpisodeEnded();
+    }
     // Releases the library; the supervisor does when the controller goes away.
     void UnloadApi() { library.Unload(); }
 
@@ -135,7 +139,9 @@ private:
     void NoteLinkClosed(uint64_t closedMs);
     void EndBackOff() { backOffMs = 0; retryAtMs = 0; }
 
-    const wxString& libraryFolder;
+    void EpisodeEnded() { failureReported = false; }
+
+    wxString apiDirectory;  // Initialise: empty until the host names it
     const HostSide host;
     const Events events;
 

@@ -32,6 +32,12 @@ int32_t HostPanel::Register(double value)
     return 0;
 }
 
+bool HostPanel::ReadString(const char16_t* key, char16_t* buffer, int32_t capacity) const
+{
+    KTPluginBase* host = pluginBase;
+    return host && host->GetString(key, buffer, capacity);
+}
+
 void HostPanel::Switch(double value)
 {
     enabled = TruncateToInt32(value) != 0;

@@ -33,6 +33,9 @@ public:
         }
     }
     void SetText(int32_t code, const wxString& text);  // [host]
+    // [host] Reads the host's string `key` into `buffer` of `capacity` UTF-16
+    // units; false when there is no plug-in base or the host has none.
+    bool ReadString(const char16_t* key, char16_t* buffer, int32_t capacity) const;
     void ShowMessage(const wxString& text);            // [host]
 
     // For a command from a control that the poll also feeds: the control

@@ -6,3 +6,10 @@
 
 RoundTool* AsRoundTool(ToolBase* tool);
 RotaryTool* AsRotaryTool(ToolBase* tool);
+
+// The host's tool model, which its core library keeps for the whole process:
+// the features reach it only through these.
+Tools& HostTools();
+// Marks the host's parts changed in the ways `flags` names, so that the host
+// takes up the new geometry.
+void MarkHostPartsDirty(int flags);

@@ -2,7 +2,6 @@
 #include "commands/command_run.h"
 #include "commands/safety_move.h"
 #include "host/host_text.h"
-#include "host/plugin_base.h"
 #include "job/job_transfer.h"
 
 namespace {
@@ -18,11 +17,8 @@ void JobTransfer::RunMdiLine()
     if (safetyMove.Holds(SafetyMoveAsk::MdiLine))
         return;
     const CommandRun run(stops, panel);
-    KTPluginBase* host = pluginBase;
-    if (!host)
-        return;
     char16_t buffer[kMdiCapacity] = {};
-    if (!host->GetString(kMdiTextKey, buffer, kMdiCapacity) || buffer[0] == 0)
+    if (!panel.ReadString(kMdiTextKey, buffer, kMdiCapacity) || buffer[0] == 0)
         return;
     // A host that fills every unit without a terminator is still read only
     // up to the buffer's end.

@@ -1,10 +1,10 @@
 #include "monitor/state_monitor.h"
 
-#include <hostcore/parts.h>
 
 #include "controller/cnc_vocabulary.h"
 #include "host/host_panel.h"
 #include "host/host_text.h"
+#include "host/host_tools.h"
 #include "tools/tool_sync.h"
 
 namespace {
@@ -89,7 +89,7 @@ void StateMonitor::ApplyState()
         // The host's own tool names it best; the controller's record is
         // the fallback, and past the table there is no name at all.
         wxString name;
-        if (ToolBase* tool = Parts::Get().GetTools().GetTool(number))
+        if (ToolBase* tool = HostTools().GetTool(number))
             name = tool->name;
         else if (number >= 0 && number < kCncToolCount)
             name = FromControllerText(toolSync.CachedTool(number).description, kToolDescriptionSize);

@@ -56,7 +56,7 @@ bool HOST_CALL DllInit(const wxString& directory, int32_t hostContext, HostCallb
 {
     ReplacePluginBase(hostContext, callback, app);
     AddOwnCatalogue();
-    return BindAndReadSettings(korvex, directory);
+    return korvex.Initialise(directory);
 }
 
 int32_t HOST_CALL DllOnNotify(int32_t type, double value)

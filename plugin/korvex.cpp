@@ -4,7 +4,6 @@
 #include "host/plugin_base.h"
 
 KTPluginBase* pluginBase = nullptr;
-wxString apiDirectory;
 
 namespace {
 void ReadSetting(KTPluginBase& host, const char16_t* key, double& value)
@@ -24,8 +23,7 @@ constexpr double kLinkOpened = 2.0;
 // The link tells the host through the plug-in base current at that moment,
 // and its moments reach the groups that act on them here.
 Korvex::Korvex()
-    : link(apiDirectory,
-           {[](bool up) {
+    : link({[](bool up) {
                 if (KTPluginBase* host = pluginBase)
                     host->Notify(NotifyConnection, up ? kLinkOpened : kLinkDropped);
             },
@@ -58,6 +56,15 @@ Korvex::~Korvex()
 {
     jog.StopJogsAtUnload();
     WriteSettings();
+}
+
+bool Korvex::Initialise(const wxString& directory)
+{
+    link.Initialise(directory);
+    if (!link.LoadApi())
+        return false;
+    LoadSettings();
+    return true;
 }
 
 void Korvex::LoadSettings()

@@ -26,11 +26,6 @@
 #include "plugin/host_events.h"
 #include "tools/tool_sync.h"
 
-class KTPluginBase;
-
-// The directory that holds cncapi.dll, as DllInit received it.
-extern wxString apiDirectory;
-
 // Operations tagged [host] hand control to the host (a request, a box, a yield), which may drop the
 // link, release the library or replace the plug-in base: a caller going on asks Cnc() or Host() again.
 class Korvex {
@@ -40,7 +35,9 @@ public:
     Korvex(const Korvex&) = delete;
     Korvex& operator=(const Korvex&) = delete;
 
-    // Lifetime and settings.
+    // Lifetime and settings. DllInit: binds the controller library from
+    // `directory` and, once bound, reads the settings.
+    bool Initialise(const wxString& directory);  // [host]
     void LoadSettings();   // [host]
     void WriteSettings();  // [host]
 

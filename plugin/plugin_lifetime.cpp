@@ -30,13 +30,3 @@ void DeletePluginBase()
     pluginBase = nullptr;
     delete quitting;
 }
-
-bool BindAndReadSettings(Korvex& korvex, const wxString& directory)
-{
-    apiDirectory = directory;
-    korvex.link.EpisodeEnded();
-    if (!korvex.link.LoadApi())
-        return false;
-    korvex.LoadSettings();
-    return true;
-}

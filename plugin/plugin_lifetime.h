@@ -20,6 +20,3 @@ void ReplacePluginBase(int32_t hostContext, HostCallback callback, wxAppConsole*
 void DeletePluginBase();
 // ktQuit: a stop for every command under way, then deletes the current plug-in base.
 void QuitPlugin(Korvex& korvex);
-// DllInit after its new base: binds the controller library from `directory`
-// and, once bound, reads the settings.
-bool BindAndReadSettings(Korvex& korvex, const wxString& directory);

@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include <hostcore/parts.h>
-
 #include "host/host_tools.h"
 #include "tools/tool_record.h"
 #include "tools/tool_sync.h"
@@ -16,7 +14,7 @@ constexpr int kToolGeometryDirty = 0x202;
 // The round tool at `position` of the host's list, if it is still one with a table number.
 RoundTool* RoundToolAt(int32_t position)
 {
-    const GrowArrayNoNew<ToolBase>& list = Parts::Get().GetTools().List();
+    const GrowArrayNoNew<ToolBase>& list = HostTools().List();
     if (position < 0 || position >= list.Count())
         return nullptr;
     RoundTool* tool = AsRoundTool(list[position]);
@@ -32,7 +30,7 @@ bool SameRecord(const CncToolRecord& a, const CncToolRecord& b)
 bool ToolSync::LookAtNextPosition()
 {
     MonitorRead& read = monitorRead;
-    const int32_t count = Parts::Get().GetTools().List().Count();
+    const int32_t count = HostTools().List().Count();
     // One position per cycle, walking the list round; a list that shrank
     // starts again from its head.
     const int32_t index = toolMonitorIndex;
@@ -80,5 +78,5 @@ void ToolSync::ApplyMonitoredTool()
     known = fresh;
 
     if (dirtyFlags != 0)
-        Parts::Get().SetDirty(dirtyFlags | kToolGeometryDirty, true);
+        MarkHostPartsDirty(dirtyFlags | kToolGeometryDirty);
 }

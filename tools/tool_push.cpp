@@ -5,7 +5,6 @@
 
 #include <wx/translation.h>
 
-#include <hostcore/parts.h>
 
 #include "host/host_text.h"
 #include "host/host_tools.h"
@@ -52,7 +51,7 @@ void ToolSync::SyncTools()
     const CncApi* cnc = link.Cnc();
     if (!cnc)
         return;
-    Tools& tools = Parts::Get().GetTools();
+    Tools& tools = HostTools();
 
     for (int32_t number = kFirstSyncedTool; number <= kLastSyncedTool; ++number) {
         if (HostUsesNumber(tools.List(), number))

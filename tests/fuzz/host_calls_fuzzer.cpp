@@ -429,7 +429,7 @@ void HostCall()
     case 12:
         // DllInit.
         ReplacePluginBase(nextContext++, &FuzzingHost::Callback, wxAppConsole::GetInstance());
-        BindAndReadSettings(k, FAKE_CONTROLLER_DIR);
+        k.Initialise(FAKE_CONTROLLER_DIR);
         break;
     case 13: PollsWithController(false, 1); break;
     case 15: {
@@ -586,12 +586,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Parts::Get().GetTools().List().Add(new RoundTool(n * 7, wxS("T"), 1.0 + n));
 
     ReplacePluginBase(nextContext++, &FuzzingHost::Callback, wxAppConsole::GetInstance());
-    apiDirectory = FAKE_CONTROLLER_DIR;
     FuzzingProcesses watch;
     processes = &watch;
     {
         auto korvex = std::make_unique<Korvex>();
         korvex->link.WatchProcesses(watch);
+        korvex->link.Initialise(FAKE_CONTROLLER_DIR);
         current = korvex.get();
         if (provider.ConsumeBool() && korvex->link.LoadApi())
             korvex->LoadSettings();

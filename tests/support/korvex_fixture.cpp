@@ -10,8 +10,8 @@ void KorvexFixture::SetUp()
     Parts::Get().Reset();
     base = std::make_unique<KTPluginBase>(host.context, &RecordingHost::Callback);
     pluginBase = base.get();
-    apiDirectory = wxString::FromUTF8(FakeControllerDirectory());
     korvex = std::make_unique<Korvex>();
+    korvex->link.Initialise(wxString::FromUTF8(FakeControllerDirectory()));
     korvex->link.WatchProcesses(processes);
     SetUi(&ui);
 }

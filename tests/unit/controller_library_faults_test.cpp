@@ -52,7 +52,7 @@ protected:
     void SetUp() override
     {
         KorvexFixture::SetUp();
-        apiDirectory = folder.dir;
+        korvex->link.Initialise(folder.dir);
         processes.running = true;
     }
     int LinkNotifications(double value) const
