@@ -10,10 +10,15 @@ void KorvexFixture::SetUp()
     Parts::Get().Reset();
     base = std::make_unique<KTPluginBase>(host.context, &RecordingHost::Callback);
     pluginBase = base.get();
+    MakeKorvex();
+    SetUi(&ui);
+}
+
+void KorvexFixture::MakeKorvex()
+{
     korvex = std::make_unique<Korvex>();
     korvex->link.Initialise(wxString::FromUTF8(FakeControllerDirectory()));
     korvex->link.WatchProcesses(processes);
-    SetUi(&ui);
 }
 
 void KorvexFixture::TearDown()

@@ -67,6 +67,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A fresh Korvex, initialised with the fake controller's folder and the
+    // test's process list.
+    void MakeKorvex();
     // Binds the scriptable controller library.
     void Bind();
     void Register(std::initializer_list<int> codes);

@@ -98,8 +98,7 @@ TEST_F(ConnectionSupervisor, FailedAttemptsRepeatOnEveryPoll)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.connectResult * 10 + c.serverConnected);
-        korvex = std::make_unique<Korvex>();
-        korvex->link.WatchProcesses(processes);
+        MakeKorvex();
         fake.connectResult = c.connectResult;
         fake.serverConnected = c.serverConnected;
         processes.running = true;

@@ -150,8 +150,7 @@ TEST_F(ControlRegistry, ACommandForgetsTheLastPushOfAControlThePollFeeds)
         {2007, 12007, false}, {2007, 2008, false},
     };
     for (const Case& c : cases) {
-        korvex = std::make_unique<Korvex>();
-        korvex->link.WatchProcesses(processes);
+        MakeKorvex();
         Register({c.registered});
         korvex->panel.SetValue(c.registered, 150.0);
         Press(c.commanded, 0.0);

@@ -128,8 +128,8 @@ TEST_F(ControllerLibraryFaults, OneLoaderReportPerEpisode)
 {
     for (int fault = 0; fault < 3; ++fault) {
         SCOPED_TRACE(kFaults[fault]);
-        korvex = std::make_unique<Korvex>();
-        korvex->link.WatchProcesses(processes);
+        MakeKorvex();
+        korvex->link.Initialise(folder.dir);
         InstallFault(fault);
         CountingLog log;
         processes.running = true;

@@ -304,8 +304,7 @@ TEST_F(JoggingButtons, UnloadStopsEachHeldAxisTheWayItWasStarted)
         {"two steps", true, {1011, 1014}, {"CncStopJog(1)", "CncStopJog(2)"}},
     };
     for (const Case& c : cases) {
-        korvex = std::make_unique<Korvex>();
-        korvex->link.WatchProcesses(processes);
+        MakeKorvex();
         Bind();
         korvex->jog.SetStepJog(c.stepJog);
         for (int code : c.held)

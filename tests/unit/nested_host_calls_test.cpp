@@ -36,8 +36,7 @@ protected:
     {
         base = std::make_unique<KTPluginBase>(host.context, &RecordingHost::Callback);
         pluginBase = base.get();
-        korvex = std::make_unique<Korvex>();
-        korvex->link.WatchProcesses(processes);
+        MakeKorvex();
         fake.Reset();
         ClearLogs();
     }

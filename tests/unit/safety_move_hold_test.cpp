@@ -19,8 +19,7 @@ protected:
     // interrupted away from its pause position.
     void Prepare()
     {
-        korvex = std::make_unique<Korvex>();
-        korvex->link.WatchProcesses(processes);
+        MakeKorvex();
         fake.Reset();
         fake.logQueries = false;
         fake.pause.pausePosition = {150, 220, -25, 1, 2, 3};

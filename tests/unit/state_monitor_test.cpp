@@ -25,8 +25,7 @@ protected:
     // A fresh plug-in, linked, that has seen `state` (24: has seen nothing yet).
     void StartFrom(int32_t state)
     {
-        korvex = std::make_unique<Korvex>();
-        korvex->link.WatchProcesses(processes);
+        MakeKorvex();
         Register(kOneOfEachKind);
         fake.state = state;
         Connect();
