@@ -96,13 +96,13 @@ void Jogging::JogAxis(int32_t axis, int32_t direction, bool press)
         }
         return;
     }
-    const JogWay chosen = stepJog ? JogWay::Command : JogWay::Tracking;
+    const JogWay chosen = settings.stepJog ? JogWay::Command : JogWay::Tracking;
 
     if (press) {
         const JogWay held = HeldWay(jogWay);
         if (held != JogWay::None && held != chosen)
             return;
-        const double speed = fullJogSpeed ? 1.0 : settings.jogVel;
+        const double speed = settings.fullJogSpeed ? 1.0 : settings.jogVel;
         // A setting that is no number at all moves nothing.
         if (!std::isfinite(speed) || (chosen == JogWay::Command && !std::isfinite(settings.stepSize)))
             return;
@@ -116,7 +116,7 @@ void Jogging::JogAxis(int32_t axis, int32_t direction, bool press)
             cnc->CncSetTrackingVelocity(AsAxisValues(jogVelocity), kCncAllAxes);
         } else {
             jogVelocity[axis] = direction * std::fabs(settings.stepSize);
-            cnc->CncStartJog(jogVelocity, SpeedFraction(speed), stepJog ? 0 : 1);
+            cnc->CncStartJog(jogVelocity, SpeedFraction(speed), settings.stepJog ? 0 : 1);
         }
         return;
     }

@@ -39,12 +39,6 @@ public:
     void Forget();
     void ForgetWhatWasSent() { sentSinceLinkOpened = false; }
 
-    // The panel's jog switches.
-    void SetStepJog(bool on) { stepJog = on; }
-    void SetFullJogSpeed(bool on) { fullJogSpeed = on; }
-    bool StepJog() const { return stepJog; }
-    bool FullJogSpeed() const { return fullJogSpeed; }
-
     // Signed jog command of each axis; nonzero while it jogs.
     const double (&JogVelocity() const)[kCncAxisCount] { return jogVelocity; }
     JogWay Way(int32_t axis) const { return jogWay[axis]; }
@@ -56,8 +50,6 @@ private:
     const StopCount& stops;
     const ResumeSafetyMove& safetyMove;
 
-    bool stepJog = false;                    // jog by steps instead of continuously
-    bool fullJogSpeed = false;               // jog at full speed, whatever the jog speed setting
     double jogVelocity[kCncAxisCount] = {};  // signed jog command of each axis; nonzero while it jogs
     JogWay jogWay[kCncAxisCount] = {};       // how each held axis was started
     bool pressing[kCncAxisCount] = {};       // a press under way, waiting for its link

@@ -66,13 +66,16 @@ void Korvex::LoadSettings()
     settings.known = SettingsAll;
     // The host may quit or replace the plug-in base inside any request, so
     // each one goes through the base current at that moment.
-#define KORVEX_READ_SETTING(name, field, ...) \
-    if (KTPluginBase* host = Host())            \
-        ReadSetting(*host, u"" #field, settings.field);
+#define KORVEX_READ_SETTING(name, field, type, byDefault, code, scale, kept, shown) \
+    if constexpr (SettingKept::kept == SettingKept::Persisted) {                     \
+        if (KTPluginBase* host = Host())                                             \
+            ReadSetting(*host, u"" #field, settings.field);                         \
+    }
     KORVEX_SETTINGS(KORVEX_READ_SETTING)
 #undef KORVEX_READ_SETTING
 }
 
+// A session-only setting has no bit, so it is never written.
 void Korvex::WriteSettings()
 {
     KTPluginBase* host = nullptr;

@@ -594,7 +594,7 @@ TEST_F(SafetyMove, AJogReleaseDuringTheSequenceSendsNoVelocity)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        korvex->jog.SetStepJog(c.stepJog);
+        korvex->settings.stepJog = c.stepJog;
         fake.state = 2;
         for (int code : c.held)
             Press(code);
