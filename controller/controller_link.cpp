@@ -121,7 +121,7 @@ bool ControllerLink::OpenLink(LinkOpener opener)
     host.tellLink(true);
     // Asked again: the notification handed control to the host.
     if ((cnc = Cnc()))
-        events.openTold(*cnc);
+        events.openedAndHostTold(*cnc);
     opening = outerOpening;
     return connected;
 }

@@ -42,23 +42,26 @@ enum class LinkOpener : uint8_t { Paced, Machinist, Unload };
 // release the library or run anything else: a caller going on asks Cnc() again.
 class ControllerLink {
 public:
-    // What the link tells the host. Each call may run anything.
+    // What the link tells the host, each assigned by name. Each call may run anything.
     struct HostSide {
-        std::function<void(bool up)> tellLink;           // the link has opened (true) or dropped (false)
-        std::function<void(const wxString&)> showText;  // a word to the machinist
+        // The link has opened (true) or dropped (false).
+        std::function<void(bool up)> tellLink = [](bool) {};
+        // A word to the machinist.
+        std::function<void(const wxString&)> showText = [](const wxString&) {};
     };
-    // What others do at the link's moments, in this order around the host's calls.
+    // What others do at the link's moments, in this order around the host's
+    // calls, each assigned by name; one left unassigned does nothing.
     struct Events {
         // Counted open, before the host hears of it (at unload too).
-        std::function<void(const CncApi&)> opened;
+        std::function<void(const CncApi&)> opened = [](const CncApi&) {};
         // The host has been told and the table asked afresh; the link is still opening.
-        std::function<void(const CncApi&)> openTold;
+        std::function<void(const CncApi&)> openedAndHostTold = [](const CncApi&) {};
         // Counted closed, before the host hears of it.
-        std::function<void()> closing;
+        std::function<void()> closing = [] {};
         // Disconnected, with no newer link opened meanwhile.
-        std::function<void()> dropped;
+        std::function<void()> dropped = [] {};
         // The controller's processes have gone, whether a link stood or not.
-        std::function<void()> controllerGone;
+        std::function<void()> controllerGone = [] {};
     };
 
     // `directory`: the directory that holds cncapi.dll, read at each bind.
@@ -120,7 +123,7 @@ public:
     bool Connected() const { return connected; }
     // Advanced by every link opened, whoever opens it.
     uint32_t Session() const { return session; }
-    // From the host's notification of a new link until `openTold` has run:
+    // From the host's notification of a new link until `openedAndHostTold` has run:
     // what the host runs inside it reads nothing not yet filled for the new
     // link, and a poll leaves the link alone.
     bool Opening() const { return opening; }

@@ -21,25 +21,8 @@ constexpr double kLinkDropped = 1.0;
 constexpr double kLinkOpened = 2.0;
 }  // namespace
 
-// The link tells the host through the plug-in base current at that moment,
-// and its moments reach the groups that act on them here.
 Korvex::Korvex()
-    : link(apiDirectory,
-           {[](bool up) {
-                if (KTPluginBase* host = pluginBase)
-                    host->Notify(NotifyConnection, up ? kLinkOpened : kLinkDropped);
-            },
-            [this](const wxString& text) { panel.ShowMessage(text); }},
-           {[this](const CncApi& cnc) {
-                // The controller may hold a job that this plug-in did not load.
-                safetyMove.ForgetJob();
-                jog.StopUnheldMotion(cnc);
-            },
-            [this](const CncApi& cnc) { toolSync.FillToolCache(cnc); },
-            [this] { safetyMove.Halt(); },
-            // Held axes belonged to the link that has gone.
-            [this] { jog.Forget(); },
-            [this] { jog.ForgetWhatWasSent(); }}),
+    : link(apiDirectory, LinkHostSide(), LinkMoments()),
       toolSync(link, panel),
       safetyMove(link, panel),
       jog(link, panel, settings, stops, safetyMove),
@@ -48,6 +31,36 @@ Korvex::Korvex()
       poll(link, panel, settings, monitor, toolSync, safetyMove),
       jobTransfer(link, panel, settings, safetyMove, toolSync, stops)
 {
+}
+
+// The link tells the host through the plug-in base current at that moment.
+ControllerLink::HostSide Korvex::LinkHostSide()
+{
+    ControllerLink::HostSide host;
+    host.tellLink = [](bool up) {
+        if (KTPluginBase* current = pluginBase)
+            current->Notify(NotifyConnection, up ? kLinkOpened : kLinkDropped);
+    };
+    host.showText = [this](const wxString& text) { panel.ShowMessage(text); };
+    return host;
+}
+
+// The link's moments reach the features that act on them, each by its name.
+// The features are made after the link: these run only once it is in use.
+ControllerLink::Events Korvex::LinkMoments()
+{
+    ControllerLink::Events moments;
+    moments.opened = [this](const CncApi& cnc) {
+        // The controller may hold a job that this plug-in did not load.
+        safetyMove.ForgetJob();
+        jog.StopUnheldMotion(cnc);
+    };
+    moments.openedAndHostTold = [this](const CncApi& cnc) { toolSync.FillToolCache(cnc); };
+    moments.closing = [this] { safetyMove.Halt(); };
+    // Held axes belonged to the link that has gone.
+    moments.dropped = [this] { jog.Forget(); };
+    moments.controllerGone = [this] { jog.ForgetWhatWasSent(); };
+    return moments;
 }
 
 // At unload a jog still held is stopped first, so that no axis runs on

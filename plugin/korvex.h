@@ -76,4 +76,7 @@ public:
 
 private:
     KTPluginBase* Host() const { return pluginBase; }
+    // What the link tells the host and what the features do at its moments, wired by name.
+    ControllerLink::HostSide LinkHostSide();
+    ControllerLink::Events LinkMoments();
 };

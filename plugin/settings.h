@@ -20,21 +20,22 @@ enum class SettingShown : uint8_t { PushedBack, NotPushed };
 // stepSize the length of one jog step; autoSync pushes the host's tools after
 // each post; autoMonitor reads tool edits back on each poll; stepJog jogs by
 // steps instead of continuously; fullJogSpeed jogs at full speed, whatever
-// jogVel says. The two jog switches last only for the session, as the
-// panel's buttons show them.
-#define KORVEX_SETTINGS(X)                                                              \
-    X(JogVel, jogVel, double, 0.25, CodeJogVel, 100.0, Persisted, PushedBack)           \
-    X(StepSize, stepSize, double, 1.0, CodeStepSize, 1.0, Persisted, PushedBack)        \
-    X(AutoSync, autoSync, bool, false, CodeAutoSync, 1.0, Persisted, PushedBack)        \
-    X(AutoMonitor, autoMonitor, bool, false, CodeAutoMonitor, 1.0, Persisted, PushedBack) \
-    X(StepJog, stepJog, bool, false, CodeStepJog, 1.0, SessionOnly, NotPushed)          \
+// jogVel says. The two jog switches last only for the session, and their
+// buttons show their own state.
+#define KORVEX_SETTINGS(X)                                                                    \
+    X(JogVel, jogVel, double, 0.25, CodeJogVel, 100.0, Persisted, PushedBack)                 \
+    X(StepSize, stepSize, double, 1.0, CodeStepSize, 1.0, Persisted, PushedBack)              \
+    X(AutoSync, autoSync, bool, false, CodeAutoSync, 1.0, Persisted, PushedBack)              \
+    X(AutoMonitor, autoMonitor, bool, false, CodeAutoMonitor, 1.0, Persisted, PushedBack)     \
+    X(StepJog, stepJog, bool, false, CodeStepJog, 1.0, SessionOnly, NotPushed)                \
     X(FullJogSpeed, fullJogSpeed, bool, false, CodeFullJogSpeed, 1.0, SessionOnly, NotPushed)
 
 // A setting pushed back is shown by its control; one that is not leaves the
 // control to the host.
-#define KORVEX_SETTING_CHECK(name, field, type, byDefault, code, scale, kept, shown)                 \
-    static_assert(RowOfCode(code).command == CodeCommand::Setting &&                                   \
-                      (RowOfCode(code).feed == PollFeed::Setting) == (SettingShown::shown == SettingShown::PushedBack), \
+#define KORVEX_SETTING_CHECK(name, field, type, byDefault, code, scale, kept, shown)               \
+    static_assert(RowOfCode(code).command == CodeCommand::Setting &&                                 \
+                      (RowOfCode(code).feed == PollFeed::Setting) ==                                 \
+                          (SettingShown::shown == SettingShown::PushedBack),                         \
                   #field " is set as a setting, and shown as one when pushed back");
 KORVEX_SETTINGS(KORVEX_SETTING_CHECK)
 #undef KORVEX_SETTING_CHECK
