@@ -163,20 +163,8 @@ TEST_F(SafetyMove, PlansAndRunsTheReturnByWayOfTheSafeHeight)
 
 TEST_F(SafetyMove, ResumesWithoutADialogOrRefusesSilently)
 {
-    struct Case {
-        const char* name;
-        int32_t toolChange, resumeAllowed;
-        bool samePosition;
-        bool result;
-    } cases[] = {
-        {"tool change stop", 1, 0, false, true},
-        {"resume not allowed", 0, 0, false, false},
-        {"already at the pause position", 0, 1, true, true},
-    };
-    for (const Case& c : cases) {
-        fake.pause.toolChange = c.toolChange;
-        fake.pause.resumeAllowed = c.resumeAllowed;
-        fake.machine = c.samePosition ? fake.pause.pausePosition : CncAxisValues{160, 230, 20, 4, 5, 6};
+    for (const ResumeWithoutBox& c : kResumesWithoutBox) {
+        c.Arrange(fake);
         SetSafeZ(50);
         EXPECT_EQ(c.result, korvex->safetyMove.SafetyMove()) << c.name;
         EXPECT_TRUE(ui.texts.empty()) << c.name;
