@@ -1,7 +1,7 @@
 #include <cmath>
 #include <string>
 
-#include "commands/command_run.h"
+#include "commands/cancel_token.h"
 #include "commands/command_table.h"
 #include "commands/fixed_decimal.h"
 #include "controller/cnc_vocabulary.h"
@@ -54,7 +54,7 @@ void StartOrResume(const SentCommand& sent)
     }
     // The sequence halts at a stop that comes while it runs; the start
     // checks once more before it resumes.
-    if (!korvex.safetyMove.SafetyMove() || sent.run.Cancelled())
+    if (!korvex.safetyMove.ConfirmAndReturn() || sent.run.Cancelled())
         return;
     // The safety move hands control to the host, which may have dropped the
     // link and released the library meanwhile.
@@ -96,12 +96,10 @@ KORVEX_SETTINGS(KORVEX_STORE_SETTING)
 void JogAxisOfCode(const LocalCommand& command)
 {
     const int32_t code = CodeJogFirst + command.offset;
-    const int32_t axis = JogCodeToAxis(code);
-    const int32_t direction = JogCodeDirection(code);
     if (command.value == 0.0)
-        command.korvex.jog.JogAxis(axis, direction, false);
+        command.korvex.jog.Release(JogCodeToAxis(code));
     else
-        command.korvex.jog.Press(axis, direction);
+        command.korvex.jog.Press(JogCodeToAxis(code), JogCodeDirection(code));
 }
 
 void SetOutput(const SentCommand& sent)
@@ -282,14 +280,14 @@ void Korvex::OnCommand(int32_t code, double value)
     const bool stop = row.safetyMove == DuringSafetyMove::Halts;
     if (stop)
         AdvanceStops();
-    const CommandRun never(stops, panel, CommandRun::Ends::Never);
+    const CancelToken never(stops, panel, CancelToken::Ends::Never);
     if (command->route == Route::AsStop) {
         link.DeliverStop(LinkOpener::Machinist,
                          [&](const CncApi& cnc) { command->sent(SentCommand{*this, cnc, offset, value, never}); });
         return;
     }
     // Noted after the drive reset's own stop: a later one ends its enable sequence.
-    const CommandRun run(stops, panel);
+    const CancelToken run(stops, panel);
     link.SendOverLink(stop ? never : run,
                       [&](const CncApi& cnc) { command->sent(SentCommand{*this, cnc, offset, value, run}); });
 }

@@ -9,7 +9,7 @@
 #include "controller/cnc_api.h"
 #include "plugin/control_codes.h"
 
-class CommandRun;
+class CancelToken;
 class Korvex;
 
 // What a command hands its handler. `offset` counts from the first code of
@@ -26,7 +26,7 @@ struct SentCommand {
     const CncApi& cnc;
     int32_t offset;
     double value;
-    const CommandRun& run;
+    const CancelToken& run;
 };
 
 // What a row's handler is, by the code's command in the codes' table.

@@ -17,8 +17,8 @@ enum class JogWay : uint8_t { None, Tracking, Command };
 
 class Jogging {
 public:
-    Jogging(ControllerLink& link, HostPanel& panel, const SettingsState& settings, const StopCount& stops,
-            const ResumeSafetyMove& safetyMove);
+    Jogging(ControllerLink& controllerLink, HostPanel& hostPanel, const SettingsState& settingsState,
+            const StopCount& stopCount, const ResumeSafetyMove& resumeMove);
     Jogging(const Jogging&) = delete;
     Jogging& operator=(const Jogging&) = delete;
 
@@ -26,8 +26,10 @@ public:
     // press is still under way further out (waiting for its link), takes no
     // second press: one button, one motion.
     void Press(int32_t axis, int32_t direction);
-    // [host] Starts or stops the jog of one axis (0..5 for X..C), direction +1 or -1.
-    void JogAxis(int32_t axis, int32_t direction, bool press);
+    // [host] Starts the jog of one axis (0..5 for X..C), direction +1 or -1.
+    void JogAxis(int32_t axis, int32_t direction);
+    // [host] Stops the jog of one axis the way its press started it.
+    void Release(int32_t axis);
     // Stops each held axis the way it was started, then forgets them.
     void StopJogsAtUnload();
 
@@ -44,6 +46,8 @@ public:
     JogWay Way(int32_t axis) const { return jogWay[axis]; }
 
 private:
+    JogWay ChosenWay() const { return settings.stepJog ? JogWay::Command : JogWay::Tracking; }
+
     ControllerLink& link;
     HostPanel& panel;
     const SettingsState& settings;

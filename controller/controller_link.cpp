@@ -67,7 +67,7 @@ void ControllerLink::CheckConnection()
 {
     if (!processes->IsControllerRunning()) {
         connectDelay = 0;
-        EpisodeEnded();
+        ReportNextBindFailure();
         // Whatever the old processes were told has gone with them.
         events.controllerGone();
         // The controller that flapped or hung has gone; its successor starts afresh.

@@ -65,7 +65,7 @@ public:
     };
 
     // `directory`: the directory that holds cncapi.dll, read at each bind.
-    ControllerLink(const wxString& directory, HostSide host, Events events);
+    ControllerLink(const wxString& directory, HostSide hostSide, Events linkEvents);
 
     // Cnc() is the one check before every controller call: null while the
     // library is not bound. LoadApi leaves a failed bind to the loader's own
@@ -73,14 +73,14 @@ public:
     bool LoadApi();
     const CncApi* Cnc() const { return library.Bound(); }
     // The host initialises the plug-in: a failed bind is reported afresh.
-    void EpisodeEnded() { failureReported = false; }
-    // Releases the library; the supervisor does when the controller goes away.
+    void ReportNextBindFailure() { failureReported = false; }
+    // Releases the library; CheckConnection does when the controller goes away.
     void UnloadApi() { library.Unload(); }
 
-    // Where the supervisor looks for the controller's processes.
+    // Where CheckConnection looks for the controller's processes.
     void WatchProcesses(ProcessWatch& watch) { processes = &watch; }
 
-    // [host] The supervisor's step on every poll: opens the link once the
+    // [host] The connection check on every poll: opens the link once the
     // controller has run for a few polls, drops it and releases the library
     // when the controller goes away.
     void CheckConnection();
@@ -142,7 +142,7 @@ private:
     const HostSide host;
     const Events events;
 
-    CncBinding library;  // LoadApi, the supervisor's unload: cncapi.dll and its entry points
+    CncBinding library;  // LoadApi, CheckConnection's unload: cncapi.dll and its entry points
     // A failed bind was reported in this episode, which ends when the
     // controller goes away, the host initialises the plug-in or a bind
     // succeeds. The attempts on every poll stay quiet: a GUI host shows one

@@ -227,7 +227,7 @@ private:
 void StatusPoll::Poll()
 {
     // A poll that the host runs inside the notification of a new link leaves
-    // the link to the supervisor that is still opening it; one that it runs
+    // the link to the opening still under way; one that it runs
     // inside another poll's request leaves the controller to that poll.
     if (link.Opening() || underWay)
         return;

@@ -1,5 +1,5 @@
 // The host's MDI line, run by the controller as one G-code line.
-#include "commands/command_run.h"
+#include "commands/cancel_token.h"
 #include "commands/safety_move.h"
 #include "job/job_transfer.h"
 #include "plugin/host_text.h"
@@ -17,7 +17,7 @@ void JobTransfer::RunMdiLine()
 {
     if (safetyMove.Holds(SafetyMoveAsk::MdiLine))
         return;
-    const CommandRun run(stops, panel);
+    const CancelToken run(stops, panel);
     KTPluginBase* host = pluginBase;
     if (!host)
         return;

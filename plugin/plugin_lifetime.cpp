@@ -34,7 +34,7 @@ void DeletePluginBase()
 bool BindAndReadSettings(Korvex& korvex, const wxString& directory)
 {
     apiDirectory = directory;
-    korvex.link.EpisodeEnded();
+    korvex.link.ReportNextBindFailure();
     if (!korvex.link.LoadApi())
         return false;
     korvex.LoadSettings();

@@ -180,8 +180,8 @@ TEST_F(JoggingButtons, APressOfTheOtherWayWaitsUntilTheHeldAxisIsReleased)
 TEST_F(JoggingButtons, AxesOutsideXToCDoNothing)
 {
     for (int axis : {-1, 6, 1000}) {
-        korvex->jog.JogAxis(axis, 1, true);
-        korvex->jog.JogAxis(axis, -1, false);
+        korvex->jog.JogAxis(axis, 1);
+        korvex->jog.Release(axis);
     }
     EXPECT_TRUE(fake.calls.empty());
 }

@@ -309,7 +309,7 @@ TEST_F(SafetyPathView, ShowsEveryLegOverTheJobWhileTheBoxIsOpen)
                 inTheBox = Draw(hostDepthTest);
                 fake.machine.z = c.current.z;
             };
-            EXPECT_TRUE(korvex->safetyMove.SafetyMove()) << name;
+            EXPECT_TRUE(korvex->safetyMove.ConfirmAndReturn()) << name;
             EXPECT_EQ(1u, redrawsBeforeTheBox) << name << ": the host is asked to redraw as the box opens";
             ExpectPath(inTheBox, before, c.corners, name);
             EXPECT_EQ(2u, Redraws()) << name << ": and again when the sequence ends";
@@ -360,7 +360,7 @@ TEST_F(SafetyPathView, GoesWithTheSequenceHoweverItEnds)
             if (c.inTheFirstWait)
                 c.inTheFirstWait();
         };
-        EXPECT_EQ(c.result, korvex->safetyMove.SafetyMove()) << c.name;
+        EXPECT_EQ(c.result, korvex->safetyMove.ConfirmAndReturn()) << c.name;
         ASSERT_FALSE(whileItRuns.empty()) << c.name;
         for (const Frame& frame : whileItRuns)
             EXPECT_TRUE(Near(At(frame, resumeColumn, resumeRow), kPath)) << c.name << ": the path while it runs";
@@ -382,7 +382,7 @@ TEST_F(SafetyPathView, OutsideASafetyMoveOnlyTheCrossHairIsDrawn)
     for (const ResumeWithoutBox& c : kResumesWithoutBox) {
         c.Arrange(fake);
         host.Clear();
-        EXPECT_EQ(c.result, korvex->safetyMove.SafetyMove()) << c.name;
+        EXPECT_EQ(c.result, korvex->safetyMove.ConfirmAndReturn()) << c.name;
         EXPECT_TRUE(ui.texts.empty()) << c.name;
         EXPECT_EQ(0u, Redraws()) << c.name;
         EXPECT_EQ(crossHair, Primitives(draw)) << c.name;
@@ -405,7 +405,7 @@ TEST_F(SafetyPathView, OutsideASafetyMoveOnlyTheCrossHairIsDrawn)
         fake.machine = c.current;
         std::vector<std::string> inTheBox;
         ui.onDialog = [&] { inTheBox = Primitives(draw); };
-        EXPECT_TRUE(korvex->safetyMove.SafetyMove()) << c.name;
+        EXPECT_TRUE(korvex->safetyMove.ConfirmAndReturn()) << c.name;
         EXPECT_EQ(c.drawn, inTheBox) << c.name;
         EXPECT_EQ(crossHair, Primitives(draw)) << c.name << ": after the sequence";
     }
