@@ -83,11 +83,11 @@ void TakeSetting(double& setting, double value, double scale)
 // controller, so a machinist can set them before it runs, and a persisted one
 // is kept for the next session once a command has set it.
 #define KORVEX_STORE_SETTING(name, field, type, byDefault, code, scale, kept, shown) \
-    void Store##name(const LocalCommand& command)                                      \
-    {                                                                             \
-        SettingsState& settings = command.korvex.settings;                        \
-        TakeSetting(settings.field, command.value, scale);                        \
-        settings.known |= Setting##name;                                          \
+    void Store##name(const LocalCommand& command)                                    \
+    {                                                                                \
+        SettingsState& settings = command.korvex.settings;                           \
+        TakeSetting(settings.field, command.value, scale);                           \
+        settings.known |= Setting##name;                                             \
     }
 KORVEX_SETTINGS(KORVEX_STORE_SETTING)
 #undef KORVEX_STORE_SETTING

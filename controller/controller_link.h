@@ -42,7 +42,8 @@ enum class LinkOpener : uint8_t { Paced, Machinist, Unload };
 // release the library or run anything else: a caller going on asks Cnc() again.
 class ControllerLink {
 public:
-    // What the link tells the host, each assigned by name. Each call may run anything.
+    // What the link tells the host, each assigned by name. Each call may run
+    // anything.
     struct HostSide {
         // The link has opened (true) or dropped (false).
         std::function<void(bool up)> tellLink = [](bool) {};
@@ -123,9 +124,9 @@ public:
     bool Connected() const { return connected; }
     // Advanced by every link opened, whoever opens it.
     uint32_t Session() const { return session; }
-    // From the host's notification of a new link until `openedAndHostTold` has run:
-    // what the host runs inside it reads nothing not yet filled for the new
-    // link, and a poll leaves the link alone.
+    // From the host's notification of a new link until `openedAndHostTold` has
+    // run: what the host runs inside it reads nothing not yet filled for the
+    // new link, and a poll leaves the link alone.
     bool Opening() const { return opening; }
     // Counts the bindings made so far: a library released and bound again is a new session.
     uint32_t Generation() const { return library.Generation(); }

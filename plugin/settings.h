@@ -67,11 +67,11 @@ struct SettingsState {
 #define KORVEX_SETTING_FIELD(name, field, type, byDefault, ...) type field = byDefault;
     KORVEX_SETTINGS(KORVEX_SETTING_FIELD)
 #undef KORVEX_SETTING_FIELD
-    // The persisted settings this session knows (SettingBit): read from the host's
-    // store by a successful DllInit, or set by a command. Only these are
-    // written back at unload, so a session that never had the user's values
-    // (a failed DllInit, a host that only called ktInit) leaves the store as
-    // it was.
+    // The persisted settings this session knows (SettingBit): read from the
+    // host's store by a successful DllInit, or set by a command. Only these
+    // are written back at unload, so a session that never had the user's
+    // values (a failed DllInit, a host that only called ktInit) leaves the
+    // store as it was.
     uint8_t known = 0;
     bool initialised = false;  // DllInit has read them; the position marker is drawn from then on
 };
