@@ -3,7 +3,7 @@
 #include <wx/intl.h>
 
 #include "commands/drive_reset.h"
-#include "commands/command_run.h"
+#include "commands/cancel_token.h"
 #include "controller/cnc_vocabulary.h"
 
 namespace {
@@ -60,7 +60,7 @@ std::optional<wxString> EnableDrives(const CncApi& cnc)
 }
 }  // namespace
 
-void DriveReset::ResetAndEnable(const CommandRun& run)
+void DriveReset::ResetAndEnable(const CancelToken& run)
 {
     const CncApi* cnc = link.Cnc();
     if (!cnc)

@@ -5,13 +5,13 @@
 #include "controller/controller_link.h"
 #include "host/host_panel.h"
 
-class CommandRun;
+class CancelToken;
 
 class DriveReset {
 public:
     DriveReset(const ControllerLink& controllerLink, HostPanel& hostPanel) : link(controllerLink), panel(hostPanel) {}
 
-    void ResetAndEnable(const CommandRun& run);  // [host] its enable sequence waits on `run`
+    void ResetAndEnable(const CancelToken& run);  // [host] its enable sequence waits on `run`
 
 private:
     const ControllerLink& link;

@@ -5,11 +5,14 @@
 #include <wx/log.h>
 
 #include "commands/jogging.h"
-#include "commands/command_run.h"
+#include "commands/cancel_token.h"
 #include "commands/safety_move.h"
 #include "controller/cnc_vocabulary.h"
 
 namespace {
+// The jog command's last argument: one step, not continuous motion.
+constexpr int32_t kOneStep = 0;
+
 bool AnyMoving(const double (&velocity)[kCncAxisCount])
 {
     for (double entry : velocity) {
@@ -53,6 +56,7 @@ void ForgetTracking(JogWay (&ways)[kCncAxisCount], double (&velocity)[kCncAxisCo
     }
 }
 
+// The record keeps the function name that readers of the host's log know it by.
 void LogRemainingVelocities(const double (&velocity)[kCncAxisCount])
 {
     if (wxLog::IsLevelEnabled(wxLOG_Message, wxLOG_COMPONENT))
@@ -72,52 +76,54 @@ void Jogging::Press(int32_t axis, int32_t direction)
     if (jogVelocity[axis] != 0.0 || pressing[axis] || safetyMove.Holds(SafetyMoveAsk::JogPress))
         return;
     pressing[axis] = true;
-    link.SendOverLink(CommandRun::JogPress(stops, panel, releases[axis]),
-                      [&](const CncApi&) { JogAxis(axis, direction, true); });
+    link.SendOverLink(CancelToken::JogPress(stops, panel, releases[axis]),
+                      [&](const CncApi&) { JogAxis(axis, direction); });
     pressing[axis] = false;
 }
 
-void Jogging::JogAxis(int32_t axis, int32_t direction, bool press)
+void Jogging::JogAxis(int32_t axis, int32_t direction)
+{
+    if (axis < 0 || axis >= kCncAxisCount)
+        return;
+    const CncApi* cnc = link.Cnc();
+    if (!cnc)
+        return;
+    const JogWay chosen = ChosenWay();
+    const JogWay held = HeldWay(jogWay);
+    if (held != JogWay::None && held != chosen)
+        return;
+    const double speed = settings.fullJogSpeed ? 1.0 : settings.jogVel;
+    // A setting that is no number at all moves nothing.
+    if (!std::isfinite(speed) || (chosen == JogWay::Command && !std::isfinite(settings.stepSize)))
+        return;
+    const bool wasMoving = AnyMoving(jogVelocity);
+    jogWay[axis] = chosen;
+    sentSinceLinkOpened = true;
+    if (chosen == JogWay::Tracking) {
+        jogVelocity[axis] = direction * SpeedFraction(speed) * cnc->CncGetJointConfig(axis)->maxVelocity;
+        if (!wasMoving)
+            cnc->CncStartVelocityTracking();
+        cnc->CncSetTrackingVelocity(AsAxisValues(jogVelocity), kCncAllAxes);
+    } else {
+        // A bound library always tracks, so the jog command only ever makes steps.
+        jogVelocity[axis] = direction * std::fabs(settings.stepSize);
+        cnc->CncStartJog(jogVelocity, SpeedFraction(speed), kOneStep);
+    }
+}
+
+void Jogging::Release(int32_t axis)
 {
     if (axis < 0 || axis >= kCncAxisCount)
         return;
     // A press of this axis still waiting for its link ends here.
-    if (!press)
-        ++releases[axis];
-    const CncApi* cnc = link.Cnc();
-    if (!cnc) {
+    ++releases[axis];
+    if (!link.Cnc()) {
         // The controller that ran a held axis has gone with its library;
         // the release only forgets the axis, so that its next press counts,
         // and says that no stop went out.
-        if (!press) {
-            jogWay[axis] = JogWay::None;
-            jogVelocity[axis] = 0.0;
-            panel.ShowMessage(NoLinkText());
-        }
-        return;
-    }
-    const JogWay chosen = stepJog ? JogWay::Command : JogWay::Tracking;
-
-    if (press) {
-        const JogWay held = HeldWay(jogWay);
-        if (held != JogWay::None && held != chosen)
-            return;
-        const double speed = fullJogSpeed ? 1.0 : settings.jogVel;
-        // A setting that is no number at all moves nothing.
-        if (!std::isfinite(speed) || (chosen == JogWay::Command && !std::isfinite(settings.stepSize)))
-            return;
-        const bool wasMoving = AnyMoving(jogVelocity);
-        jogWay[axis] = chosen;
-        sentSinceLinkOpened = true;
-        if (chosen == JogWay::Tracking) {
-            jogVelocity[axis] = direction * SpeedFraction(speed) * cnc->CncGetJointConfig(axis)->maxVelocity;
-            if (!wasMoving)
-                cnc->CncStartVelocityTracking();
-            cnc->CncSetTrackingVelocity(AsAxisValues(jogVelocity), kCncAllAxes);
-        } else {
-            jogVelocity[axis] = direction * std::fabs(settings.stepSize);
-            cnc->CncStartJog(jogVelocity, SpeedFraction(speed), stepJog ? 0 : 1);
-        }
+        jogWay[axis] = JogWay::None;
+        jogVelocity[axis] = 0.0;
+        panel.ShowMessage(NoLinkText());
         return;
     }
 
@@ -129,7 +135,7 @@ void Jogging::JogAxis(int32_t axis, int32_t direction, bool press)
     if (way == JogWay::None)
         way = HeldWay(jogWay);
     if (way == JogWay::None)
-        way = chosen;
+        way = ChosenWay();
     jogWay[axis] = JogWay::None;
     jogVelocity[axis] = 0.0;
     sentSinceLinkOpened = true;

@@ -17,8 +17,8 @@ enum class JogWay : uint8_t { None, Tracking, Command };
 
 class Jogging {
 public:
-    Jogging(ControllerLink& link, HostPanel& panel, const SettingsState& settings, const StopCount& stops,
-            const ResumeSafetyMove& safetyMove);
+    Jogging(ControllerLink& controllerLink, HostPanel& hostPanel, const SettingsState& settingsState,
+            const StopCount& stopCount, const ResumeSafetyMove& resumeMove);
     Jogging(const Jogging&) = delete;
     Jogging& operator=(const Jogging&) = delete;
 
@@ -26,8 +26,10 @@ public:
     // press is still under way further out (waiting for its link), takes no
     // second press: one button, one motion.
     void Press(int32_t axis, int32_t direction);
-    // [host] Starts or stops the jog of one axis (0..5 for X..C), direction +1 or -1.
-    void JogAxis(int32_t axis, int32_t direction, bool press);
+    // [host] Starts the jog of one axis (0..5 for X..C), direction +1 or -1.
+    void JogAxis(int32_t axis, int32_t direction);
+    // [host] Stops the jog of one axis the way its press started it.
+    void Release(int32_t axis);
     // Stops each held axis the way it was started, then forgets them.
     void StopJogsAtUnload();
 
@@ -39,25 +41,19 @@ public:
     void Forget();
     void ForgetWhatWasSent() { sentSinceLinkOpened = false; }
 
-    // The panel's jog switches.
-    void SetStepJog(bool on) { stepJog = on; }
-    void SetFullJogSpeed(bool on) { fullJogSpeed = on; }
-    bool StepJog() const { return stepJog; }
-    bool FullJogSpeed() const { return fullJogSpeed; }
-
     // Signed jog command of each axis; nonzero while it jogs.
     const double (&JogVelocity() const)[kCncAxisCount] { return jogVelocity; }
     JogWay Way(int32_t axis) const { return jogWay[axis]; }
 
 private:
+    JogWay ChosenWay() const { return settings.stepJog ? JogWay::Command : JogWay::Tracking; }
+
     ControllerLink& link;
     HostPanel& panel;
     const SettingsState& settings;
     const StopCount& stops;
     const ResumeSafetyMove& safetyMove;
 
-    bool stepJog = false;                    // jog by steps instead of continuously
-    bool fullJogSpeed = false;               // jog at full speed, whatever the jog speed setting
     double jogVelocity[kCncAxisCount] = {};  // signed jog command of each axis; nonzero while it jogs
     JogWay jogWay[kCncAxisCount] = {};       // how each held axis was started
     bool pressing[kCncAxisCount] = {};       // a press under way, waiting for its link

@@ -214,7 +214,7 @@ bool ResumeSafetyMove::WaitForMove(const PlanSession& session, const CncAxisValu
     }
 }
 
-bool ResumeSafetyMove::SafetyMove()
+bool ResumeSafetyMove::ConfirmAndReturn()
 {
     const CncApi* cnc = link.Cnc();
     if (!cnc)

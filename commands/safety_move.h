@@ -39,7 +39,7 @@ public:
 
     // [host] Plans the return, asks the machinist and makes it; true when the
     // job may resume. It hands control to the host in its box and its waits.
-    bool SafetyMove();
+    bool ConfirmAndReturn();
 
     // Whether the running sequence holds `ask` back (a command by its code's row): a start,
     // a jog press or an MDI line would move the machine anywhere, the post's loads replace

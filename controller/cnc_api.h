@@ -16,8 +16,8 @@ struct CncApi {
 };
 static_assert(sizeof(CncApi) == kCncEntryPointCount * sizeof(void*), "the table holds the pointers and nothing else");
 
-// Owns the loaded cncapi.dll. The library can be released by the connection
-// supervisor while other code is between two calls, so callers never keep
+// Owns the loaded cncapi.dll. The library can be released by the link's
+// connection check while other code is between two calls, so callers never keep
 // the table: they ask Bound() again after anything that hands control to the
 // host.
 class CncBinding {

@@ -67,7 +67,7 @@ void ControllerLink::CheckConnection()
 {
     if (!processes->IsControllerRunning()) {
         connectDelay = 0;
-        EpisodeEnded();
+        ReportNextBindFailure();
         // Whatever the old processes were told has gone with them.
         events.controllerGone();
         // The controller that flapped or hung has gone; its successor starts afresh.
@@ -121,7 +121,7 @@ bool ControllerLink::OpenLink(LinkOpener opener)
     host.tellLink(true);
     // Asked again: the notification handed control to the host.
     if ((cnc = Cnc()))
-        events.openTold(*cnc);
+        events.openedAndHostTold(*cnc);
     opening = outerOpening;
     return connected;
 }

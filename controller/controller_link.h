@@ -42,26 +42,30 @@ enum class LinkOpener : uint8_t { Paced, Machinist, Unload };
 // release the library or run anything else: a caller going on asks Cnc() again.
 class ControllerLink {
 public:
-    // What the link tells the host. Each call may run anything.
+    // What the link tells the host, each assigned by name. Each call may run
+    // anything.
     struct HostSide {
-        std::function<void(bool up)> tellLink;           // the link has opened (true) or dropped (false)
-        std::function<void(const wxString&)> showText;  // a word to the machinist
+        // The link has opened (true) or dropped (false).
+        std::function<void(bool up)> tellLink = [](bool) {};
+        // A word to the machinist.
+        std::function<void(const wxString&)> showText = [](const wxString&) {};
     };
-    // What others do at the link's moments, in this order around the host's calls.
+    // What others do at the link's moments, in this order around the host's
+    // calls, each assigned by name; one left unassigned does nothing.
     struct Events {
         // Counted open, before the host hears of it (at unload too).
-        std::function<void(const CncApi&)> opened;
+        std::function<void(const CncApi&)> opened = [](const CncApi&) {};
         // The host has been told and the table asked afresh; the link is still opening.
-        std::function<void(const CncApi&)> openTold;
+        std::function<void(const CncApi&)> openedAndHostTold = [](const CncApi&) {};
         // Counted closed, before the host hears of it.
-        std::function<void()> closing;
+        std::function<void()> closing = [] {};
         // Disconnected, with no newer link opened meanwhile.
-        std::function<void()> dropped;
+        std::function<void()> dropped = [] {};
         // The controller's processes have gone, whether a link stood or not.
-        std::function<void()> controllerGone;
+        std::function<void()> controllerGone = [] {};
     };
 
-    ControllerLink(HostSide host, Events events);
+    ControllerLink(HostSide hostSide, Events linkEvents);
 
     // Cnc() is the one check before every controller call: null while the
     // library is not bound. LoadApi leaves a failed bind to the loader's own
@@ -73,15 +77,15 @@ public:
     void Initialise(const wxString& directory)
     {
         apiDirectory = directory;
-        EpisodeEnded();
+        ReportNextBindFailure();
     }
-    // Releases the library; the supervisor does when the controller goes away.
+    // Releases the library; CheckConnection does when the controller goes away.
     void UnloadApi() { library.Unload(); }
 
-    // Where the supervisor looks for the controller's processes.
+    // Where CheckConnection looks for the controller's processes.
     void WatchProcesses(ProcessWatch& watch) { processes = &watch; }
 
-    // [host] The supervisor's step on every poll: opens the link once the
+    // [host] The connection check on every poll: opens the link once the
     // controller has run for a few polls, drops it and releases the library
     // when the controller goes away.
     void CheckConnection();
@@ -124,9 +128,9 @@ public:
     bool Connected() const { return connected; }
     // Advanced by every link opened, whoever opens it.
     uint32_t Session() const { return session; }
-    // From the host's notification of a new link until `openTold` has run:
-    // what the host runs inside it reads nothing not yet filled for the new
-    // link, and a poll leaves the link alone.
+    // From the host's notification of a new link until `openedAndHostTold` has
+    // run: what the host runs inside it reads nothing not yet filled for the
+    // new link, and a poll leaves the link alone.
     bool Opening() const { return opening; }
     // Counts the bindings made so far: a library released and bound again is a new session.
     uint32_t Generation() const { return library.Generation(); }
@@ -139,13 +143,13 @@ private:
     void NoteLinkClosed(uint64_t closedMs);
     void EndBackOff() { backOffMs = 0; retryAtMs = 0; }
 
-    void EpisodeEnded() { failureReported = false; }
+    void ReportNextBindFailure() { failureReported = false; }
 
     wxString apiDirectory;  // Initialise: empty until the host names it
     const HostSide host;
     const Events events;
 
-    CncBinding library;  // LoadApi, the supervisor's unload: cncapi.dll and its entry points
+    CncBinding library;  // LoadApi, CheckConnection's unload: cncapi.dll and its entry points
     // A failed bind was reported in this episode, which ends when the
     // controller goes away, the host initialises the plug-in or a bind
     // succeeds. The attempts on every poll stay quiet: a GUI host shows one

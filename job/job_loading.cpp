@@ -4,7 +4,7 @@
 #include <wx/defs.h>
 #include <wx/msgdlg.h>
 
-#include "commands/command_run.h"
+#include "commands/cancel_token.h"
 #include "commands/safety_move.h"
 #include "common/ui_seam.h"
 #include "controller/cnc_vocabulary.h"
@@ -29,23 +29,23 @@ void LoadJob(const CncApi& cnc, const char* path)
 // Before the host rewrites the G-code file, the controller is handed an empty
 // job in place of the one it holds.
 // A post under way ends at a stop and when the host switches the plug-in off.
-bool JobTransfer::OnPostBegin(intptr_t, bool flag)
+bool JobTransfer::OnPostBegin(intptr_t, bool skip)
 {
-    if (flag || !panel.Enabled() || safetyMove.Holds(SafetyMoveAsk::PostBegin))
+    if (skip || !panel.Enabled() || safetyMove.Holds(SafetyMoveAsk::PostBegin))
         return false;
-    link.SendOverLink(CommandRun(stops, panel, CommandRun::Ends::AtStopOrSwitchOff), [this](const CncApi& cnc) {
+    link.SendOverLink(CancelToken(stops, panel, CancelToken::Ends::AtStopOrSwitchOff), [this](const CncApi& cnc) {
         LoadJob(cnc, "");
         safetyMove.ForgetJob();
     });
     return false;
 }
 
-void JobTransfer::OnPostEnd(const char16_t* fileName, bool flag)
+void JobTransfer::OnPostEnd(const char16_t* fileName, bool skip)
 {
     // A missing name is taken as the empty one rather than read through.
-    if (flag || !panel.Enabled() || !fileName || fileName[0] == 0)
+    if (skip || !panel.Enabled() || !fileName || fileName[0] == 0)
         return;
-    link.SendOverLink(CommandRun(stops, panel, CommandRun::Ends::AtStopOrSwitchOff), [&](const CncApi& cnc) {
+    link.SendOverLink(CancelToken(stops, panel, CancelToken::Ends::AtStopOrSwitchOff), [&](const CncApi& cnc) {
         if (safetyMove.Holds(SafetyMoveAsk::PostEnd) || cnc.CncGetState() != CncState::Ready) {
             Ui().MessageBox("Varto CNC is busy. Code not loaded", wxASCII_STR(wxMessageBoxCaptionStr),
                             wxOK | wxCENTRE);

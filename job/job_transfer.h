@@ -17,17 +17,19 @@ class StopCount;
 class JobTransfer {
 public:
     // `stopCount`: what a post or an MDI line under way watches for a stop.
-    JobTransfer(ControllerLink& controllerLink, const HostPanel& hostPanel, const SettingsState& settingsRead,
+    JobTransfer(ControllerLink& controllerLink, const HostPanel& hostPanel, const SettingsState& settingsState,
                 ResumeSafetyMove& resumeMove, ToolSync& tools, const StopCount& stopCount)
-        : link(controllerLink), panel(hostPanel), settings(settingsRead), safetyMove(resumeMove), toolSync(tools),
+        : link(controllerLink), panel(hostPanel), settings(settingsState), safetyMove(resumeMove), toolSync(tools),
           stops(stopCount)
     {
     }
     JobTransfer(const JobTransfer&) = delete;
     JobTransfer& operator=(const JobTransfer&) = delete;
 
-    bool OnPostBegin(intptr_t unused, bool flag);         // [host]
-    void OnPostEnd(const char16_t* fileName, bool flag);  // [host]
+    // A hook whose `skip` is true does nothing; the first argument of
+    // OnPostBegin is not read.
+    bool OnPostBegin(intptr_t notRead, bool skip);        // [host]
+    void OnPostEnd(const char16_t* fileName, bool skip);  // [host]
     void RunMdiLine();                                    // [host]
 
 private:

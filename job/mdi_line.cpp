@@ -1,5 +1,5 @@
 // The host's MDI line, run by the controller as one G-code line.
-#include "commands/command_run.h"
+#include "commands/cancel_token.h"
 #include "commands/safety_move.h"
 #include "host/host_text.h"
 #include "job/job_transfer.h"
@@ -16,7 +16,7 @@ void JobTransfer::RunMdiLine()
 {
     if (safetyMove.Holds(SafetyMoveAsk::MdiLine))
         return;
-    const CommandRun run(stops, panel);
+    const CancelToken run(stops, panel);
     char16_t buffer[kMdiCapacity] = {};
     if (!panel.ReadString(kMdiTextKey, buffer, kMdiCapacity) || buffer[0] == 0)
         return;

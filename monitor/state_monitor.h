@@ -21,7 +21,7 @@ enum class StateRead : uint8_t { None, Text, Pause, ToolNumber, Done };
 
 class StateMonitor {
 public:
-    StateMonitor(HostPanel& thePanel, const ToolSync& tools) : panel(thePanel), toolSync(tools) {}
+    StateMonitor(HostPanel& hostPanel, const ToolSync& tools) : panel(hostPanel), toolSync(tools) {}
     StateMonitor(const StateMonitor&) = delete;
     StateMonitor& operator=(const StateMonitor&) = delete;
 

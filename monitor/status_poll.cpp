@@ -227,7 +227,7 @@ private:
 void StatusPoll::Poll()
 {
     // A poll that the host runs inside the notification of a new link leaves
-    // the link to the supervisor that is still opening it; one that it runs
+    // the link to the opening still under way; one that it runs
     // inside another poll's request leaves the controller to that poll.
     if (link.Opening() || underWay)
         return;
@@ -286,8 +286,9 @@ void StatusPoll::ShowCycle(int32_t from, int32_t to, uint32_t linkSession)
     // no longer shown.
     const auto linkStands = [this, linkSession] { return link.Connected() && link.Session() == linkSession; };
 
-#define KORVEX_PUSH_SETTING(name, field, type, byDefault, code, scale) \
-    panel.SetValue(code, double(settings.field) * scale);
+#define KORVEX_PUSH_SETTING(name, field, type, byDefault, code, scale, kept, shown) \
+    if constexpr (SettingShown::shown == SettingShown::PushedBack)                   \
+        panel.SetValue(code, double(settings.field) * scale);
     KORVEX_SETTINGS(KORVEX_PUSH_SETTING)
 #undef KORVEX_PUSH_SETTING
     monitor.ApplyState();

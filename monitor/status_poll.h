@@ -19,14 +19,14 @@ class ToolSync;
 
 class StatusPoll {
 public:
-    StatusPoll(ControllerLink& theLink, HostPanel& thePanel, const SettingsState& theSettings,
-               StateMonitor& stateMonitor, ToolSync& tools, ResumeSafetyMove& move)
-        : link(theLink),
-          panel(thePanel),
-          settings(theSettings),
+    StatusPoll(ControllerLink& controllerLink, HostPanel& hostPanel, const SettingsState& settingsState,
+               StateMonitor& stateMonitor, ToolSync& tools, ResumeSafetyMove& resumeMove)
+        : link(controllerLink),
+          panel(hostPanel),
+          settings(settingsState),
           monitor(stateMonitor),
           toolSync(tools),
-          safetyMove(move)
+          safetyMove(resumeMove)
     {
     }
     StatusPoll(const StatusPoll&) = delete;

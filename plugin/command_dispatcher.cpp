@@ -1,7 +1,8 @@
 #include <cmath>
 #include <string>
 
-#include "commands/command_run.h"
+#include "commands/cancel_token.h"
+#include "commands/command_table.h"
 #include "commands/fixed_decimal.h"
 #include "common/safe_number.h"
 #include "controller/cnc_vocabulary.h"
@@ -28,15 +29,17 @@ void ToggleOutput(const CncApi& cnc, int32_t channel)
 
 // The spindle control flips the spindle from its state at the moment of the
 // notification, whatever the control's value says.
-void ToggleSpindle(const CncApi& cnc)
+void ToggleSpindle(const SentCommand& sent)
 {
-    const CncIoStatus* spindle = cnc.CncGetIOStatus(CncIo::Spindle);
+    const CncIoStatus* spindle = sent.cnc.CncGetIOStatus(CncIo::Spindle);
     if (spindle)
-        RunLine(cnc, spindle->value != 0 ? "M5" : "M3");
+        RunLine(sent.cnc, spindle->value != 0 ? "M5" : "M3");
 }
 
-void StartOrResume(Korvex& korvex, const CncApi& cnc, const CommandRun& run)
+void StartOrResume(const SentCommand& sent)
 {
+    Korvex& korvex = sent.korvex;
+    const CncApi& cnc = sent.cnc;
     if (korvex.safetyMove.Holds(SafetyMoveAsk::Start))
         return;
     const int32_t state = cnc.CncGetState();
@@ -51,22 +54,12 @@ void StartOrResume(Korvex& korvex, const CncApi& cnc, const CommandRun& run)
     }
     // The sequence halts at a stop that comes while it runs; the start
     // checks once more before it resumes.
-    if (!korvex.safetyMove.SafetyMove() || run.Cancelled())
+    if (!korvex.safetyMove.ConfirmAndReturn() || sent.run.Cancelled())
         return;
     // The safety move hands control to the host, which may have dropped the
     // link and released the library meanwhile.
     if (const CncApi* resumed = korvex.link.Cnc())
         resumed->CncRunOrResumeJob();
-}
-
-void Jog(Jogging& jog, int32_t code, int32_t axis, double value)
-{
-    const int32_t direction = JogCodeDirection(code);
-    // A release is a stop: it goes out whatever the link's state.
-    if (value == 0.0)
-        jog.JogAxis(axis, direction, false);
-    else
-        jog.Press(axis, direction);
 }
 
 // A command's value for a flag: on when nonzero.
@@ -75,155 +68,211 @@ bool IsOn(double value)
     return value != 0.0;
 }
 
-bool TakeSetting(bool& setting, double value, double)
+void TakeSetting(bool& setting, double value, double)
 {
     setting = IsOn(value);
-    return true;
 }
 
-// A number setting takes a press only: a zero never stores, and neither does
-// a value that is no number, which would be kept for good.
-bool TakeSetting(double& setting, double value, double scale)
+// A number reaches its setting only as a number other than zero (DropsValue).
+void TakeSetting(double& setting, double value, double scale)
 {
-    if (value == 0.0 || !std::isfinite(value))
-        return false;
     setting = value / scale;
-    return true;
 }
 
-// The plug-in's own settings: they need no controller, so a machinist can
-// set them before it runs, and the persisted ones are kept for the next
-// session once a command has set them.
-bool ApplySetting(SettingsState& settings, Jogging& jog, int32_t code, double value)
-{
-    switch (code) {
-    case CodeStepJog: jog.SetStepJog(IsOn(value)); return true;
-    case CodeFullJogSpeed: jog.SetFullJogSpeed(IsOn(value)); return true;
-#define KORVEX_APPLY_SETTING(name, field, type, byDefault, code, scale) \
-    case code:                                                            \
-        if (TakeSetting(settings.field, value, scale))                    \
-            settings.known |= Setting##name;                              \
-        return true;
-        KORVEX_SETTINGS(KORVEX_APPLY_SETTING)
-#undef KORVEX_APPLY_SETTING
-    default: return false;
+// The settings' handlers, one per row of the settings' table: they need no
+// controller, so a machinist can set them before it runs, and a persisted one
+// is kept for the next session once a command has set it.
+#define KORVEX_STORE_SETTING(name, field, type, byDefault, code, scale, kept, shown) \
+    void Store##name(const LocalCommand& command)                                    \
+    {                                                                                \
+        SettingsState& settings = command.korvex.settings;                           \
+        TakeSetting(settings.field, command.value, scale);                           \
+        settings.known |= Setting##name;                                             \
     }
+KORVEX_SETTINGS(KORVEX_STORE_SETTING)
+#undef KORVEX_STORE_SETTING
+
+// A release is a stop: it goes out whatever the link's state.
+void JogAxisOfCode(const LocalCommand& command)
+{
+    const int32_t code = CodeJogFirst + command.offset;
+    if (command.value == 0.0)
+        command.korvex.jog.Release(JogCodeToAxis(code));
+    else
+        command.korvex.jog.Press(JogCodeToAxis(code), JogCodeDirection(code));
 }
 
-// Whether the command calls the controller at all: only those ask for the
-// link, so that a button's release or a zero sends nothing and says nothing.
-bool CallsController(const ControlCodeRow& row, double value)
+void SetOutput(const SentCommand& sent)
 {
-    if (row.command == CodeCommand::EveryValue)
-        return true;
-    if (value == 0.0 || (row.value == CodeValue::Number && !std::isfinite(value)))
-        return false;
-    return row.command == CodeCommand::Press;
+    sent.cnc.CncSetOutput(CodeOutputFirst + sent.offset, TruncateToInt32(sent.value));
+}
+void ToggleOutput5(const SentCommand& sent)
+{
+    ToggleOutput(sent.cnc, CncIo::Output5);
+}
+void ToggleOutput4(const SentCommand& sent)
+{
+    ToggleOutput(sent.cnc, CncIo::Output4);
+}
+void EnableBlockDelete(const SentCommand& sent)
+{
+    sent.cnc.CncEnableBlockDelete(TruncateToInt32(sent.value));
+}
+void SetSingleStep(const SentCommand& sent)
+{
+    sent.cnc.CncSingleStepMode(TruncateToInt32(sent.value));
+}
+void SetSimulation(const SentCommand& sent)
+{
+    sent.cnc.CncSetSimulationMode(TruncateToInt32(sent.value));
 }
 
-// Codes that act on every notification. Returns false for a code that is
-// not one of them, or that goes on to the press stage.
-bool RunValueCommand(const CncApi& cnc, int32_t code, double value)
+void ResetDrives(const SentCommand& sent)
 {
-    switch (code) {
-    case CodeToggleOutput5: ToggleOutput(cnc, CncIo::Output5); return false;
-    case CodeToggleOutput4: ToggleOutput(cnc, CncIo::Output4); return false;
-    case CodeSpindle: ToggleSpindle(cnc); return false;
-    case CodeBlockDelete: cnc.CncEnableBlockDelete(TruncateToInt32(value)); return true;
-    case CodeSingleStep: cnc.CncSingleStepMode(TruncateToInt32(value)); return true;
-    case CodeSimulation: cnc.CncSetSimulationMode(TruncateToInt32(value)); return true;
-    default: return false;
-    }
+    sent.korvex.driveReset.ResetAndEnable(sent.run);
+}
+void HomeAll(const SentCommand& sent)
+{
+    RunLine(sent.cnc, "gosub home_all");
+}
+void PauseJob(const SentCommand& sent)
+{
+    sent.cnc.CncPauseJob();
+}
+// Stop always pauses before it resets.
+void PauseThenReset(const SentCommand& sent)
+{
+    sent.cnc.CncPauseJob();
+    sent.cnc.CncReset();
+}
+void RewindJob(const SentCommand& sent)
+{
+    sent.cnc.CncRewindJob();
+}
+void ZeroAxis(const SentCommand& sent)
+{
+    RunLine(sent.cnc, std::string("G92 ") + kAxisLetters[sent.offset] + "0");
+}
+void HomeAxis(const SentCommand& sent)
+{
+    RunLine(sent.cnc, std::string("gosub home_") + kHomeLetters[sent.offset]);
+}
+void PushTools(const SentCommand& sent)
+{
+    sent.korvex.toolSync.SyncTools();
+}
+void SetWorkPosition(const SentCommand& sent)
+{
+    RunLine(sent.cnc, std::string("G92 ") + kAxisLetters[sent.offset] + FixedDecimal(sent.value));
+}
+void SetFeed(const SentCommand& sent)
+{
+    RunLine(sent.cnc, "F " + FixedDecimal(sent.value));
+}
+void SetFeedOverride(const SentCommand& sent)
+{
+    sent.cnc.CncSetFeedOverride(sent.value / 100.0);
+}
+void SetSpindleSpeed(const SentCommand& sent)
+{
+    RunLine(sent.cnc, "S " + FixedDecimal(sent.value));
 }
 
-// What a press hands its action.
-struct Pressed {
-    Korvex& korvex;
-    const CncApi& cnc;
-    int32_t offset;  // from the first code of the action's range: the axis, for an axis range
-    double value;
-    const CommandRun& run;
+// Every code the host can send a command for, in the codes' order.
+constexpr CommandRow kCommands[] = {
+    OutputRow(CodeOutputFirst, CodeOutputLast, SetOutput),
+    PressRow(CodeResetDrives, ResetDrives),
+    PressRow(CodeHomeAll, HomeAll),
+    PressRow(CodeStart, StartOrResume),
+    PressRow(CodePause, PauseJob),
+    StopRow(CodeStop, PauseThenReset),
+    PressRow(CodeRewind, RewindJob),
+    ValueRow(CodeToggleOutput5, ToggleOutput5),
+    ValueRow(CodeToggleOutput4, ToggleOutput4),
+    ValueRow(CodeSpindle, ToggleSpindle),
+    JogRow(CodeJogFirst, CodeJogLast, JogAxisOfCode),
+    PressRow(CodeZeroAxisFirst, CodeZeroAxisLast, ZeroAxis),
+    SettingRow(CodeStepJog, StoreStepJog),
+    PressRow(CodeHomeAxisFirst, CodeHomeAxisLast, HomeAxis),
+    ValueRow(CodeBlockDelete, EnableBlockDelete),
+    ValueRow(CodeSingleStep, SetSingleStep),
+    SettingRow(CodeFullJogSpeed, StoreFullJogSpeed),
+    PressRow(CodePushTools, PushTools),
+    SettingRow(CodeAutoSync, StoreAutoSync),
+    SettingRow(CodeAutoMonitor, StoreAutoMonitor),
+    ValueRow(CodeSimulation, SetSimulation),
+    PressRow(CodeWorkPosFirst, CodeWorkPosLast, SetWorkPosition),
+    PressRow(CodeFeed, SetFeed),
+    PressRow(CodeFeedOverride, SetFeedOverride),
+    PressRow(CodeSpindleSpeed, SetSpindleSpeed),
+    SettingRow(CodeStepSize, StoreStepSize),
+    SettingRow(CodeJogVel, StoreJogVel),
 };
 
-// What a press of the codes first to last sends.
-struct PressAction {
-    int32_t first, last;
-    void (*act)(const Pressed&);
-};
-
-constexpr PressAction kPressActions[] = {
-    {CodeResetDrives, CodeResetDrives, [](const Pressed& p) { p.korvex.driveReset.ResetAndEnable(p.run); }},
-    {CodeHomeAll, CodeHomeAll, [](const Pressed& p) { RunLine(p.cnc, "gosub home_all"); }},
-    {CodeStart, CodeStart, [](const Pressed& p) { StartOrResume(p.korvex, p.cnc, p.run); }},
-    {CodePause, CodePause, [](const Pressed& p) { p.cnc.CncPauseJob(); }},
-    {CodeRewind, CodeRewind, [](const Pressed& p) { p.cnc.CncRewindJob(); }},
-    {CodeZeroAxisFirst, CodeZeroAxisLast,
-     [](const Pressed& p) { RunLine(p.cnc, std::string("G92 ") + kAxisLetters[p.offset] + "0"); }},
-    {CodeHomeAxisFirst, CodeHomeAxisLast,
-     [](const Pressed& p) { RunLine(p.cnc, std::string("gosub home_") + kHomeLetters[p.offset]); }},
-    {CodePushTools, CodePushTools, [](const Pressed& p) { p.korvex.toolSync.SyncTools(); }},
-    {CodeWorkPosFirst, CodeWorkPosLast,
-     [](const Pressed& p) { RunLine(p.cnc, std::string("G92 ") + kAxisLetters[p.offset] + FixedDecimal(p.value)); }},
-    {CodeFeed, CodeFeed, [](const Pressed& p) { RunLine(p.cnc, "F " + FixedDecimal(p.value)); }},
-    {CodeFeedOverride, CodeFeedOverride, [](const Pressed& p) { p.cnc.CncSetFeedOverride(p.value / 100.0); }},
-    {CodeSpindleSpeed, CodeSpindleSpeed, [](const Pressed& p) { RunLine(p.cnc, "S " + FixedDecimal(p.value)); }},
-};
-
-// The action of `code`, or null for a code that sends nothing on a press.
-constexpr const PressAction* PressActionOf(int32_t code)
+// The row of `code`, or null for a code that carries no command.
+constexpr const CommandRow* CommandOf(int32_t code)
 {
-    for (const PressAction& action : kPressActions) {
-        if (code >= action.first && code <= action.last)
-            return &action;
+    for (const CommandRow& row : kCommands) {
+        if (code >= row.first && code <= row.last)
+            return &row;
     }
     return nullptr;
 }
 
-// Every code whose row acts on a press has its action, and every action
-// covers one whole row of such codes. Stop is the one press without an
-// action here: the link delivers it on a path of its own.
-constexpr bool PressActionsMatchTheCodes()
+// Every code whose row carries a command has exactly one row here, over the
+// same codes, with a handler of its kind on its kind's route; no row here
+// covers a code without a command. A stop is a way of stopping the machine.
+constexpr bool CommandsMatchTheCodes()
 {
-    for (const ControlCodeRow& row : kControlCodes) {
-        if (row.command != CodeCommand::Press || row.first == CodeStop)
+    for (const ControlCodeRow& codes : kControlCodes) {
+        if (codes.command == CodeCommand::None) {
+            for (int32_t code = codes.first; code <= codes.last; ++code) {
+                if (CommandOf(code))
+                    return false;
+            }
             continue;
-        for (int32_t code = row.first; code <= row.last; ++code) {
-            if (!PressActionOf(code))
-                return false;
         }
+        const CommandRow* row = CommandOf(codes.first);
+        if (!row || row->first != codes.first || row->last != codes.last || !KindFits(codes.command, row->kind) ||
+            row->route != RouteOf(row->kind) || (row->route == Route::Local) != (row->local != nullptr) ||
+            (row->route == Route::Local) == (row->sent != nullptr) ||
+            (row->kind == HandlerKind::Stop && codes.safetyMove != DuringSafetyMove::Halts))
+            return false;
     }
-    for (const PressAction& action : kPressActions) {
-        const ControlCodeRow& row = RowOfCode(action.first);
-        if (row.command != CodeCommand::Press || row.first != action.first || row.last != action.last)
+    for (const CommandRow& row : kCommands) {
+        if (RowOfCode(row.first).first != row.first || RowOfCode(row.first).last != row.last)
             return false;
     }
     return true;
 }
-static_assert(PressActionsMatchTheCodes(), "a press code without its action, or an action off its row");
+static_assert(CommandsMatchTheCodes(), "a command code without its handler, or a handler off its code's row");
 
-// Codes that act on a press only, that is on a nonzero value.
-void RunPressCommand(Korvex& korvex, const CncApi& cnc, int32_t code, double value, const CommandRun& run)
+// A code that takes a number takes neither a zero nor a value that is no
+// number: a setting would keep it for good, a line would carry it.
+bool DropsValue(const ControlCodeRow& row, double value)
 {
-    if (const PressAction* action = PressActionOf(code))
-        action->act(Pressed{korvex, cnc, code - action->first, value, run});
+    return row.value == CodeValue::Number && (value == 0.0 || !std::isfinite(value));
 }
 }  // namespace
 
 void Korvex::OnCommand(int32_t code, double value)
 {
-    if (ApplySetting(settings, jog, code, value))
+    const CommandRow* command = CommandOf(code);
+    const ControlCodeRow& row = RowOfCode(code);
+    if (!command || DropsValue(row, value))
         return;
-    // Jogging asks for the controller itself: a release must clear a held
-    // axis even after the controller has gone.
-    const int32_t axis = JogCodeToAxis(code);
-    if (axis >= 0) {
-        Jog(jog, code, axis, value);
+    const int32_t offset = code - command->first;
+    // Settings and jogs run whatever the controller's state: a release must
+    // clear a held axis even after the controller has gone.
+    if (command->route == Route::Local) {
+        command->local(LocalCommand{*this, offset, value});
         return;
     }
-    const ControlCodeRow& row = RowOfCode(code);
     if (safetyMove.Holds(SafetyMoveAsk::Command, code))
         return;
-    if (!CallsController(row, value))
+    // Only a command that calls the controller asks for the link, so that a
+    // button's release sends nothing and says nothing.
+    if (row.command == CodeCommand::Press && value == 0.0)
         return;
     // Each way of stopping the machine ends whatever a command under way was
     // still waiting for, a running safety move too, whatever the controller
@@ -231,22 +280,16 @@ void Korvex::OnCommand(int32_t code, double value)
     const bool stop = row.safetyMove == DuringSafetyMove::Halts;
     if (stop)
         AdvanceStops();
-    if (code == CodeStop) {
-        // Stop always pauses before it resets.
-        link.DeliverStop(LinkOpener::Machinist, [](const CncApi& cnc) {
-            cnc.CncPauseJob();
-            cnc.CncReset();
-        });
+    const CancelToken never(stops, panel, CancelToken::Ends::Never);
+    if (command->route == Route::AsStop) {
+        link.DeliverStop(LinkOpener::Machinist,
+                         [&](const CncApi& cnc) { command->sent(SentCommand{*this, cnc, offset, value, never}); });
         return;
     }
     // Noted after the drive reset's own stop: a later one ends its enable sequence.
-    const CommandRun run(stops, panel);
-    link.SendOverLink(stop ? CommandRun(stops, panel, CommandRun::Ends::Never) : run, [&](const CncApi& cnc) {
-        if (code >= CodeOutputFirst && code <= CodeOutputLast)
-            cnc.CncSetOutput(code, TruncateToInt32(value));
-        else if (!RunValueCommand(cnc, code, value))
-            RunPressCommand(*this, cnc, code, value, run);
-    });
+    const CancelToken run(stops, panel);
+    link.SendOverLink(stop ? never : run,
+                      [&](const CncApi& cnc) { command->sent(SentCommand{*this, cnc, offset, value, run}); });
 }
 
 void Korvex::AdvanceStops()

@@ -69,13 +69,13 @@ void HOST_CALL DllOnDrawDisplay()
     korvex.DrawDisplay();
 }
 
-bool HOST_CALL DllOnPostBegin(intptr_t unused, bool flag)
+bool HOST_CALL DllOnPostBegin(intptr_t notRead, bool skip)
 {
-    return korvex.OnPostBegin(unused, flag);
+    return korvex.OnPostBegin(notRead, skip);
 }
 
-void HOST_CALL DllOnPostEnd(const HostChar* fileName, bool flag)
+void HOST_CALL DllOnPostEnd(const HostChar* fileName, bool skip)
 {
-    korvex.OnPostEnd(reinterpret_cast<const char16_t*>(fileName), flag);
+    korvex.OnPostEnd(reinterpret_cast<const char16_t*>(fileName), skip);
 }
 }

@@ -27,6 +27,8 @@ LIBRARY_EXPORT bool HOST_CALL DllInit(const wxString& directory, int32_t hostCon
                                       wxAppConsole* app);
 LIBRARY_EXPORT int32_t HOST_CALL DllOnNotify(int32_t type, double value);
 LIBRARY_EXPORT void HOST_CALL DllOnDrawDisplay();
-LIBRARY_EXPORT bool HOST_CALL DllOnPostBegin(intptr_t unused, bool flag);
-LIBRARY_EXPORT void HOST_CALL DllOnPostEnd(const HostChar* fileName, bool flag);
+// A post hook whose `skip` is true does nothing; OnPostBegin's first argument
+// means nothing to the plug-in and is not read.
+LIBRARY_EXPORT bool HOST_CALL DllOnPostBegin(intptr_t notRead, bool skip);
+LIBRARY_EXPORT void HOST_CALL DllOnPostEnd(const HostChar* fileName, bool skip);
 }

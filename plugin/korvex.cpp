@@ -20,24 +20,8 @@ constexpr double kLinkDropped = 1.0;
 constexpr double kLinkOpened = 2.0;
 }  // namespace
 
-// The link tells the host through the plug-in base current at that moment,
-// and its moments reach the groups that act on them here.
 Korvex::Korvex()
-    : link({[](bool up) {
-                if (KTPluginBase* host = pluginBase)
-                    host->Notify(NotifyConnection, up ? kLinkOpened : kLinkDropped);
-            },
-            [this](const wxString& text) { panel.ShowMessage(text); }},
-           {[this](const CncApi& cnc) {
-                // The controller may hold a job that this plug-in did not load.
-                safetyMove.ForgetJob();
-                jog.StopUnheldMotion(cnc);
-            },
-            [this](const CncApi& cnc) { toolSync.FillToolCache(cnc); },
-            [this] { safetyMove.Halt(); },
-            // Held axes belonged to the link that has gone.
-            [this] { jog.Forget(); },
-            [this] { jog.ForgetWhatWasSent(); }}),
+    : link(LinkHostSide(), LinkMoments()),
       toolSync(link, panel),
       safetyMove(link, panel),
       jog(link, panel, settings, stops, safetyMove),
@@ -46,6 +30,36 @@ Korvex::Korvex()
       poll(link, panel, settings, monitor, toolSync, safetyMove),
       jobTransfer(link, panel, settings, safetyMove, toolSync, stops)
 {
+}
+
+// The link tells the host through the plug-in base current at that moment.
+ControllerLink::HostSide Korvex::LinkHostSide()
+{
+    ControllerLink::HostSide host;
+    host.tellLink = [](bool up) {
+        if (KTPluginBase* current = pluginBase)
+            current->Notify(NotifyConnection, up ? kLinkOpened : kLinkDropped);
+    };
+    host.showText = [this](const wxString& text) { panel.ShowMessage(text); };
+    return host;
+}
+
+// The link's moments reach the features that act on them, each by its name.
+// The features are made after the link: these run only once it is in use.
+ControllerLink::Events Korvex::LinkMoments()
+{
+    ControllerLink::Events moments;
+    moments.opened = [this](const CncApi& cnc) {
+        // The controller may hold a job that this plug-in did not load.
+        safetyMove.ForgetJob();
+        jog.StopUnheldMotion(cnc);
+    };
+    moments.openedAndHostTold = [this](const CncApi& cnc) { toolSync.FillToolCache(cnc); };
+    moments.closing = [this] { safetyMove.Halt(); };
+    // Held axes belonged to the link that has gone.
+    moments.dropped = [this] { jog.Forget(); };
+    moments.controllerGone = [this] { jog.ForgetWhatWasSent(); };
+    return moments;
 }
 
 // At unload a jog still held is stopped first, so that no axis runs on
@@ -73,13 +87,16 @@ void Korvex::LoadSettings()
     settings.known = SettingsAll;
     // The host may quit or replace the plug-in base inside any request, so
     // each one goes through the base current at that moment.
-#define KORVEX_READ_SETTING(name, field, ...) \
-    if (KTPluginBase* host = Host())            \
-        ReadSetting(*host, u"" #field, settings.field);
+#define KORVEX_READ_SETTING(name, field, type, byDefault, code, scale, kept, shown) \
+    if constexpr (SettingKept::kept == SettingKept::Persisted) {                     \
+        if (KTPluginBase* host = Host())                                             \
+            ReadSetting(*host, u"" #field, settings.field);                         \
+    }
     KORVEX_SETTINGS(KORVEX_READ_SETTING)
 #undef KORVEX_READ_SETTING
 }
 
+// A session-only setting has no bit, so it is never written.
 void Korvex::WriteSettings()
 {
     KTPluginBase* host = nullptr;

@@ -1,8 +1,9 @@
 // The bridge between the CAM host and the controller, one object for the whole
 // loaded library. It owns the two ports (the host's panel and the controller
 // link) and the features built on them, each of which keeps its state to
-// itself; it routes the host's events to them and wires the link's moments to
-// the features that act on them, and does nothing else.
+// itself. It routes the host's events to them, dispatches each command by its
+// row in the command table, keeps the settings, and wires the link's moments
+// to the features that act on them.
 #pragma once
 
 #include <cstdint>
@@ -51,8 +52,8 @@ public:
     void AdvanceStops();
 
     // The host's post hooks.
-    bool OnPostBegin(intptr_t unused, bool flag) { return jobTransfer.OnPostBegin(unused, flag); }  // [host]
-    void OnPostEnd(const char16_t* fileName, bool flag) { jobTransfer.OnPostEnd(fileName, flag); }  // [host]
+    bool OnPostBegin(intptr_t notRead, bool skip) { return jobTransfer.OnPostBegin(notRead, skip); }  // [host]
+    void OnPostEnd(const char16_t* fileName, bool skip) { jobTransfer.OnPostEnd(fileName, skip); }  // [host]
 
     // Display overlay.
     void DrawDisplay();
@@ -73,4 +74,7 @@ public:
 
 private:
     KTPluginBase* Host() const { return pluginBase; }
+    // What the link tells the host and what the features do at its moments, wired by name.
+    ControllerLink::HostSide LinkHostSide();
+    ControllerLink::Events LinkMoments();
 };

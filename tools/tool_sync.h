@@ -12,7 +12,7 @@
 
 class ToolSync {
 public:
-    ToolSync(const ControllerLink& link, HostPanel& panel);
+    ToolSync(const ControllerLink& controllerLink, HostPanel& hostPanel);
     ToolSync(const ToolSync&) = delete;
     ToolSync& operator=(const ToolSync&) = delete;
 

@@ -22,3 +22,25 @@ inline void InterruptAwayFromTheStop(FakeController& fake)
     fake.pause.output5 = 1;
     fake.machine = kAwayFromTheStop;
 }
+
+// The resumes that need no box, each with the safety move's answer: a tool
+// change stop resumes at once, whatever the controller allows; a resume the
+// controller does not allow is refused; a tool already at the stop resumes.
+struct ResumeWithoutBox {
+    const char* name;
+    int32_t toolChange, resumeAllowed;
+    bool atTheStop;
+    bool result;
+
+    void Arrange(FakeController& fake) const
+    {
+        fake.pause.toolChange = toolChange;
+        fake.pause.resumeAllowed = resumeAllowed;
+        fake.machine = atTheStop ? fake.pause.pausePosition : kAwayFromTheStop;
+    }
+};
+inline constexpr ResumeWithoutBox kResumesWithoutBox[] = {
+    {"tool change stop", 1, 0, false, true},
+    {"resume not allowed", 0, 0, false, false},
+    {"already at the pause position", 0, 1, true, true},
+};

@@ -173,9 +173,8 @@ TEST_F(CommandDispatcher, SettingsAndFlagsTakeTheValueAsItIs)
         std::function<bool()> read;
     };
     const auto field = [](bool& flag) { return Flag{[&flag](bool on) { flag = on; }, [&flag] { return flag; }}; };
-    Jogging& jog = korvex->jog;
-    const Flag stepJog{[&jog](bool on) { jog.SetStepJog(on); }, [&jog] { return jog.StepJog(); }};
-    const Flag fullJogSpeed{[&jog](bool on) { jog.SetFullJogSpeed(on); }, [&jog] { return jog.FullJogSpeed(); }};
+    const Flag stepJog = field(korvex->settings.stepJog);
+    const Flag fullJogSpeed = field(korvex->settings.fullJogSpeed);
     struct FlagCase {
         int code;
         Flag flag;
@@ -353,8 +352,8 @@ TEST_F(CommandDispatcherUnbound, SettingsNeedNoController)
     Press(2017, 40.0);
     Press(2016, 0.0);
     Press(2017, 0.0);
-    EXPECT_TRUE(korvex->jog.StepJog());
-    EXPECT_TRUE(korvex->jog.FullJogSpeed());
+    EXPECT_TRUE(korvex->settings.stepJog);
+    EXPECT_TRUE(korvex->settings.fullJogSpeed);
     EXPECT_TRUE(korvex->settings.autoSync);
     EXPECT_TRUE(korvex->settings.autoMonitor);
     EXPECT_EQ(0.5, korvex->settings.stepSize);

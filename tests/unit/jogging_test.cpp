@@ -63,7 +63,7 @@ TEST_F(JoggingButtons, TrackingSpeedIsTheJointVelocityTimesTheSpeedFactor)
     };
     for (const Case& c : cases) {
         korvex->settings.jogVel = c.jogVel;
-        korvex->jog.SetFullJogSpeed(c.fullSpeed);
+        korvex->settings.fullJogSpeed = c.fullSpeed;
         fake.jointConfig[c.axis].maxVelocity = c.maxVelocity;
         Press(c.code);
         EXPECT_EQ(c.velocity, korvex->jog.JogVelocity()[c.axis]) << "code " << c.code;
@@ -120,7 +120,7 @@ TEST_F(JoggingButtons, ReleasingAStillAxisStopsItsWayOfJogging)
     };
     for (const Case& c : cases) {
         fake.calls.clear();
-        korvex->jog.SetStepJog(c.stepJog);
+        korvex->settings.stepJog = c.stepJog;
         Press(c.code, 0.0);
         EXPECT_EQ(c.calls, fake.calls) << "code " << c.code;
     }
@@ -128,12 +128,12 @@ TEST_F(JoggingButtons, ReleasingAStillAxisStopsItsWayOfJogging)
 
 TEST_F(JoggingButtons, StepJogHandsOverEveryHeldStep)
 {
-    korvex->jog.SetStepJog(true);
+    korvex->settings.stepJog = true;
     korvex->settings.stepSize = 0.5;
     korvex->settings.jogVel = 0.3;
     Press(1012);
     Press(1013);
-    korvex->jog.SetFullJogSpeed(true);
+    korvex->settings.fullJogSpeed = true;
     Press(1012, 0.0);
     Press(1012);
     Press(1012, 0.0);
@@ -180,8 +180,8 @@ TEST_F(JoggingButtons, APressOfTheOtherWayWaitsUntilTheHeldAxisIsReleased)
 TEST_F(JoggingButtons, AxesOutsideXToCDoNothing)
 {
     for (int axis : {-1, 6, 1000}) {
-        korvex->jog.JogAxis(axis, 1, true);
-        korvex->jog.JogAxis(axis, -1, false);
+        korvex->jog.JogAxis(axis, 1);
+        korvex->jog.Release(axis);
     }
     EXPECT_TRUE(fake.calls.empty());
 }
@@ -225,8 +225,8 @@ TEST_F(JoggingButtons, TheButtonAloneGivesTheDirectionAndFullSpeedIsTheLimit)
     for (const Case& c : cases) {
         korvex->settings.jogVel = c.jogVel;
         korvex->settings.stepSize = c.stepSize;
-        korvex->jog.SetStepJog(c.stepJog);
-        korvex->jog.SetFullJogSpeed(c.fullSpeed);
+        korvex->settings.stepJog = c.stepJog;
+        korvex->settings.fullJogSpeed = c.fullSpeed;
         fake.calls.clear();
         Press(c.code);
         EXPECT_EQ(c.calls, fake.calls) << c.name;
@@ -253,7 +253,7 @@ TEST_F(JoggingButtons, AReleaseThatHoldsNoWayStopsInTheWayOfTheHeldAxes)
     };
     for (const Case& c : cases) {
         fake.calls.clear();
-        korvex->jog.SetStepJog(c.heldByStep);
+        korvex->settings.stepJog = c.heldByStep;
         Press(1009);
         Press(CodeStepJog, c.heldByStep ? 0.0 : 1.0);
         Press(1011);
@@ -272,7 +272,7 @@ TEST_F(JoggingButtons, AControllerRestartStartsWithNoAxisHeld)
     } cases[] = {{"held by tracking", false}, {"held as a step", true}};
     for (const Case& c : cases) {
         Connect();
-        korvex->jog.SetStepJog(c.stepJog);
+        korvex->settings.stepJog = c.stepJog;
         Press(1009);
         ASSERT_NE(0.0, korvex->jog.JogVelocity()[0]) << c.name;
         processes.running = false;
@@ -281,7 +281,7 @@ TEST_F(JoggingButtons, AControllerRestartStartsWithNoAxisHeld)
             EXPECT_EQ(0.0, velocity) << c.name << ": the link dropped";
 
         Connect();
-        korvex->jog.SetStepJog(false);
+        korvex->settings.stepJog = false;
         fake.calls.clear();
         Press(1011);
         EXPECT_EQ((Calls{"CncStartVelocityTracking()", "CncSetTrackingVelocity(0,25,0,0,0,0;111111)"}),
@@ -306,7 +306,7 @@ TEST_F(JoggingButtons, UnloadStopsEachHeldAxisTheWayItWasStarted)
     for (const Case& c : cases) {
         MakeKorvex();
         Bind();
-        korvex->jog.SetStepJog(c.stepJog);
+        korvex->settings.stepJog = c.stepJog;
         for (int code : c.held)
             Press(code);
         fake.calls.clear();

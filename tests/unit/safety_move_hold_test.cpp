@@ -38,9 +38,8 @@ protected:
     // The plug-in's own settings, which need no controller.
     std::string Settings() const
     {
-        const Jogging& jog = korvex->jog;
         const SettingsState& settings = korvex->settings;
-        return std::to_string(jog.StepJog()) + std::to_string(jog.FullJogSpeed()) + std::to_string(settings.autoSync) +
+        return std::to_string(settings.stepJog) + std::to_string(settings.fullJogSpeed) + std::to_string(settings.autoSync) +
                std::to_string(settings.autoMonitor) + " " + std::to_string(settings.stepSize) + " " +
                std::to_string(settings.jogVel);
     }

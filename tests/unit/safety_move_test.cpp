@@ -148,7 +148,7 @@ TEST_F(SafetyMove, PlansAndRunsTheReturnByWayOfTheSafeHeight)
         SetSafeZ(c.safeZ);
         // The read after the box, then the three waits.
         fake.stateScript = {12, 19, 12, 19, 19, 12, 12};
-        EXPECT_TRUE(korvex->safetyMove.SafetyMove()) << c.name;
+        EXPECT_TRUE(korvex->safetyMove.ConfirmAndReturn()) << c.name;
         ASSERT_EQ(1u, ui.texts.size()) << c.name;
         EXPECT_EQ(c.text, ui.texts[0].ToStdString()) << c.name;
         EXPECT_EQ("Safety move", ui.captions[0]) << c.name;
@@ -163,22 +163,10 @@ TEST_F(SafetyMove, PlansAndRunsTheReturnByWayOfTheSafeHeight)
 
 TEST_F(SafetyMove, ResumesWithoutADialogOrRefusesSilently)
 {
-    struct Case {
-        const char* name;
-        int32_t toolChange, resumeAllowed;
-        bool samePosition;
-        bool result;
-    } cases[] = {
-        {"tool change stop", 1, 0, false, true},
-        {"resume not allowed", 0, 0, false, false},
-        {"already at the pause position", 0, 1, true, true},
-    };
-    for (const Case& c : cases) {
-        fake.pause.toolChange = c.toolChange;
-        fake.pause.resumeAllowed = c.resumeAllowed;
-        fake.machine = c.samePosition ? fake.pause.pausePosition : CncAxisValues{160, 230, 20, 4, 5, 6};
+    for (const ResumeWithoutBox& c : kResumesWithoutBox) {
+        c.Arrange(fake);
         SetSafeZ(50);
-        EXPECT_EQ(c.result, korvex->safetyMove.SafetyMove()) << c.name;
+        EXPECT_EQ(c.result, korvex->safetyMove.ConfirmAndReturn()) << c.name;
         EXPECT_TRUE(ui.texts.empty()) << c.name;
         EXPECT_TRUE(fake.calls.empty()) << c.name;
         EXPECT_EQ(50, korvex->safetyMove.SafeZ()) << c.name;
@@ -227,7 +215,7 @@ TEST_F(SafetyMove, APollDuringTheDialogRaisesTheLift)
         fake.machine.z = 20.005;
         korvex->OnNotify(EventPoll, 0);
     };
-    EXPECT_TRUE(korvex->safetyMove.SafetyMove());
+    EXPECT_TRUE(korvex->safetyMove.ConfirmAndReturn());
     EXPECT_EQ("The machine move sequence will be:\nZ to 40.000\nX,Y to 50.000, 20.000\nZ to -5.000\n", ui.texts[0]);
     EXPECT_EQ(20.005, korvex->safetyMove.SafeZ());
     EXPECT_EQ((Calls{"CncMoveTo(160,230,20.005,4,5,6;111111;0.2)", "CncMoveTo(150,220,20.005,1,2,3;111111;0.2)",
@@ -298,7 +286,7 @@ TEST_F(SafetyMove, AStopPauseResetOrRewindMeanwhileEndsTheSequence)
             if (throughStart)
                 Press(CodeStart);
             else
-                EXPECT_FALSE(korvex->safetyMove.SafetyMove()) << c.name;
+                EXPECT_FALSE(korvex->safetyMove.ConfirmAndReturn()) << c.name;
             EXPECT_EQ(c.calls, fake.calls) << c.name << ": no output, move or resume after the halt";
             EXPECT_EQ(c.sleeps, ui.sleeps) << c.name << ": a halted wait ends at once";
             EXPECT_FALSE(korvex->safetyMove.Running()) << c.name;
@@ -594,7 +582,7 @@ TEST_F(SafetyMove, AJogReleaseDuringTheSequenceSendsNoVelocity)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        korvex->jog.SetStepJog(c.stepJog);
+        korvex->settings.stepJog = c.stepJog;
         fake.state = 2;
         for (int code : c.held)
             Press(code);
@@ -659,7 +647,7 @@ TEST_F(SafetyMove, TheLiftClearsThePostedJob)
             c.then();
         ClearLogs();
         ui.texts.clear();
-        EXPECT_TRUE(korvex->safetyMove.SafetyMove());
+        EXPECT_TRUE(korvex->safetyMove.ConfirmAndReturn());
         ASSERT_EQ(1u, ui.texts.size());
         EXPECT_EQ(std::string(kHeading) + c.liftLine + "X,Y to 50.000, 20.000\nZ to -5.000\n", ui.texts[0]);
         const Calls moves = fake.CallsStartingWith("CncMoveTo");

@@ -139,8 +139,7 @@ std::vector<std::string> Primitives(const std::function<void()>& draw)
 
 // The interrupted job of the safety move's tests, with safeZ 50 (work 70):
 // the job stopped at work X 50, Y 20, Z -5; the tool stands at work X 60,
-// Y 30, Z 40.
-const CncAxisValues kAwayFromThePause = {160, 230, 20, 4, 5, 6};
+// Y 30, Z 40 (kAwayFromTheStop).
 const WorkPoint kWorkHere = {60, 30, 40};
 const WorkPoint kWorkResume = {50, 20, -5};
 }  // namespace
@@ -285,11 +284,11 @@ TEST_F(SafetyPathView, ShowsEveryLegOverTheJobWhileTheBoxIsOpen)
         Corners corners;
         const char* job = nullptr;  // the posted job's text, when its heights are known
     } cases[] = {
-        {"worked example", kAwayFromThePause, NAN, {kWorkHere, {60, 30, 70}, {50, 20, 70}, kWorkResume}},
+        {"worked example", kAwayFromTheStop, NAN, {kWorkHere, {60, 30, 70}, {50, 20, 70}, kWorkResume}},
         {"X and Y already there: one vertical leg", {150, 220, 20, 4, 5, 6}, NAN, {{50, 20, 40}, kWorkResume}},
-        {"a poll during the box raises the safe height", kAwayFromThePause, 70,
+        {"a poll during the box raises the safe height", kAwayFromTheStop, 70,
          {kWorkHere, {60, 30, 90}, {50, 20, 90}, kWorkResume}},
-        {"the posted job's clearance above the safe height", kAwayFromThePause, NAN,
+        {"the posted job's clearance above the safe height", kAwayFromTheStop, NAN,
          {kWorkHere, {60, 30, 85}, {50, 20, 85}, kWorkResume}, "G0 Z85\nG1 Z-5 F100\n"},
     };
     for (const Case& c : cases) {
@@ -311,7 +310,7 @@ TEST_F(SafetyPathView, ShowsEveryLegOverTheJobWhileTheBoxIsOpen)
                 inTheBox = Draw(hostDepthTest);
                 fake.machine.z = c.current.z;
             };
-            EXPECT_TRUE(korvex->safetyMove.SafetyMove()) << name;
+            EXPECT_TRUE(korvex->safetyMove.ConfirmAndReturn()) << name;
             EXPECT_EQ(1u, redrawsBeforeTheBox) << name << ": the host is asked to redraw as the box opens";
             ExpectPath(inTheBox, before, c.corners, name);
             EXPECT_EQ(2u, Redraws()) << name << ": and again when the sequence ends";
@@ -362,7 +361,7 @@ TEST_F(SafetyPathView, GoesWithTheSequenceHoweverItEnds)
             if (c.inTheFirstWait)
                 c.inTheFirstWait();
         };
-        EXPECT_EQ(c.result, korvex->safetyMove.SafetyMove()) << c.name;
+        EXPECT_EQ(c.result, korvex->safetyMove.ConfirmAndReturn()) << c.name;
         ASSERT_FALSE(whileItRuns.empty()) << c.name;
         for (const Frame& frame : whileItRuns)
             EXPECT_TRUE(Near(At(frame, resumeColumn, resumeRow), kPath)) << c.name << ": the path while it runs";
@@ -381,22 +380,10 @@ TEST_F(SafetyPathView, OutsideASafetyMoveOnlyTheCrossHairIsDrawn)
     EXPECT_EQ(crossHair, Primitives(draw)) << "before any safety move";
 
     // Resumes that need no box show no path and ask for no redraw.
-    struct NoBox {
-        const char* name;
-        int32_t toolChange, resumeAllowed;
-        CncAxisValues current;
-        bool result;
-    } noBoxes[] = {
-        {"tool change stop", 1, 1, kAwayFromThePause, true},
-        {"resume not allowed", 0, 0, kAwayFromThePause, false},
-        {"already at the pause position", 0, 1, {150, 220, -25, 1, 2, 3}, true},
-    };
-    for (const NoBox& c : noBoxes) {
-        fake.pause.toolChange = c.toolChange;
-        fake.pause.resumeAllowed = c.resumeAllowed;
-        fake.machine = c.current;
+    for (const ResumeWithoutBox& c : kResumesWithoutBox) {
+        c.Arrange(fake);
         host.Clear();
-        EXPECT_EQ(c.result, korvex->safetyMove.SafetyMove()) << c.name;
+        EXPECT_EQ(c.result, korvex->safetyMove.ConfirmAndReturn()) << c.name;
         EXPECT_TRUE(ui.texts.empty()) << c.name;
         EXPECT_EQ(0u, Redraws()) << c.name;
         EXPECT_EQ(crossHair, Primitives(draw)) << c.name;
@@ -411,7 +398,7 @@ TEST_F(SafetyPathView, OutsideASafetyMoveOnlyTheCrossHairIsDrawn)
         CncAxisValues current;
         std::vector<std::string> drawn;
     } plans[] = {
-        {"up, across, down", kAwayFromThePause,
+        {"up, across, down", kAwayFromTheStop,
          {"line path", "line path", "line path", "point path", "line marker", "line marker"}},
         {"one vertical leg", {150, 220, 20, 4, 5, 6}, {"line path", "point path", "line marker", "line marker"}},
     };
@@ -419,7 +406,7 @@ TEST_F(SafetyPathView, OutsideASafetyMoveOnlyTheCrossHairIsDrawn)
         fake.machine = c.current;
         std::vector<std::string> inTheBox;
         ui.onDialog = [&] { inTheBox = Primitives(draw); };
-        EXPECT_TRUE(korvex->safetyMove.SafetyMove()) << c.name;
+        EXPECT_TRUE(korvex->safetyMove.ConfirmAndReturn()) << c.name;
         EXPECT_EQ(c.drawn, inTheBox) << c.name;
         EXPECT_EQ(crossHair, Primitives(draw)) << c.name << ": after the sequence";
     }

@@ -71,7 +71,7 @@ TEST_F(Translations, TheSafetyMoveAsksInTheUsersLanguage)
     fake.state = 12;
     SetSafeZ(50);
     ui.answer = wxCANCEL;
-    EXPECT_FALSE(korvex->safetyMove.SafetyMove());
+    EXPECT_FALSE(korvex->safetyMove.ConfirmAndReturn());
     ASSERT_EQ(1u, ui.texts.size());
     EXPECT_EQ("Die Maschine fährt nacheinander:\nZ auf 70.000\nX,Y auf 50.000, 20.000\nZ auf -5.000\n",
               ui.texts[0].ToStdString(wxConvUTF8));
@@ -85,7 +85,7 @@ TEST_F(Translations, AMachineMovedDuringTheBoxIsReportedInTheUsersLanguage)
     fake.machine = {160, 230, 20, 0, 0, 0};
     fake.state = 12;
     ui.onDialog = [this] { fake.machine.x = 350; };
-    EXPECT_FALSE(korvex->safetyMove.SafetyMove());
+    EXPECT_FALSE(korvex->safetyMove.ConfirmAndReturn());
     EXPECT_EQ((std::vector<std::string>{"Die Maschine wurde bewegt, während die Sicherheitsfahrt auf Bestätigung "
                                         "wartete. Bitte erneut Start drücken."}),
               StatusTexts());

@@ -47,6 +47,13 @@ void QueryF(const char* format, Args... args)
         fake.Record(Format(format, args...), true);
 }
 void Command(const std::string& text) { fake.Record(text, false); }
+
+// A joint out of range reads joint 0's record.
+template <typename Record>
+Record* JointRecord(Record (&records)[kCncAxisCount], int32_t joint)
+{
+    return &records[joint >= 0 && joint < kCncAxisCount ? joint : 0];
+}
 }  // namespace
 
 FakeController* FakeControllerInstance()
@@ -119,12 +126,12 @@ CNC_EXPORT CncPauseStatus* CncGetPauseStatus() { Query("CncGetPauseStatus()"); r
 CNC_EXPORT CncJointStatus* CncGetJointStatus(int32_t joint)
 {
     QueryF("CncGetJointStatus(%d)", joint);
-    return &fake.joints[joint >= 0 && joint < kCncAxisCount ? joint : 0];
+    return JointRecord(fake.joints, joint);
 }
 CNC_EXPORT CncJointConfig* CncGetJointConfig(int32_t joint)
 {
     QueryF("CncGetJointConfig(%d)", joint);
-    return &fake.jointConfig[joint >= 0 && joint < kCncAxisCount ? joint : 0];
+    return JointRecord(fake.jointConfig, joint);
 }
 CNC_EXPORT int32_t CncGetCurrentToolNumber() { Query("CncGetCurrentToolNumber()"); return fake.currentTool; }
 

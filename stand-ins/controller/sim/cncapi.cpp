@@ -105,6 +105,16 @@ Axes AxesOf(const CncAxisValues& values)
 
 bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
 
+// The record of `joint`, zeroed: joints 0 to 5 have one of each kind, any
+// other number gets the spare.
+template <typename Record>
+Record& ZeroedJointRecord(int32_t joint)
+{
+    static Record records[kCncAxisCount + 1];
+    Record& record = records[InRange(joint, 0, kCncAxisCount - 1) ? joint : kCncAxisCount];
+    record = Record();
+    return record;
+}
 }  // namespace
 
 // ---- connection ---------------------------------------------------------------
@@ -179,21 +189,16 @@ CNC_EXPORT CncPauseStatus* CncGetPauseStatus()
     return &status;
 }
 
-// Joints 0 to 5 have a record each; any other number gets the zeroed spare.
 CNC_EXPORT CncJointStatus* CncGetJointStatus(int32_t joint)
 {
-    static CncJointStatus status[kCncAxisCount + 1];
-    CncJointStatus& record = status[InRange(joint, 0, kCncAxisCount - 1) ? joint : kCncAxisCount];
-    record = CncJointStatus();
+    CncJointStatus& record = ZeroedJointRecord<CncJointStatus>(joint);
     record.homed = AskInt(WireWriter(__func__).Int(joint));
     return &record;
 }
 
 CNC_EXPORT CncJointConfig* CncGetJointConfig(int32_t joint)
 {
-    static CncJointConfig config[kCncAxisCount + 1];
-    CncJointConfig& record = config[InRange(joint, 0, kCncAxisCount - 1) ? joint : kCncAxisCount];
-    record = CncJointConfig();
+    CncJointConfig& record = ZeroedJointRecord<CncJointConfig>(joint);
     record.maxVelocity = AskReal(WireWriter(__func__).Int(joint));
     return &record;
 }

@@ -1,4 +1,4 @@
-// A command under way, and what ends it early. Every hand-back to the host (a
+// The cancel token of a command under way: what ends it early. Every hand-back to the host (a
 // request, a box, a yield) may run a Stop, a quit or a release; a command that
 // goes on afterwards asks Cancelled() before it sends or shows anything more.
 // What the stop itself sent and showed stands.
@@ -9,7 +9,7 @@
 #include "commands/stop_count.h"
 #include "host/host_panel.h"
 
-class CommandRun {
+class CancelToken {
 public:
     // What, besides a stop, ends the command.
     enum class Ends : uint8_t {
@@ -19,16 +19,16 @@ public:
     };
 
     // Notes the counts now, when the command begins.
-    CommandRun(const StopCount& stopsSoFar, const HostPanel& hostPanel, Ends endsAlso = Ends::AtStop)
+    CancelToken(const StopCount& stopsSoFar, const HostPanel& hostPanel, Ends endsAlso = Ends::AtStop)
         : stopCount(stopsSoFar), panel(hostPanel), ends(endsAlso), stops(stopsSoFar.Count()),
           switchOffs(hostPanel.SwitchOffs())
     {
     }
     // A jog press, which a release of its own axis also ends; `axisReleases`
     // counts that axis's releases.
-    static CommandRun JogPress(const StopCount& stopsSoFar, const HostPanel& hostPanel, const uint32_t& axisReleases)
+    static CancelToken JogPress(const StopCount& stopsSoFar, const HostPanel& hostPanel, const uint32_t& axisReleases)
     {
-        CommandRun run(stopsSoFar, hostPanel);
+        CancelToken run(stopsSoFar, hostPanel);
         run.releaseCount = &axisReleases;
         run.releases = axisReleases;
         return run;
