@@ -19,6 +19,7 @@
 #include "benchmarks/fake_proc_tree.h"
 #include "controller/process_list_linux.h"
 #include "plugin/korvex.h"
+#include "tests/support/korvex_inside.h"
 #include "stand-ins/controller/fake/fake_controller.h"
 
 // Every heap allocation of the process, counted. The replaced operators
@@ -85,14 +86,14 @@ public:
         base = std::make_unique<KTPluginBase>(1, &CountingHost);
         pluginBase = base.get();
         korvex = std::make_unique<Korvex>();
-        korvex->link.Initialise(FAKE_CONTROLLER_DIR);
-        korvex->link.WatchProcesses(running);
+        Inner().link.Initialise(FAKE_CONTROLLER_DIR);
+        Inner().link.WatchProcesses(running);
         const std::vector<int> codes = PanelCodes();
         for (size_t i = 0; i < controls && i < codes.size(); ++i)
             korvex->OnNotify(EventRegister, codes[i]);
         for (int poll = 0; poll < 8; ++poll)
-            korvex->poll.Poll();
-        if (!korvex->link.Connected()) {
+            Inner().poll.Poll();
+        if (!Inner().link.Connected()) {
             std::fprintf(stderr, "the plug-in did not link\n");
             std::exit(1);
         }
@@ -102,6 +103,8 @@ public:
         korvex.reset();
         pluginBase = nullptr;
     }
+
+    KorvexInside Inner() const { return KorvexInside(*korvex); }
 
     AlwaysRunning running;
     std::unique_ptr<KTPluginBase> base;
@@ -120,7 +123,7 @@ void BM_IdleLinkedPoll(benchmark::State& state)
     const long requestsBefore = hostRequests;
     const long allocationsBefore = allocations;
     for (auto _ : state)
-        plugin.korvex->poll.Poll();
+        plugin.Inner().poll.Poll();
     Report(state, hostRequests - requestsBefore, allocations - allocationsBefore);
 }
 BENCHMARK(BM_IdleLinkedPoll);
@@ -155,7 +158,7 @@ void FloorCalls(const CncApi& api)
 void BM_Floor(benchmark::State& state)
 {
     LinkedPlugin plugin(100);
-    const CncApi* api = plugin.korvex->link.Cnc();
+    const CncApi* api = plugin.Inner().link.Cnc();
     for (auto _ : state)
         FloorCalls(*api);
 }
@@ -170,7 +173,7 @@ void BM_BusyPoll(benchmark::State& state)
     for (auto _ : state) {
         fake.machine.x += 0.001;
         fake.work.x += 0.001;
-        plugin.korvex->poll.Poll();
+        plugin.Inner().poll.Poll();
     }
     Report(state, hostRequests - requestsBefore, allocations - allocationsBefore);
 }
@@ -180,7 +183,7 @@ void BM_IdlePollByControls(benchmark::State& state)
 {
     LinkedPlugin plugin(static_cast<size_t>(state.range(0)));
     for (auto _ : state)
-        plugin.korvex->poll.Poll();
+        plugin.Inner().poll.Poll();
 }
 BENCHMARK(BM_IdlePollByControls)->Arg(1)->Arg(10)->Arg(25)->Arg(50)->Arg(75)->Arg(100);
 
@@ -212,7 +215,7 @@ int IdlePollsOnly(int polls)
     const long requestsBefore = hostRequests;
     const long allocationsBefore = allocations;
     for (int i = 0; i < polls; ++i)
-        plugin.korvex->poll.Poll();
+        plugin.Inner().poll.Poll();
     std::printf("idle polls: %d, host requests: %ld, allocations: %ld\n", polls, hostRequests - requestsBefore,
                 allocations - allocationsBefore);
     return 0;

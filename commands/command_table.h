@@ -10,19 +10,35 @@
 #include "controller/cnc_api.h"
 
 class CancelToken;
-class Korvex;
+class ControllerLink;
+class DriveReset;
+class Jogging;
+class ResumeSafetyMove;
+class ToolSync;
+struct SettingsState;
+
+// The parts a handler may act on, lent by the plug-in's root for the one
+// command.
+struct CommandParts {
+    SettingsState& settings;
+    ControllerLink& link;
+    ResumeSafetyMove& safetyMove;
+    Jogging& jog;
+    DriveReset& driveReset;
+    ToolSync& toolSync;
+};
 
 // What a command hands its handler. `offset` counts from the first code of
 // the handler's row: the axis of an axis range, the channel of the outputs.
 struct LocalCommand {
-    Korvex& korvex;
+    const CommandParts& parts;
     int32_t offset;
     double value;
 };
 // What a command sent to the controller hands its handler, over the link's
 // gate or as a stop ahead of it; `run` is what the command watches.
 struct SentCommand {
-    Korvex& korvex;
+    const CommandParts& parts;
     const CncApi& cnc;
     int32_t offset;
     double value;

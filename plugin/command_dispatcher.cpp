@@ -38,9 +38,9 @@ void ToggleSpindle(const SentCommand& sent)
 
 void StartOrResume(const SentCommand& sent)
 {
-    Korvex& korvex = sent.korvex;
+    const CommandParts& parts = sent.parts;
     const CncApi& cnc = sent.cnc;
-    if (korvex.safetyMove.Holds(SafetyMoveAsk::Start))
+    if (parts.safetyMove.Holds(SafetyMoveAsk::Start))
         return;
     const int32_t state = cnc.CncGetState();
     if (!CncState::IsInterrupted(state)) {
@@ -48,17 +48,17 @@ void StartOrResume(const SentCommand& sent)
         // while a jog still runs in a paused job, keeps the height that job's
         // safety move will lift to.
         if (state == CncState::Ready)
-            korvex.safetyMove.JobStarted();
+            parts.safetyMove.JobStarted();
         cnc.CncRunOrResumeJob();
         return;
     }
     // The sequence halts at a stop that comes while it runs; the start
     // checks once more before it resumes.
-    if (!korvex.safetyMove.ConfirmAndReturn() || sent.run.Cancelled())
+    if (!parts.safetyMove.ConfirmAndReturn() || sent.run.Cancelled())
         return;
     // The safety move hands control to the host, which may have dropped the
     // link and released the library meanwhile.
-    if (const CncApi* resumed = korvex.link.Cnc())
+    if (const CncApi* resumed = parts.link.Cnc())
         resumed->CncRunOrResumeJob();
 }
 
@@ -85,7 +85,7 @@ void TakeSetting(double& setting, double value, double scale)
 #define KORVEX_STORE_SETTING(name, field, type, byDefault, code, scale, kept, shown) \
     void Store##name(const LocalCommand& command)                                    \
     {                                                                                \
-        SettingsState& settings = command.korvex.settings;                           \
+        SettingsState& settings = command.parts.settings;                           \
         TakeSetting(settings.field, command.value, scale);                           \
         settings.known |= Setting##name;                                             \
     }
@@ -97,9 +97,9 @@ void JogAxisOfCode(const LocalCommand& command)
 {
     const int32_t code = CodeJogFirst + command.offset;
     if (command.value == 0.0)
-        command.korvex.jog.Release(JogCodeToAxis(code));
+        command.parts.jog.Release(JogCodeToAxis(code));
     else
-        command.korvex.jog.Press(JogCodeToAxis(code), JogCodeDirection(code));
+        command.parts.jog.Press(JogCodeToAxis(code), JogCodeDirection(code));
 }
 
 void SetOutput(const SentCommand& sent)
@@ -129,7 +129,7 @@ void SetSimulation(const SentCommand& sent)
 
 void ResetDrives(const SentCommand& sent)
 {
-    sent.korvex.driveReset.ResetAndEnable(sent.run);
+    sent.parts.driveReset.ResetAndEnable(sent.run);
 }
 void HomeAll(const SentCommand& sent)
 {
@@ -159,7 +159,7 @@ void HomeAxis(const SentCommand& sent)
 }
 void PushTools(const SentCommand& sent)
 {
-    sent.korvex.toolSync.SyncTools();
+    sent.parts.toolSync.SyncTools();
 }
 void SetWorkPosition(const SentCommand& sent)
 {
@@ -262,10 +262,11 @@ void Korvex::OnCommand(int32_t code, double value)
     if (!command || DropsValue(row, value))
         return;
     const int32_t offset = code - command->first;
+    const CommandParts parts{settings, link, safetyMove, jog, driveReset, toolSync};
     // Settings and jogs run whatever the controller's state: a release must
     // clear a held axis even after the controller has gone.
     if (command->route == Route::Local) {
-        command->local(LocalCommand{*this, offset, value});
+        command->local(LocalCommand{parts, offset, value});
         return;
     }
     if (safetyMove.Holds(SafetyMoveAsk::Command, code))
@@ -283,13 +284,13 @@ void Korvex::OnCommand(int32_t code, double value)
     const CancelToken never(stops, panel, CancelToken::Ends::Never);
     if (command->route == Route::AsStop) {
         link.DeliverStop(LinkOpener::Machinist,
-                         [&](const CncApi& cnc) { command->sent(SentCommand{*this, cnc, offset, value, never}); });
+                         [&](const CncApi& cnc) { command->sent(SentCommand{parts, cnc, offset, value, never}); });
         return;
     }
     // Noted after the drive reset's own stop: a later one ends its enable sequence.
     const CancelToken run(stops, panel);
     link.SendOverLink(stop ? never : run,
-                      [&](const CncApi& cnc) { command->sent(SentCommand{*this, cnc, offset, value, run}); });
+                      [&](const CncApi& cnc) { command->sent(SentCommand{parts, cnc, offset, value, run}); });
 }
 
 void Korvex::AdvanceStops()

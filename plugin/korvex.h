@@ -58,6 +58,15 @@ public:
     // Display overlay.
     void DrawDisplay();
 
+private:
+    // The tests' one view of the parts below (tests/support/korvex_inside.h).
+    friend struct KorvexInside;
+
+    KTPluginBase* Host() const { return pluginBase; }
+    // What the link tells the host and what the features do at its moments, wired by name.
+    ControllerLink::HostSide LinkHostSide();
+    ControllerLink::Events LinkMoments();
+
     SettingsState settings;
     HostPanel panel;
     // The binding, the server's link and the commands' gate; its events,
@@ -71,10 +80,4 @@ public:
     StateMonitor monitor;
     StatusPoll poll;
     JobTransfer jobTransfer;
-
-private:
-    KTPluginBase* Host() const { return pluginBase; }
-    // What the link tells the host and what the features do at its moments, wired by name.
-    ControllerLink::HostSide LinkHostSide();
-    ControllerLink::Events LinkMoments();
 };

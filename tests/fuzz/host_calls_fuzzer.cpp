@@ -33,6 +33,7 @@
 #include <hostcore/parts.h>
 
 #include "plugin/korvex.h"
+#include "tests/support/korvex_inside.h"
 #include "plugin/plugin_lifetime.h"
 #include "common/ui_seam.h"
 #include "stand-ins/controller/fake/fake_controller.h"
@@ -102,7 +103,7 @@ int32_t CategoryOfState(int32_t state)
 
 void CheckLink()
 {
-    if (current && current->link.Connected() && !current->link.Cnc())
+    if (current && KorvexInside(*current).link.Connected() && !KorvexInside(*current).link.Cnc())
         Violation("connected while the library is not bound");
 }
 
@@ -112,9 +113,9 @@ int32_t observedCategory = 0;
 int32_t registeredBeforeChange = 0;
 void ObserveCategory()
 {
-    if (current && current->monitor.Category() != observedCategory) {
-        observedCategory = current->monitor.Category();
-        registeredBeforeChange = current->panel.ControlCount();
+    if (current && KorvexInside(*current).monitor.Category() != observedCategory) {
+        observedCategory = KorvexInside(*current).monitor.Category();
+        registeredBeforeChange = KorvexInside(*current).panel.ControlCount();
     }
 }
 
@@ -257,7 +258,7 @@ struct FuzzingUi : UiSeam {
     uint64_t NowMs() override
     {
         if (settling) {
-            if (!current || !current->link.Connected())
+            if (!current || !KorvexInside(*current).link.Connected())
                 nowMs += 10000;
         } else if (input->remaining_bytes())
             nowMs += input->ConsumeIntegralInRange<uint64_t>(0, 1000);
@@ -360,7 +361,7 @@ void PollsWithController(bool running, int polls)
     const int before = processes->forced;
     processes->forced = running ? 1 : 0;
     for (int poll = 0; poll < polls; ++poll)
-        current->poll.Poll();
+        KorvexInside(*current).poll.Poll();
     processes->forced = before;
 }
 
@@ -370,8 +371,8 @@ void PollsWithController(bool running, int polls)
 void Command(Korvex& k, int32_t type, double value)
 {
     if (type >= EventCommandBase && EchoesThePoll(RowOfCode((type - EventCommandBase) % kControlCodeSpan))) {
-        for (int32_t slot = 0; slot < k.panel.ControlCount(); ++slot) {
-            if (k.panel.Slot(slot).code == type - EventCommandBase)
+        for (int32_t slot = 0; slot < KorvexInside(k).panel.ControlCount(); ++slot) {
+            if (KorvexInside(k).panel.Slot(slot).code == type - EventCommandBase)
                 FuzzingHost::host.lastPushed.erase(slot);
         }
     }
@@ -450,7 +451,7 @@ void HostCall()
             CheckSettled(k);
         break;
     }
-    if (k.panel.ControlCount() > kControlSlotCount)
+    if (KorvexInside(k).panel.ControlCount() > kControlSlotCount)
         Violation("more than 100 control slots");
     CheckLink();
     ObserveCategory();
@@ -479,9 +480,9 @@ bool MovesDuringSafetyMove(const std::string& call)
 
 void GuardControllerCalls(const std::string& call)
 {
-    if (current && !current->link.Cnc())
+    if (current && !KorvexInside(*current).link.Cnc())
         Violation("controller called while the library is not bound");
-    if (current && current->safetyMove.Running() && MovesDuringSafetyMove(call))
+    if (current && KorvexInside(*current).safetyMove.Running() && MovesDuringSafetyMove(call))
         Violation("a nested command moved the machine during the safety move");
 }
 
@@ -494,38 +495,38 @@ void CheckSettled(Korvex& k)
     nesting = false;
     ui.settling = true;
     // A rest after a poll that overran its budget is waited out.
-    ui.nowMs = std::max(ui.nowMs, k.poll.RestUntilMs());
+    ui.nowMs = std::max(ui.nowMs, KorvexInside(k).poll.RestUntilMs());
     ObserveCategory();
     processes->forced = 1;
     controller->connectResult = 6;
     controller->serverConnected = 1;
     controller->stateScript.clear();
     for (int poll = 0; poll < 6; ++poll) {
-        k.poll.Poll();
-        if (k.link.Connected())
+        KorvexInside(k).poll.Poll();
+        if (KorvexInside(k).link.Connected())
             break;
     }
-    if (!k.link.Connected())
+    if (!KorvexInside(k).link.Connected())
         Violation("the link did not reopen with the controller back");
     // A cycle that slow polls left part-way ends in the poll that linked or
     // found the link; the next one reads a whole cycle.
-    k.poll.Poll();
+    KorvexInside(k).poll.Poll();
     ObserveCategory();
 
     FuzzingHost& host = FuzzingHost::host;
-    if (k.monitor.LastState() != controller->state)
+    if (KorvexInside(k).monitor.LastState() != controller->state)
         Violation("the state monitor missed the controller's state");
-    const bool applied = k.monitor.Category() != 0;
-    if (applied && k.monitor.Category() != CategoryOfState(k.monitor.LastState()))
+    const bool applied = KorvexInside(k).monitor.Category() != 0;
+    if (applied && KorvexInside(k).monitor.Category() != CategoryOfState(KorvexInside(k).monitor.LastState()))
         Violation("the category applied is not that of the last state");
-    for (int32_t slot = 0; slot < k.panel.ControlCount(); ++slot) {
-        const ControlSlot& control = k.panel.Slot(slot);
+    for (int32_t slot = 0; slot < KorvexInside(k).panel.ControlCount(); ++slot) {
+        const ControlSlot& control = KorvexInside(k).panel.Slot(slot);
         if (host.Enabled(slot) != control.enabled)
             Violation("the host was last told another enabled flag than the plug-in keeps");
-        const bool wanted = int32_t{k.monitor.Category()} <= int32_t{control.kind};
+        const bool wanted = int32_t{KorvexInside(k).monitor.Category()} <= int32_t{control.kind};
         if (applied && control.enabled != wanted && (slot < registeredBeforeChange || !control.enabled)) {
             std::fprintf(stderr, "slot %d code %d kind %d enabled %d, state %d category %d, %d registered before\n",
-                         slot, control.code, control.kind, control.enabled, k.monitor.LastState(), k.monitor.Category(),
+                         slot, control.code, control.kind, control.enabled, KorvexInside(k).monitor.LastState(), KorvexInside(k).monitor.Category(),
                          registeredBeforeChange);
             Violation("a control is enabled against the state's category");
         }
@@ -535,14 +536,14 @@ void CheckSettled(Korvex& k)
             Violation("the host shows another value than the plug-in last pushed");
     }
     host.valuePushes = 0;
-    k.poll.Poll();
+    KorvexInside(k).poll.Poll();
     if (host.valuePushes != 0)
         Violation("a poll with nothing changed pushed a value");
 
     // The controller's library closes the link: the next poll drops it.
     controller->serverConnected = 0;
-    k.poll.Poll();
-    if (k.link.Connected())
+    KorvexInside(k).poll.Poll();
+    if (KorvexInside(k).link.Connected())
         Violation("a poll returned with the link closed while the plug-in counts it open");
     controller->serverConnected = 1;
     processes->forced = -1;
@@ -590,10 +591,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     processes = &watch;
     {
         auto korvex = std::make_unique<Korvex>();
-        korvex->link.WatchProcesses(watch);
-        korvex->link.Initialise(FAKE_CONTROLLER_DIR);
+        KorvexInside(*korvex).link.WatchProcesses(watch);
+        KorvexInside(*korvex).link.Initialise(FAKE_CONTROLLER_DIR);
         current = korvex.get();
-        if (provider.ConsumeBool() && korvex->link.LoadApi())
+        if (provider.ConsumeBool() && KorvexInside(*korvex).link.LoadApi())
             korvex->LoadSettings();
         // Most hosts register their whole panel first: every code but the
         // outputs, then outputs while slots remain.
@@ -602,7 +603,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (int32_t code : KnownCodes())
                 if (code > CodeOutputLast)
                     korvex->OnNotify(EventRegister, code);
-            for (int32_t code = 0; korvex->panel.ControlCount() < kControlSlotCount; ++code)
+            for (int32_t code = 0; KorvexInside(*korvex).panel.ControlCount() < kControlSlotCount; ++code)
                 korvex->OnNotify(EventRegister, code);
         }
         while (provider.remaining_bytes())
@@ -617,12 +618,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             uint8_t bit;
             double value;
         } expected[] = {
-            {u"jogVel", SettingJogVel, korvex->settings.jogVel},
-            {u"stepSize", SettingStepSize, korvex->settings.stepSize},
-            {u"autoSync", SettingAutoSync, korvex->settings.autoSync ? 1.0 : 0.0},
-            {u"autoMonitor", SettingAutoMonitor, korvex->settings.autoMonitor ? 1.0 : 0.0},
+            {u"jogVel", SettingJogVel, KorvexInside(*korvex).settings.jogVel},
+            {u"stepSize", SettingStepSize, KorvexInside(*korvex).settings.stepSize},
+            {u"autoSync", SettingAutoSync, KorvexInside(*korvex).settings.autoSync ? 1.0 : 0.0},
+            {u"autoMonitor", SettingAutoMonitor, KorvexInside(*korvex).settings.autoMonitor ? 1.0 : 0.0},
         };
-        const uint8_t known = korvex->settings.known;
+        const uint8_t known = KorvexInside(*korvex).settings.known;
         current = nullptr;
         controller->onCall = nullptr;
         FuzzingHost::host.written.clear();

@@ -61,7 +61,7 @@ TEST_F(Soak, MillionPollsKeepTheHeapFlatAndThePanelRight)
 {
     fake.logQueries = false;
     Register({2010, 2000, 1038, 2017, 3003, 3004, 3, 1008, 1028});
-    korvex->settings.autoMonitor = true;
+    Inner().settings.autoMonitor = true;
     Parts::Get().GetTools().List().Add(new RoundTool(3, wxS("drill"), 3.0));
     // Keep only the newest records of both sides: a record of a million
     // polls would be the soak's own leak.
@@ -83,9 +83,9 @@ TEST_F(Soak, MillionPollsKeepTheHeapFlatAndThePanelRight)
         fake.tools[3].diameter = 3.0 + static_cast<double>(((poll + 2000) / 20000) % 3);
         if (poll % kPollsPerLinkCycle == 0)
             fake.calls.clear();
-        const bool wasConnected = korvex->link.Connected();
-        korvex->poll.Poll();
-        if (!wasConnected && korvex->link.Connected())
+        const bool wasConnected = Inner().link.Connected();
+        Inner().poll.Poll();
+        if (!wasConnected && Inner().link.Connected())
             ++linksOpened;
         if (poll == 2 * kPollsPerLinkCycle) {
             host.requests.clear();
@@ -104,10 +104,10 @@ TEST_F(Soak, MillionPollsKeepTheHeapFlatAndThePanelRight)
     EXPECT_EQ(kPolls / kPollsPerLinkCycle, linksOpened);
 
     // The panel shows the machine as the last poll read it.
-    ASSERT_TRUE(korvex->link.Connected());
-    EXPECT_EQ(fake.machine.x, korvex->panel.Slot(0).lastValue);
-    EXPECT_EQ(fake.work.x, korvex->panel.Slot(1).lastValue);
-    EXPECT_EQ(static_cast<double>(fake.io[3].value), korvex->panel.Slot(6).lastValue);
-    EXPECT_EQ(static_cast<double>(fake.io[3].value), korvex->panel.Slot(7).lastValue);
+    ASSERT_TRUE(Inner().link.Connected());
+    EXPECT_EQ(fake.machine.x, Inner().panel.Slot(0).lastValue);
+    EXPECT_EQ(fake.work.x, Inner().panel.Slot(1).lastValue);
+    EXPECT_EQ(static_cast<double>(fake.io[3].value), Inner().panel.Slot(6).lastValue);
+    EXPECT_EQ(static_cast<double>(fake.io[3].value), Inner().panel.Slot(7).lastValue);
     EXPECT_EQ(fake.tools[3].diameter, AsRoundTool(Parts::Get().GetTools().List()[0])->diameter.GetFloat(true));
 }

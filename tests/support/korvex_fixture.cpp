@@ -17,8 +17,8 @@ void KorvexFixture::SetUp()
 void KorvexFixture::MakeKorvex()
 {
     korvex = std::make_unique<Korvex>();
-    korvex->link.Initialise(wxString::FromUTF8(FakeControllerDirectory()));
-    korvex->link.WatchProcesses(processes);
+    Inner().link.Initialise(wxString::FromUTF8(FakeControllerDirectory()));
+    Inner().link.WatchProcesses(processes);
 }
 
 void KorvexFixture::TearDown()
@@ -32,7 +32,7 @@ void KorvexFixture::TearDown()
 
 void KorvexFixture::Bind()
 {
-    ASSERT_TRUE(korvex->link.LoadApi());
+    ASSERT_TRUE(Inner().link.LoadApi());
 }
 
 void KorvexFixture::Register(std::initializer_list<int> codes)
@@ -45,8 +45,8 @@ void KorvexFixture::Connect()
 {
     processes.running = true;
     for (int poll = 0; poll < 5; ++poll)
-        korvex->poll.Poll();
-    ASSERT_TRUE(korvex->link.Connected());
+        Inner().poll.Poll();
+    ASSERT_TRUE(Inner().link.Connected());
 }
 
 void KorvexFixture::ReadyForCommands()

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plugin/korvex.h"
+#include "tests/support/korvex_inside.h"
 #include "host/plugin_base.h"
 #include "common/ui_seam.h"
 #include "tests/support/fake_controller_library.h"
@@ -67,6 +68,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The parts of the Korvex under test.
+    KorvexInside Inner() const { return KorvexInside(*korvex); }
     // A fresh Korvex, initialised with the fake controller's folder and the
     // test's process list.
     void MakeKorvex();
@@ -87,9 +90,9 @@ protected:
     template <typename Edit>
     void EditCachedTool(int32_t number, Edit edit)
     {
-        CncToolRecord record = korvex->toolSync.CachedTool(number);
+        CncToolRecord record = Inner().toolSync.CachedTool(number);
         edit(record);
-        korvex->toolSync.PlaceCachedTool(number, record);
+        Inner().toolSync.PlaceCachedTool(number, record);
     }
     // The texts shown on the status control, and the host's link notices
     // (1 dropped, 2 opened), in order.
@@ -99,8 +102,8 @@ protected:
     // started, then a machine Z read.
     void SetSafeZ(double z)
     {
-        korvex->safetyMove.JobStarted();
-        korvex->safetyMove.SeeZ(z);
+        Inner().safetyMove.JobStarted();
+        Inner().safetyMove.SeeZ(z);
     }
 
     RecordingHost host;

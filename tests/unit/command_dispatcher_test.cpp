@@ -173,8 +173,8 @@ TEST_F(CommandDispatcher, SettingsAndFlagsTakeTheValueAsItIs)
         std::function<bool()> read;
     };
     const auto field = [](bool& flag) { return Flag{[&flag](bool on) { flag = on; }, [&flag] { return flag; }}; };
-    const Flag stepJog = field(korvex->settings.stepJog);
-    const Flag fullJogSpeed = field(korvex->settings.fullJogSpeed);
+    const Flag stepJog = field(Inner().settings.stepJog);
+    const Flag fullJogSpeed = field(Inner().settings.fullJogSpeed);
     struct FlagCase {
         int code;
         Flag flag;
@@ -185,10 +185,10 @@ TEST_F(CommandDispatcher, SettingsAndFlagsTakeTheValueAsItIs)
         {1027, stepJog, 0.0, false},
         {1036, fullJogSpeed, -1.0, true},
         {1036, fullJogSpeed, 0.0, false},
-        {1038, field(korvex->settings.autoSync), 1.0, true},
-        {1038, field(korvex->settings.autoSync), 0.0, false},
-        {1039, field(korvex->settings.autoMonitor), 2.0, true},
-        {1039, field(korvex->settings.autoMonitor), 0.0, false},
+        {1038, field(Inner().settings.autoSync), 1.0, true},
+        {1038, field(Inner().settings.autoSync), 0.0, false},
+        {1039, field(Inner().settings.autoMonitor), 2.0, true},
+        {1039, field(Inner().settings.autoMonitor), 0.0, false},
     };
     for (const FlagCase& c : flagCases) {
         c.flag.place(!c.expected);
@@ -202,9 +202,9 @@ TEST_F(CommandDispatcher, SettingsAndFlagsTakeTheValueAsItIs)
         double value;
         double expected;
     } numberCases[] = {
-        {2016, &korvex->settings.stepSize, 0.1, 0.1}, {2016, &korvex->settings.stepSize, -3.5, -3.5},
-        {2016, &korvex->settings.stepSize, 0.0, 7.0}, {2017, &korvex->settings.jogVel, 50.0, 0.5},
-        {2017, &korvex->settings.jogVel, -20.0, -0.2}, {2017, &korvex->settings.jogVel, 0.0, 7.0},
+        {2016, &Inner().settings.stepSize, 0.1, 0.1}, {2016, &Inner().settings.stepSize, -3.5, -3.5},
+        {2016, &Inner().settings.stepSize, 0.0, 7.0}, {2017, &Inner().settings.jogVel, 50.0, 0.5},
+        {2017, &Inner().settings.jogVel, -20.0, -0.2}, {2017, &Inner().settings.jogVel, 0.0, 7.0},
     };
     for (const NumberCase& c : numberCases) {
         *c.setting = 7.0;
@@ -241,12 +241,12 @@ TEST_F(CommandDispatcher, AValueThatIsNoNumberIsDroppedAsAZeroIs)
     };
     for (const CommandCase& c : cases) {
         fake.calls.clear();
-        korvex->settings.stepSize = 0.5;
-        korvex->settings.jogVel = 0.25;
+        Inner().settings.stepSize = 0.5;
+        Inner().settings.jogVel = 0.25;
         Press(c.code, c.value);
         EXPECT_EQ(c.calls, fake.calls) << "code " << c.code << " value " << c.value;
-        EXPECT_EQ(0.5, korvex->settings.stepSize) << "code " << c.code << " value " << c.value;
-        EXPECT_EQ(0.25, korvex->settings.jogVel) << "code " << c.code << " value " << c.value;
+        EXPECT_EQ(0.5, Inner().settings.stepSize) << "code " << c.code << " value " << c.value;
+        EXPECT_EQ(0.25, Inner().settings.jogVel) << "code " << c.code << " value " << c.value;
     }
 }
 
@@ -280,7 +280,7 @@ TEST_F(CommandDispatcher, StartClearsTheSafeHeightOnlyWhenItBeginsANewJob)
         fake.calls.clear();
         SetSafeZ(42.0);
         Press(CodeStart);
-        EXPECT_EQ(c.safeZ, korvex->safetyMove.SafeZ()) << "state " << c.state;
+        EXPECT_EQ(c.safeZ, Inner().safetyMove.SafeZ()) << "state " << c.state;
         EXPECT_EQ(c.calls, fake.calls) << "state " << c.state;
     }
 }
@@ -338,7 +338,7 @@ TEST_F(CommandDispatcherUnbound, CommandsDoNothingWhileTheLibraryIsNotBound)
     }
     EXPECT_TRUE(fake.calls.empty());
     EXPECT_TRUE(host.requests.empty());
-    for (double velocity : korvex->jog.JogVelocity())
+    for (double velocity : Inner().jog.JogVelocity())
         EXPECT_EQ(0.0, velocity);
 }
 
@@ -352,12 +352,12 @@ TEST_F(CommandDispatcherUnbound, SettingsNeedNoController)
     Press(2017, 40.0);
     Press(2016, 0.0);
     Press(2017, 0.0);
-    EXPECT_TRUE(korvex->settings.stepJog);
-    EXPECT_TRUE(korvex->settings.fullJogSpeed);
-    EXPECT_TRUE(korvex->settings.autoSync);
-    EXPECT_TRUE(korvex->settings.autoMonitor);
-    EXPECT_EQ(0.5, korvex->settings.stepSize);
-    EXPECT_EQ(0.4, korvex->settings.jogVel);
+    EXPECT_TRUE(Inner().settings.stepJog);
+    EXPECT_TRUE(Inner().settings.fullJogSpeed);
+    EXPECT_TRUE(Inner().settings.autoSync);
+    EXPECT_TRUE(Inner().settings.autoMonitor);
+    EXPECT_EQ(0.5, Inner().settings.stepSize);
+    EXPECT_EQ(0.4, Inner().settings.jogVel);
     EXPECT_TRUE(fake.calls.empty());
 }
 
@@ -365,12 +365,12 @@ TEST_F(CommandDispatcherUnbound, ReleaseAfterTheControllerWentClearsTheHeldAxis)
 {
     Connect();
     Press(1011);
-    ASSERT_NE(0.0, korvex->jog.JogVelocity()[1]);
+    ASSERT_NE(0.0, Inner().jog.JogVelocity()[1]);
     processes.running = false;
-    korvex->poll.Poll();
-    ASSERT_EQ(nullptr, korvex->link.Cnc());
+    Inner().poll.Poll();
+    ASSERT_EQ(nullptr, Inner().link.Cnc());
     Press(1011, 0.0);
-    EXPECT_EQ(0.0, korvex->jog.JogVelocity()[1]);
+    EXPECT_EQ(0.0, Inner().jog.JogVelocity()[1]);
 
     Connect();
     fake.calls.clear();

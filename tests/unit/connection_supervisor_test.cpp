@@ -23,14 +23,14 @@ protected:
     void Supervise(int polls)
     {
         for (int poll = 0; poll < polls; ++poll)
-            korvex->link.CheckConnection();
+            Inner().link.CheckConnection();
     }
 
     void OpenLink()
     {
         processes.running = true;
         Supervise(5);
-        ASSERT_TRUE(korvex->link.Connected());
+        ASSERT_TRUE(Inner().link.Connected());
         ClearLogs();
     }
 
@@ -48,22 +48,22 @@ TEST_F(ConnectionSupervisor, FourPollsPassThenOneAttemptOpensTheLink)
 {
     processes.running = true;
     for (int poll = 1; poll <= 4; ++poll) {
-        korvex->link.CheckConnection();
-        EXPECT_EQ(poll, korvex->link.ConnectDelay());
+        Inner().link.CheckConnection();
+        EXPECT_EQ(poll, Inner().link.ConnectDelay());
     }
     EXPECT_TRUE(fake.calls.empty());
     EXPECT_TRUE(host.requests.empty());
-    EXPECT_FALSE(korvex->link.Connected());
+    EXPECT_FALSE(Inner().link.Connected());
 
-    korvex->link.CheckConnection();
-    ASSERT_TRUE(korvex->link.Connected());
+    Inner().link.CheckConnection();
+    ASSERT_TRUE(Inner().link.Connected());
     std::vector<std::string> expected = {"CncConnectServer()", "CncIsServerConnected()"};
     const std::vector<std::string> reads = ToolReads();
     expected.insert(expected.end(), reads.begin(), reads.end());
     EXPECT_EQ(expected, fake.calls);
     EXPECT_EQ(std::vector<std::string>{"Notify(0,2)"}, host.Lines());
     for (int number = 0; number < kCncToolCount; ++number)
-        EXPECT_EQ(0, std::memcmp(&fake.tools[number], &korvex->toolSync.CachedTool(number), sizeof(CncToolRecord)))
+        EXPECT_EQ(0, std::memcmp(&fake.tools[number], &Inner().toolSync.CachedTool(number), sizeof(CncToolRecord)))
             << number;
 
     // While both processes run, the supervisor's own step makes no call on
@@ -72,17 +72,17 @@ TEST_F(ConnectionSupervisor, FourPollsPassThenOneAttemptOpensTheLink)
     Supervise(10);
     EXPECT_TRUE(fake.calls.empty());
     EXPECT_TRUE(host.requests.empty());
-    EXPECT_TRUE(korvex->link.Connected());
+    EXPECT_TRUE(Inner().link.Connected());
 
     // A link that the controller's library has closed is dropped by the poll
     // that finds it so, with the library kept bound.
     fake.serverConnected = 0;
-    korvex->poll.Poll();
+    Inner().poll.Poll();
     EXPECT_EQ("CncIsServerConnected()", fake.calls.end()[-2]);
     EXPECT_EQ("CncDisConnectServer()", fake.calls.back());
     EXPECT_EQ("Notify(0,1)", host.Lines().back());
-    EXPECT_FALSE(korvex->link.Connected());
-    EXPECT_NE(nullptr, korvex->link.Cnc());
+    EXPECT_FALSE(Inner().link.Connected());
+    EXPECT_NE(nullptr, Inner().link.Cnc());
 }
 
 TEST_F(ConnectionSupervisor, FailedAttemptsRepeatOnEveryPoll)
@@ -105,11 +105,11 @@ TEST_F(ConnectionSupervisor, FailedAttemptsRepeatOnEveryPoll)
         Supervise(4);
         for (int attempt = 0; attempt < 3; ++attempt) {
             ClearLogs();
-            korvex->link.CheckConnection();
+            Inner().link.CheckConnection();
             EXPECT_EQ(c.attempt, fake.calls);
-            EXPECT_FALSE(korvex->link.Connected());
-            EXPECT_EQ(4, korvex->link.ConnectDelay());
-            EXPECT_NE(nullptr, korvex->link.Cnc()) << "the library stays bound between attempts";
+            EXPECT_FALSE(Inner().link.Connected());
+            EXPECT_EQ(4, Inner().link.ConnectDelay());
+            EXPECT_NE(nullptr, Inner().link.Cnc()) << "the library stays bound between attempts";
         }
         EXPECT_TRUE(host.requests.empty());
     }
@@ -118,21 +118,21 @@ TEST_F(ConnectionSupervisor, FailedAttemptsRepeatOnEveryPoll)
 TEST_F(ConnectionSupervisor, ControllerAbsentMakesNoAttemptAndRestartsTheCount)
 {
     Supervise(20);
-    EXPECT_EQ(0, korvex->link.ConnectDelay());
+    EXPECT_EQ(0, Inner().link.ConnectDelay());
 
     processes.running = true;
     Supervise(3);
     processes.running = false;
-    korvex->link.CheckConnection();
-    EXPECT_EQ(0, korvex->link.ConnectDelay());
+    Inner().link.CheckConnection();
+    EXPECT_EQ(0, Inner().link.ConnectDelay());
     processes.running = true;
     Supervise(4);
     EXPECT_TRUE(fake.calls.empty());
     EXPECT_TRUE(host.requests.empty());
-    EXPECT_EQ(nullptr, korvex->link.Cnc());
+    EXPECT_EQ(nullptr, Inner().link.Cnc());
 
-    korvex->link.CheckConnection();
-    EXPECT_TRUE(korvex->link.Connected());
+    Inner().link.CheckConnection();
+    EXPECT_TRUE(Inner().link.Connected());
 }
 
 TEST_F(ConnectionSupervisor, ControllerGoneDropsTheLinkOnceAndUnloadsTheLibrary)
@@ -142,7 +142,7 @@ TEST_F(ConnectionSupervisor, ControllerGoneDropsTheLinkOnceAndUnloadsTheLibrary)
     std::vector<bool> connectedWhenTold;
     std::vector<size_t> callsWhenTold;
     host.onRequest = [&](const RecordedRequest&) {
-        connectedWhenTold.push_back(korvex->link.Connected());
+        connectedWhenTold.push_back(Inner().link.Connected());
         callsWhenTold.push_back(fake.calls.size());
     };
     Supervise(3);
@@ -151,15 +151,15 @@ TEST_F(ConnectionSupervisor, ControllerGoneDropsTheLinkOnceAndUnloadsTheLibrary)
     EXPECT_EQ(std::vector<bool>{false}, connectedWhenTold);
     EXPECT_EQ(std::vector<size_t>{0}, callsWhenTold) << "the host hears of it before the server is let go";
     EXPECT_EQ(std::vector<std::string>{"CncDisConnectServer()"}, fake.calls);
-    EXPECT_EQ(nullptr, korvex->link.Cnc());
-    EXPECT_EQ(0, korvex->link.ConnectDelay());
+    EXPECT_EQ(nullptr, Inner().link.Cnc());
+    EXPECT_EQ(0, Inner().link.ConnectDelay());
 
     // The next link binds the library again and takes a fresh copy of the tools.
     host.onRequest = nullptr;
     fake.tools[0].diameter = 42.0;
     OpenLink();
-    EXPECT_NE(nullptr, korvex->link.Cnc());
-    EXPECT_EQ(42.0, double(korvex->toolSync.CachedTool(0).diameter));
+    EXPECT_NE(nullptr, Inner().link.Cnc());
+    EXPECT_EQ(42.0, double(Inner().toolSync.CachedTool(0).diameter));
 }
 
 // A host may poll again, or press a button, inside the notification that the
@@ -175,7 +175,7 @@ TEST_F(ConnectionSupervisor, HostCallsInsideTheLinkNotificationFindTheLinkStillO
     Tools& tools = Parts::Get().GetTools();
     tools.List().Add(new RoundTool(1, wxS("Flat"), 6.0));
     tools.List().Add(new RoundTool(2, wxS("Ball"), 1.0));
-    korvex->settings.autoMonitor = true;
+    Inner().settings.autoMonitor = true;
     ASSERT_EQ(0, korvex->OnNotify(EventRegister, CodeStatusText));
     fake.state = 12;
     fake.pause.toolChange = 1;
@@ -198,8 +198,8 @@ TEST_F(ConnectionSupervisor, HostCallsInsideTheLinkNotificationFindTheLinkStillO
     Supervise(5);
     host.onRequest = nullptr;
 
-    ASSERT_TRUE(korvex->link.Connected());
-    EXPECT_FALSE(korvex->link.Opening());
+    ASSERT_TRUE(Inner().link.Connected());
+    EXPECT_FALSE(Inner().link.Opening());
     EXPECT_EQ(callsBefore + 2, callsAfter) << "only the gate's checks, before and after";
     EXPECT_EQ(requestsBefore + 2, requestsAfter) << "only the text";
     std::vector<std::string> expected = {"CncConnectServer()", "CncIsServerConnected()", "CncIsServerConnected()",
@@ -215,7 +215,7 @@ TEST_F(ConnectionSupervisor, HostCallsInsideTheLinkNotificationFindTheLinkStillO
 
     // The polls after it run on a whole cache.
     for (int poll = 0; poll < 4; ++poll)
-        korvex->poll.Poll();
+        Inner().poll.Poll();
     EXPECT_EQ(6.0, static_cast<RoundTool*>(tools.List()[0])->diameter.GetFloat(true));
     EXPECT_EQ(1.0, static_cast<RoundTool*>(tools.List()[1])->diameter.GetFloat(true));
     EXPECT_TRUE(Parts::Get().dirtyCalls.empty());
@@ -227,16 +227,16 @@ TEST_F(ConnectionSupervisor, HostCallsInsideTheLinkNotificationFindTheLinkStillO
 TEST_F(ConnectionSupervisor, EveryLinkOpenedIsANewSession)
 {
     OpenLink();
-    const uint32_t first = korvex->link.Session();
+    const uint32_t first = Inner().link.Session();
     // What the host runs in the notification of the new link sees it counted.
     uint32_t seen = 0;
-    host.onRequest = [&](const RecordedRequest&) { seen = korvex->link.Session(); };
+    host.onRequest = [&](const RecordedRequest&) { seen = Inner().link.Session(); };
     processes.running = false;
     Supervise(1);
-    EXPECT_EQ(first, korvex->link.Session()) << "a dropped link opens no session";
+    EXPECT_EQ(first, Inner().link.Session()) << "a dropped link opens no session";
     processes.running = true;
     Supervise(5);
-    ASSERT_TRUE(korvex->link.Connected());
-    EXPECT_EQ(first + 1, korvex->link.Session());
+    ASSERT_TRUE(Inner().link.Connected());
+    EXPECT_EQ(first + 1, Inner().link.Session());
     EXPECT_EQ(first + 1, seen);
 }

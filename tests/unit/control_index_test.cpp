@@ -41,7 +41,7 @@ TEST_F(ControlRegistryIndex, ChainsMatchAScanInSlotOrder)
     for (int32_t absent : {1, -1, 2011, 22010, INT_MAX - 1, INT_MIN + 1})
         asked.push_back(absent);
     for (int32_t code : asked) {
-        const ControlIndex& index = korvex->panel.Index();
+        const ControlIndex& index = Inner().panel.Index();
         std::vector<int32_t> chain;
         for (int32_t slot = index.First(code); slot >= 0; slot = index.Next(slot))
             chain.push_back(slot);
@@ -57,8 +57,8 @@ TEST_F(ControlRegistryIndex, PushesReachEverySlotOfTheExactCode)
     for (int32_t code : {2010, 1001, 11001, INT_MIN, 3004, 5}) {
         SCOPED_TRACE(code);
         host.Clear();
-        korvex->panel.SetValue(code, 0.0);
-        korvex->panel.SetValue(code, 0.0);
+        Inner().panel.SetValue(code, 0.0);
+        Inner().panel.SetValue(code, 0.0);
         std::vector<int32_t> pushed;
         for (const RecordedRequest& request : host.WithOp(NotifyOp))
             if (request.intValue >= NotifyValueBase)

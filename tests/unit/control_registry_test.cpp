@@ -12,8 +12,8 @@ TEST_F(ControlRegistry, HundredSlotsThenRefusal)
     for (int i = 0; i < 100; ++i)
         ASSERT_EQ(0, korvex->OnNotify(EventRegister, 2010));
     EXPECT_EQ(-1, korvex->OnNotify(EventRegister, 3004));
-    EXPECT_EQ(100, korvex->panel.ControlCount());
-    EXPECT_EQ(2010, korvex->panel.Slot(99).code);
+    EXPECT_EQ(100, Inner().panel.ControlCount());
+    EXPECT_EQ(2010, Inner().panel.Slot(99).code);
     EXPECT_TRUE(host.requests.empty()) << "registration tells the host nothing";
 }
 
@@ -32,10 +32,10 @@ TEST_F(ControlRegistry, KindsComeFromTheTable)
     for (const Case& c : cases)
         ASSERT_EQ(0, korvex->OnNotify(EventRegister, c.registered));
     for (size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(cases[i].code, korvex->panel.Slot(i).code) << cases[i].registered;
-        EXPECT_EQ(cases[i].kind, korvex->panel.Slot(i).kind) << cases[i].registered;
-        EXPECT_TRUE(korvex->panel.Slot(i).enabled);
-        EXPECT_EQ(1e17, korvex->panel.Slot(i).lastValue);
+        EXPECT_EQ(cases[i].code, Inner().panel.Slot(i).code) << cases[i].registered;
+        EXPECT_EQ(cases[i].kind, Inner().panel.Slot(i).kind) << cases[i].registered;
+        EXPECT_TRUE(Inner().panel.Slot(i).enabled);
+        EXPECT_EQ(1e17, Inner().panel.Slot(i).lastValue);
     }
 }
 
@@ -45,11 +45,11 @@ TEST_F(ControlRegistry, HostileRegistrationValuesSaturate)
     korvex->OnNotify(EventRegister, std::nan(""));
     korvex->OnNotify(EventRegister, 1e300);
     korvex->OnNotify(EventRegister, -1e300);
-    EXPECT_EQ(0, korvex->panel.Slot(0).code);
-    EXPECT_EQ(INT32_MAX, korvex->panel.Slot(1).code);
-    EXPECT_EQ(INT32_MIN, korvex->panel.Slot(2).code);
+    EXPECT_EQ(0, Inner().panel.Slot(0).code);
+    EXPECT_EQ(INT32_MAX, Inner().panel.Slot(1).code);
+    EXPECT_EQ(INT32_MIN, Inner().panel.Slot(2).code);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(6, korvex->panel.Slot(i).kind);
+        EXPECT_EQ(6, Inner().panel.Slot(i).kind);
 }
 
 TEST_F(ControlRegistry, EnableFollowsTheTruncatedValue)
@@ -60,7 +60,7 @@ TEST_F(ControlRegistry, EnableFollowsTheTruncatedValue)
     } cases[] = {{1.0, true}, {0.5, false}, {-1.5, true}, {std::nan(""), false}, {1e300, true}};
     for (const Case& c : cases) {
         EXPECT_EQ(0, korvex->OnNotify(EventEnable, c.value));
-        EXPECT_EQ(c.enabled, korvex->panel.Enabled()) << c.value;
+        EXPECT_EQ(c.enabled, Inner().panel.Enabled()) << c.value;
     }
 }
 
@@ -70,28 +70,28 @@ TEST_F(ControlRegistry, UnknownTypesDoNothing)
     for (int32_t type : {3, 5, 50, 99, -1, -100})
         EXPECT_EQ(0, korvex->OnNotify(type, 1.0)) << type;
     EXPECT_TRUE(host.requests.empty());
-    EXPECT_EQ(1, korvex->panel.ControlCount());
+    EXPECT_EQ(1, Inner().panel.ControlCount());
 }
 
 TEST_F(ControlRegistry, SetValueForwardsChangesOnlyToTheExactCode)
 {
     Register({2010, 3004, 12010, 2010});
-    korvex->panel.SetValue(2010, 1.5);
-    korvex->panel.SetValue(2010, 1.5);
-    korvex->panel.SetValue(2010, 2.0);
-    korvex->panel.SetValue(2011, 9.0);
+    Inner().panel.SetValue(2010, 1.5);
+    Inner().panel.SetValue(2010, 1.5);
+    Inner().panel.SetValue(2010, 2.0);
+    Inner().panel.SetValue(2011, 9.0);
     const std::vector<std::string> expected = {"Notify(100,1.5)", "Notify(103,1.5)", "Notify(100,2)",
                                                "Notify(103,2)"};
     EXPECT_EQ(expected, host.Lines());
-    EXPECT_EQ(2.0, korvex->panel.Slot(3).lastValue);
-    EXPECT_EQ(1e17, korvex->panel.Slot(2).lastValue);
+    EXPECT_EQ(2.0, Inner().panel.Slot(3).lastValue);
+    EXPECT_EQ(1e17, Inner().panel.Slot(2).lastValue);
 }
 
 TEST_F(ControlRegistry, FirstPushGoesOutUnlessItIsTheUnknownMarker)
 {
     Register({2008, 2009});
-    korvex->panel.SetValue(2008, 1e17);
-    korvex->panel.SetValue(2009, 0.0);
+    Inner().panel.SetValue(2008, 1e17);
+    Inner().panel.SetValue(2009, 0.0);
     const std::vector<std::string> expected = {"Notify(101,0)"};
     EXPECT_EQ(expected, host.Lines());
 }
@@ -99,8 +99,8 @@ TEST_F(ControlRegistry, FirstPushGoesOutUnlessItIsTheUnknownMarker)
 TEST_F(ControlRegistry, NanIsPushedEveryTime)
 {
     Register({2008});
-    korvex->panel.SetValue(2008, std::nan(""));
-    korvex->panel.SetValue(2008, std::nan(""));
+    Inner().panel.SetValue(2008, std::nan(""));
+    Inner().panel.SetValue(2008, std::nan(""));
     EXPECT_EQ(2u, host.requests.size());
 }
 
@@ -108,17 +108,17 @@ TEST_F(ControlRegistry, FailedPushStillStoresTheValue)
 {
     Register({2008});
     host.failAll = true;
-    korvex->panel.SetValue(2008, 4.0);
-    korvex->panel.SetValue(2008, 4.0);
+    Inner().panel.SetValue(2008, 4.0);
+    Inner().panel.SetValue(2008, 4.0);
     EXPECT_EQ(1u, host.requests.size());
 }
 
 TEST_F(ControlRegistry, NotHomedAccompaniesAZeroForHomeAll)
 {
     Register({1001, 3004, 3004});
-    korvex->panel.SetValue(1001, 1.0);
-    korvex->panel.SetValue(1001, 0.0);
-    korvex->panel.SetValue(1001, 0.0);
+    Inner().panel.SetValue(1001, 1.0);
+    Inner().panel.SetValue(1001, 0.0);
+    Inner().panel.SetValue(1001, 0.0);
     const std::vector<std::string> expected = {
         "Notify(100,1)",
         "Notify(100,0)",
@@ -152,10 +152,10 @@ TEST_F(ControlRegistry, ACommandForgetsTheLastPushOfAControlThePollFeeds)
     for (const Case& c : cases) {
         MakeKorvex();
         Register({c.registered});
-        korvex->panel.SetValue(c.registered, 150.0);
+        Inner().panel.SetValue(c.registered, 150.0);
         Press(c.commanded, 0.0);
         host.Clear();
-        korvex->panel.SetValue(c.registered, 150.0);
+        Inner().panel.SetValue(c.registered, 150.0);
         EXPECT_EQ(c.pushedAgain ? std::vector<std::string>{"Notify(100,150)"} : std::vector<std::string>{},
                   host.Lines())
             << c.registered << " commanded as " << c.commanded;
@@ -176,10 +176,10 @@ TEST_F(ControlRegistry, HomeAllLitClearsAStatusTextThatSaysNotHomed)
     };
     Register({1001, 3004});
     for (const Case& c : cases) {
-        korvex->panel.SetValue(1001, 0.0);
-        korvex->panel.ShowMessage(wxString::FromUTF8(c.status));
+        Inner().panel.SetValue(1001, 0.0);
+        Inner().panel.ShowMessage(wxString::FromUTF8(c.status));
         host.Clear();
-        korvex->panel.SetValue(1001, 1.0);
+        Inner().panel.SetValue(1001, 1.0);
         std::vector<std::string> expected = {"Notify(100,1)"};
         if (c.cleared)
             expected.insert(expected.end(), {"SetString(stringData,)", "Notify(5,1)"});
@@ -190,16 +190,16 @@ TEST_F(ControlRegistry, HomeAllLitClearsAStatusTextThatSaysNotHomed)
 TEST_F(ControlRegistry, NotHomedNeedsAHomeAllControl)
 {
     Register({3004});
-    korvex->panel.SetValue(1001, 0.0);
+    Inner().panel.SetValue(1001, 0.0);
     EXPECT_TRUE(host.requests.empty());
 }
 
 TEST_F(ControlRegistry, TextsAreSentEveryTimeToEverySlotOfTheCode)
 {
     Register({3003, 3004, 3003});
-    korvex->panel.SetText(3003, wxS("G0"));
-    korvex->panel.SetText(3003, wxS("G0"));
-    korvex->panel.SetText(3001, wxS("none"));
+    Inner().panel.SetText(3003, wxS("G0"));
+    Inner().panel.SetText(3003, wxS("G0"));
+    Inner().panel.SetText(3001, wxS("none"));
     const std::vector<std::string> expected = {
         "SetString(stringData,G0)", "Notify(5,0)", "SetString(stringData,G0)", "Notify(5,2)",
         "SetString(stringData,G0)", "Notify(5,0)", "SetString(stringData,G0)", "Notify(5,2)",
@@ -210,7 +210,7 @@ TEST_F(ControlRegistry, TextsAreSentEveryTimeToEverySlotOfTheCode)
 TEST_F(ControlRegistry, TextsKeepCharactersBeyondTheBasicPlane)
 {
     Register({3004});
-    korvex->panel.ShowMessage(wxString::FromUTF8("\xC3\xA9\xF0\x9F\x94\xA7"));
+    Inner().panel.ShowMessage(wxString::FromUTF8("\xC3\xA9\xF0\x9F\x94\xA7"));
     ASSERT_EQ(2u, host.requests.size());
     EXPECT_EQ((std::u16string{0x00E9, 0xD83D, 0xDD27}), host.requests[0].text);
 }
@@ -218,7 +218,7 @@ TEST_F(ControlRegistry, TextsKeepCharactersBeyondTheBasicPlane)
 TEST_F(ControlRegistry, ShowMessageWithoutAStatusControlSendsNothing)
 {
     Register({3003});
-    korvex->panel.ShowMessage(wxS("hello"));
+    Inner().panel.ShowMessage(wxS("hello"));
     EXPECT_TRUE(host.requests.empty());
 }
 
@@ -226,8 +226,8 @@ TEST_F(ControlRegistry, PushesWithoutAPluginBaseSendNothing)
 {
     Register({2010, 3004});
     pluginBase = nullptr;
-    korvex->panel.SetValue(2010, 1.0);
-    korvex->panel.ShowMessage(wxS("x"));
+    Inner().panel.SetValue(2010, 1.0);
+    Inner().panel.ShowMessage(wxS("x"));
     EXPECT_EQ(0, korvex->OnNotify(EventPoll, 0.0));
     pluginBase = base.get();
     EXPECT_TRUE(host.requests.empty());

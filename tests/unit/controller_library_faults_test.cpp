@@ -52,7 +52,7 @@ protected:
     void SetUp() override
     {
         KorvexFixture::SetUp();
-        korvex->link.Initialise(folder.dir);
+        Inner().link.Initialise(folder.dir);
         processes.running = true;
     }
     int LinkNotifications(double value) const
@@ -65,7 +65,7 @@ protected:
     void Polls(int count)
     {
         for (int poll = 0; poll < count; ++poll)
-            korvex->poll.Poll();
+            Inner().poll.Poll();
     }
     // Puts one way of not being a usable library into the folder.
     void InstallFault(int fault)
@@ -87,11 +87,11 @@ const char* const kFaults[] = {"no file", "not a library", "an entry point missi
 TEST_F(ControllerLibraryFaults, FileThatIsNoLibraryNeverLinks)
 {
     folder.InstallText("this is not a shared library\n");
-    EXPECT_FALSE(korvex->link.LoadApi());
+    EXPECT_FALSE(Inner().link.LoadApi());
     for (int poll = 0; poll < 8; ++poll)
-        korvex->poll.Poll();
-    EXPECT_FALSE(korvex->link.Connected());
-    EXPECT_EQ(nullptr, korvex->link.Cnc());
+        Inner().poll.Poll();
+    EXPECT_FALSE(Inner().link.Connected());
+    EXPECT_EQ(nullptr, Inner().link.Cnc());
     EXPECT_TRUE(host.requests.empty());
 }
 
@@ -99,25 +99,25 @@ TEST_F(ControllerLibraryFaults, AnotherBuildBetweenTwoConnections)
 {
     folder.Install(FakeControllerDirectory());
     for (int poll = 0; poll < 5; ++poll)
-        korvex->poll.Poll();
-    ASSERT_TRUE(korvex->link.Connected());
+        Inner().poll.Poll();
+    ASSERT_TRUE(Inner().link.Connected());
 
     processes.running = false;
-    korvex->poll.Poll();
-    ASSERT_EQ(nullptr, korvex->link.Cnc());
+    Inner().poll.Poll();
+    ASSERT_EQ(nullptr, Inner().link.Cnc());
 
     // A build that lacks an entry point: every attempt fails, nothing binds.
     folder.Install(IncompleteControllerDirectory());
     processes.running = true;
     for (int poll = 0; poll < 8; ++poll)
-        korvex->poll.Poll();
-    EXPECT_FALSE(korvex->link.Connected());
-    EXPECT_EQ(nullptr, korvex->link.Cnc());
+        Inner().poll.Poll();
+    EXPECT_FALSE(Inner().link.Connected());
+    EXPECT_EQ(nullptr, Inner().link.Cnc());
 
     // A complete build again: the next attempt links.
     folder.Install(FakeControllerDirectory());
-    korvex->poll.Poll();
-    EXPECT_TRUE(korvex->link.Connected());
+    Inner().poll.Poll();
+    EXPECT_TRUE(Inner().link.Connected());
     EXPECT_EQ(2, LinkNotifications(2.0));
     EXPECT_EQ(1, LinkNotifications(1.0));
 }
@@ -129,13 +129,13 @@ TEST_F(ControllerLibraryFaults, OneLoaderReportPerEpisode)
     for (int fault = 0; fault < 3; ++fault) {
         SCOPED_TRACE(kFaults[fault]);
         MakeKorvex();
-        korvex->link.Initialise(folder.dir);
+        Inner().link.Initialise(folder.dir);
         InstallFault(fault);
         CountingLog log;
         processes.running = true;
         Polls(20);
         EXPECT_EQ(1, log.errors);
-        EXPECT_FALSE(korvex->link.Connected());
+        EXPECT_FALSE(Inner().link.Connected());
 
         processes.running = false;
         Polls(3);
@@ -155,18 +155,18 @@ TEST_F(ControllerLibraryFaults, ABindThatSucceedsEndsTheEpisode)
     ASSERT_EQ(1, log.errors);
 
     folder.Install(FakeControllerDirectory());
-    ASSERT_TRUE(korvex->link.LoadApi());
-    korvex->link.UnloadApi();
+    ASSERT_TRUE(Inner().link.LoadApi());
+    Inner().link.UnloadApi();
     folder.Remove();
     Polls(10);
     EXPECT_EQ(2, log.errors);
 
     // After a link that opened and dropped, the first failure reports again.
     folder.Install(FakeControllerDirectory());
-    korvex->poll.Poll();
-    ASSERT_TRUE(korvex->link.Connected());
+    Inner().poll.Poll();
+    ASSERT_TRUE(Inner().link.Connected());
     processes.running = false;
-    korvex->poll.Poll();
+    Inner().poll.Poll();
     folder.Remove();
     processes.running = true;
     Polls(10);

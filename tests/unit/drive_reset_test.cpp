@@ -80,7 +80,7 @@ TEST_F(DriveResetButton, InputTwoDecidesTheMessage)
     };
     for (const Case& c : cases) {
         ClearLogs();
-        korvex->panel.ForgetPushes(CodeHomeAll);
+        Inner().panel.ForgetPushes(CodeHomeAll);
         fake.state = 13;
         fake.allHomed = c.allHomed;
         DrivesRead(c.before, c.after);
@@ -88,7 +88,7 @@ TEST_F(DriveResetButton, InputTwoDecidesTheMessage)
         EXPECT_EQ(c.calls, fake.calls) << c.before << "/" << c.after;
         EXPECT_EQ(c.texts, StatusTexts()) << c.before << "/" << c.after;
         host.Clear();
-        korvex->panel.SetValue(CodeHomeAll, 1.0);
+        Inner().panel.SetValue(CodeHomeAll, 1.0);
         EXPECT_EQ(c.clearedWhenHomed ? std::vector<std::string>{""} : std::vector<std::string>{}, StatusTexts())
             << c.before << "/" << c.after;
     }

@@ -58,7 +58,7 @@ TEST_F(JobLoading, HooksStopBeforeTheLoadOnEachGuard)
         if (c.bind)
             Bind();
         korvex->OnNotify(EventEnable, c.enabled ? 1.0 : 0.0);
-        korvex->settings.autoSync = true;
+        Inner().settings.autoSync = true;
         fake.serverConnected = c.serverConnected;
         ClearLogs();
 
@@ -84,12 +84,12 @@ TEST_F(JobLoading, PostBeginEmptiesTheJobAndStillAnswersFalse)
 TEST_F(JobLoading, PostEndLoadsTheFileAndPushesToolsOnlyWithAutoSync)
 {
     Ready();
-    korvex->settings.autoSync = false;
+    Inner().settings.autoSync = false;
     korvex->OnPostEnd(kJobFile, false);
     EXPECT_EQ((Calls{"CncIsServerConnected()", "CncGetState()", "CncLoadJob(/jobs/part.nc)", "CncIsServerConnected()"}),
               fake.calls);
 
-    korvex->settings.autoSync = true;
+    Inner().settings.autoSync = true;
     fake.calls.clear();
     fake.logQueries = false;
     korvex->OnPostEnd(kJobFile, false);
@@ -107,7 +107,7 @@ TEST_F(JobLoading, PostEndInAnyOtherStateShowsTheBusyBoxAndLoadsNothing)
     for (int32_t state : {0, 1, 3, 24, -1}) {
         SCOPED_TRACE(state);
         Ready();
-        korvex->settings.autoSync = true;
+        Inner().settings.autoSync = true;
         fake.state = state;
         ui.texts.clear();
         ui.captions.clear();

@@ -62,20 +62,20 @@ TEST_F(JoggingButtons, TrackingSpeedIsTheJointVelocityTimesTheSpeedFactor)
         {1020, 0.1, false, 100.0, 5, -10.0},
     };
     for (const Case& c : cases) {
-        korvex->settings.jogVel = c.jogVel;
-        korvex->settings.fullJogSpeed = c.fullSpeed;
+        Inner().settings.jogVel = c.jogVel;
+        Inner().settings.fullJogSpeed = c.fullSpeed;
         fake.jointConfig[c.axis].maxVelocity = c.maxVelocity;
         Press(c.code);
-        EXPECT_EQ(c.velocity, korvex->jog.JogVelocity()[c.axis]) << "code " << c.code;
+        EXPECT_EQ(c.velocity, Inner().jog.JogVelocity()[c.axis]) << "code " << c.code;
         Press(c.code, 0.0);
-        EXPECT_EQ(0.0, korvex->jog.JogVelocity()[c.axis]);
+        EXPECT_EQ(0.0, Inner().jog.JogVelocity()[c.axis]);
     }
 }
 
 TEST_F(JoggingButtons, TwoAxesShareOneTrackingRunAndOneLogRecord)
 {
     CapturedLog log;
-    korvex->settings.jogVel = 0.25;
+    Inner().settings.jogVel = 0.25;
     fake.jointConfig[1].maxVelocity = 80.0;
     Press(1009);
     Press(1011);
@@ -120,7 +120,7 @@ TEST_F(JoggingButtons, ReleasingAStillAxisStopsItsWayOfJogging)
     };
     for (const Case& c : cases) {
         fake.calls.clear();
-        korvex->settings.stepJog = c.stepJog;
+        Inner().settings.stepJog = c.stepJog;
         Press(c.code, 0.0);
         EXPECT_EQ(c.calls, fake.calls) << "code " << c.code;
     }
@@ -128,12 +128,12 @@ TEST_F(JoggingButtons, ReleasingAStillAxisStopsItsWayOfJogging)
 
 TEST_F(JoggingButtons, StepJogHandsOverEveryHeldStep)
 {
-    korvex->settings.stepJog = true;
-    korvex->settings.stepSize = 0.5;
-    korvex->settings.jogVel = 0.3;
+    Inner().settings.stepJog = true;
+    Inner().settings.stepSize = 0.5;
+    Inner().settings.jogVel = 0.3;
     Press(1012);
     Press(1013);
-    korvex->settings.fullJogSpeed = true;
+    Inner().settings.fullJogSpeed = true;
     Press(1012, 0.0);
     Press(1012);
     Press(1012, 0.0);
@@ -141,7 +141,7 @@ TEST_F(JoggingButtons, StepJogHandsOverEveryHeldStep)
     EXPECT_EQ((Calls{"CncStartJog(0,-0.5,0,0,0,0;0.3;0)", "CncStartJog(0,-0.5,0.5,0,0,0;0.3;0)", "CncStopJog(1)",
                      "CncStartJog(0,-0.5,0.5,0,0,0;1;0)", "CncStopJog(1)", "CncStopJog(2)"}),
               fake.calls);
-    for (double velocity : korvex->jog.JogVelocity())
+    for (double velocity : Inner().jog.JogVelocity())
         EXPECT_EQ(0.0, velocity);
 }
 
@@ -167,7 +167,7 @@ TEST_F(JoggingButtons, APressOfTheOtherWayWaitsUntilTheHeldAxisIsReleased)
     Press(1009);
     Press(CodeStepJog);
     Press(1011);
-    EXPECT_EQ(0.0, korvex->jog.JogVelocity()[1]);
+    EXPECT_EQ(0.0, Inner().jog.JogVelocity()[1]);
     Press(1011, 0.0);
     Press(1009, 0.0);
     Press(1011);
@@ -180,8 +180,8 @@ TEST_F(JoggingButtons, APressOfTheOtherWayWaitsUntilTheHeldAxisIsReleased)
 TEST_F(JoggingButtons, AxesOutsideXToCDoNothing)
 {
     for (int axis : {-1, 6, 1000}) {
-        korvex->jog.JogAxis(axis, 1);
-        korvex->jog.Release(axis);
+        Inner().jog.JogAxis(axis, 1);
+        Inner().jog.Release(axis);
     }
     EXPECT_TRUE(fake.calls.empty());
 }
@@ -223,17 +223,17 @@ TEST_F(JoggingButtons, TheButtonAloneGivesTheDirectionAndFullSpeedIsTheLimit)
          {"CncStartVelocityTracking()", "CncSetTrackingVelocity(100,0,0,0,0,0;111111)"}},
     };
     for (const Case& c : cases) {
-        korvex->settings.jogVel = c.jogVel;
-        korvex->settings.stepSize = c.stepSize;
-        korvex->settings.stepJog = c.stepJog;
-        korvex->settings.fullJogSpeed = c.fullSpeed;
+        Inner().settings.jogVel = c.jogVel;
+        Inner().settings.stepSize = c.stepSize;
+        Inner().settings.stepJog = c.stepJog;
+        Inner().settings.fullJogSpeed = c.fullSpeed;
         fake.calls.clear();
         Press(c.code);
         EXPECT_EQ(c.calls, fake.calls) << c.name;
         const int axis = JogCodeToAxis(c.code);
-        EXPECT_EQ(!c.calls.empty(), korvex->jog.JogVelocity()[axis] != 0.0) << c.name << ": the axis is held";
+        EXPECT_EQ(!c.calls.empty(), Inner().jog.JogVelocity()[axis] != 0.0) << c.name << ": the axis is held";
         Press(c.code, 0.0);
-        for (double velocity : korvex->jog.JogVelocity())
+        for (double velocity : Inner().jog.JogVelocity())
             EXPECT_EQ(0.0, velocity) << c.name;
     }
 }
@@ -253,11 +253,11 @@ TEST_F(JoggingButtons, AReleaseThatHoldsNoWayStopsInTheWayOfTheHeldAxes)
     };
     for (const Case& c : cases) {
         fake.calls.clear();
-        korvex->settings.stepJog = c.heldByStep;
+        Inner().settings.stepJog = c.heldByStep;
         Press(1009);
         Press(CodeStepJog, c.heldByStep ? 0.0 : 1.0);
         Press(1011);
-        EXPECT_EQ(0.0, korvex->jog.JogVelocity()[1]) << c.name << ": the ways may not mix";
+        EXPECT_EQ(0.0, Inner().jog.JogVelocity()[1]) << c.name << ": the ways may not mix";
         Press(1011, 0.0);
         Press(1009, 0.0);
         EXPECT_EQ(c.calls, fake.calls) << c.name;
@@ -272,16 +272,16 @@ TEST_F(JoggingButtons, AControllerRestartStartsWithNoAxisHeld)
     } cases[] = {{"held by tracking", false}, {"held as a step", true}};
     for (const Case& c : cases) {
         Connect();
-        korvex->settings.stepJog = c.stepJog;
+        Inner().settings.stepJog = c.stepJog;
         Press(1009);
-        ASSERT_NE(0.0, korvex->jog.JogVelocity()[0]) << c.name;
+        ASSERT_NE(0.0, Inner().jog.JogVelocity()[0]) << c.name;
         processes.running = false;
-        korvex->poll.Poll();
-        for (double velocity : korvex->jog.JogVelocity())
+        Inner().poll.Poll();
+        for (double velocity : Inner().jog.JogVelocity())
             EXPECT_EQ(0.0, velocity) << c.name << ": the link dropped";
 
         Connect();
-        korvex->settings.stepJog = false;
+        Inner().settings.stepJog = false;
         fake.calls.clear();
         Press(1011);
         EXPECT_EQ((Calls{"CncStartVelocityTracking()", "CncSetTrackingVelocity(0,25,0,0,0,0;111111)"}),
@@ -306,13 +306,13 @@ TEST_F(JoggingButtons, UnloadStopsEachHeldAxisTheWayItWasStarted)
     for (const Case& c : cases) {
         MakeKorvex();
         Bind();
-        korvex->settings.stepJog = c.stepJog;
+        Inner().settings.stepJog = c.stepJog;
         for (int code : c.held)
             Press(code);
         fake.calls.clear();
         Korvex* unloading = korvex.get();
         bool boundAtEachCall = true;
-        fake.onCall = [&](const std::string&) { boundAtEachCall = boundAtEachCall && unloading->link.Cnc(); };
+        fake.onCall = [&](const std::string&) { boundAtEachCall = boundAtEachCall && KorvexInside(*unloading).link.Cnc(); };
         korvex.reset();
         fake.onCall = nullptr;
         EXPECT_EQ(c.calls, fake.calls) << c.name << ": nothing else, and the server link stays open";

@@ -69,37 +69,37 @@ TEST_F(LinkGate, APollThatFindsTheLinkClosedDropsItInTheSameCall)
         ui.nowMs += 1000;  // the link stood: its close is no flapping
         Press(1009);  // X+ held
         std::optional<ResumeSafetyMove::RunningMark> safetyMoveRuns;
-        safetyMoveRuns.emplace(korvex->safetyMove);
-        const uint32_t session = korvex->link.Session();
+        safetyMoveRuns.emplace(Inner().safetyMove);
+        const uint32_t session = Inner().link.Session();
         std::vector<bool> connectedWhenTold;
         host.onRequest = [&](const RecordedRequest& request) {
             if (request.op == NotifyOp && request.intValue == NotifyConnection)
-                connectedWhenTold.push_back(korvex->link.Connected());
+                connectedWhenTold.push_back(Inner().link.Connected());
         };
         fake.serverConnected = c.serverConnected;
         ClearLogs();
-        korvex->poll.Poll();
+        Inner().poll.Poll();
         host.onRequest = nullptr;
 
-        EXPECT_EQ(!c.dropped, korvex->link.Connected());
+        EXPECT_EQ(!c.dropped, Inner().link.Connected());
         EXPECT_EQ(c.dropped ? std::vector<double>{1.0} : std::vector<double>{}, LinkNotices());
         EXPECT_EQ(c.dropped ? std::vector<bool>{false} : std::vector<bool>{}, connectedWhenTold);
         EXPECT_EQ(c.dropped ? Calls{"CncDisConnectServer()"} : Calls{}, fake.calls);
-        EXPECT_EQ(c.dropped, korvex->jog.JogVelocity()[0] == 0.0);
-        EXPECT_EQ(c.dropped, korvex->jog.Way(0) == JogWay::None) << "the jog state is cleared";
-        EXPECT_EQ(c.dropped, korvex->safetyMove.Halted()) << "a running safety move ends";
-        EXPECT_NE(nullptr, korvex->link.Cnc()) << "the library stays bound";
+        EXPECT_EQ(c.dropped, Inner().jog.JogVelocity()[0] == 0.0);
+        EXPECT_EQ(c.dropped, Inner().jog.Way(0) == JogWay::None) << "the jog state is cleared";
+        EXPECT_EQ(c.dropped, Inner().safetyMove.Halted()) << "a running safety move ends";
+        EXPECT_NE(nullptr, Inner().link.Cnc()) << "the library stays bound";
         EXPECT_TRUE(StatusTexts().empty());
 
         // The next poll tries at once: no new delay.
         safetyMoveRuns.reset();
         fake.serverConnected = 1;
         ClearLogs();
-        korvex->poll.Poll();
-        EXPECT_TRUE(korvex->link.Connected());
+        Inner().poll.Poll();
+        EXPECT_TRUE(Inner().link.Connected());
         EXPECT_EQ(c.dropped ? Calls{"CncConnectServer()"} : Calls{}, fake.calls);
         EXPECT_EQ(c.dropped ? std::vector<double>{2.0} : std::vector<double>{}, LinkNotices());
-        EXPECT_EQ(session + (c.dropped ? 1u : 0u), korvex->link.Session());
+        EXPECT_EQ(session + (c.dropped ? 1u : 0u), Inner().link.Session());
     }
 }
 
@@ -146,7 +146,7 @@ TEST_F(LinkGate, ACommandReachesALiveLinkOrSaysThatItDidNot)
                 Connect();
             else if (s.bind)
                 Bind();
-            const uint32_t session = korvex->link.Session();
+            const uint32_t session = Inner().link.Session();
             fake.tools[3].diameter = 7.0;
             fake.serverConnected = s.serverConnected;
             ServerComesBackOnConnect(s.reopens);
@@ -172,8 +172,8 @@ TEST_F(LinkGate, ACommandReachesALiveLinkOrSaysThatItDidNot)
             EXPECT_EQ(s.notices, LinkNotices());
             EXPECT_EQ(s.texts, StatusTexts());
             if (!s.notices.empty() && s.notices.back() == 2.0) {
-                EXPECT_EQ(session + 1, korvex->link.Session()) << "a new session";
-                EXPECT_EQ(7.0, double(korvex->toolSync.CachedTool(3).diameter)) << "the tool cache is read afresh";
+                EXPECT_EQ(session + 1, Inner().link.Session()) << "a new session";
+                EXPECT_EQ(7.0, double(Inner().toolSync.CachedTool(3).diameter)) << "the tool cache is read afresh";
             }
         }
     }
@@ -226,14 +226,14 @@ TEST_F(LinkGate, ARelinkStopsMotionThatNobodyHolds)
         fake.serverConnected = 0;
         if (c.processesRestart) {
             processes.running = false;
-            korvex->poll.Poll();
+            Inner().poll.Poll();
             processes.running = true;
             for (int poll = 0; poll < 4; ++poll)
-                korvex->poll.Poll();
+                Inner().poll.Poll();
         } else if (!c.pressReopens) {
-            korvex->poll.Poll();  // drops the link
+            Inner().poll.Poll();  // drops the link
         }
-        ASSERT_EQ(c.pressReopens, korvex->link.Connected());
+        ASSERT_EQ(c.pressReopens, Inner().link.Connected());
         fake.state = c.stateAfter;
         fake.serverConnected = 0;
         bool reopens = true;
@@ -242,8 +242,8 @@ TEST_F(LinkGate, ARelinkStopsMotionThatNobodyHolds)
         if (c.pressReopens)
             Press(1011);
         else
-            korvex->poll.Poll();
-        ASSERT_TRUE(korvex->link.Connected());
+            Inner().poll.Poll();
+        ASSERT_TRUE(Inner().link.Connected());
 
         ASSERT_FALSE(fake.calls.empty());
         const Calls afterConnect(fake.calls.begin() + 1 + (c.pressReopens ? 1 : 0), fake.calls.end());
@@ -293,7 +293,7 @@ TEST_F(LinkGate, SlowFailedAttemptsArePacedAndFastOnesAreNot)
         Restart();
         processes.running = true;
         for (int poll = 0; poll < 4; ++poll)
-            korvex->poll.Poll();
+            Inner().poll.Poll();
         const uint64_t start = ui.nowMs;
         uint64_t takes = 0;
         bool succeeds = false;
@@ -311,14 +311,14 @@ TEST_F(LinkGate, SlowFailedAttemptsArePacedAndFastOnesAreNot)
             succeeds = step.succeeds;
             fake.serverConnected = 1;
             ClearLogs();
-            korvex->poll.Poll();
+            Inner().poll.Poll();
             EXPECT_EQ(step.attempts, !fake.CallsStartingWith("CncConnectServer").empty());
-            if (korvex->link.Connected()) {
+            if (Inner().link.Connected()) {
                 // The link closes, so that a later poll tries again.
                 ui.nowMs += step.standsMs;
                 fake.serverConnected = 0;
-                korvex->poll.Poll();
-                ASSERT_FALSE(korvex->link.Connected());
+                Inner().poll.Poll();
+                ASSERT_FALSE(Inner().link.Connected());
             }
         }
     }
@@ -331,13 +331,13 @@ TEST_F(LinkGate, DuringThePauseOnlyThePollsWait)
 {
     processes.running = true;
     for (int poll = 0; poll < 4; ++poll)
-        korvex->poll.Poll();
+        Inner().poll.Poll();
     fake.connectResult = 0;
     fake.onCall = [this](const std::string& call) {
         if (call == "CncConnectServer()")
             ui.nowMs += 600;
     };
-    korvex->poll.Poll();
+    Inner().poll.Poll();
     ASSERT_EQ(1u, fake.CallsStartingWith("CncConnectServer").size());
 
     struct Case {
@@ -346,7 +346,7 @@ TEST_F(LinkGate, DuringThePauseOnlyThePollsWait)
         bool attempts;
         std::vector<std::string> texts;
     } cases[] = {
-        {"poll", [this] { korvex->poll.Poll(); }, false, {}},
+        {"poll", [this] { Inner().poll.Poll(); }, false, {}},
         {"output", [this] { Press(7); }, true, {kNoLink}},
         {"Stop", [this] { Press(1004); }, true, {kStopSent}},
     };
@@ -362,11 +362,11 @@ TEST_F(LinkGate, DuringThePauseOnlyThePollsWait)
 
     // The slow attempts lengthened the pause; the processes' going ends it.
     processes.running = false;
-    korvex->poll.Poll();
+    Inner().poll.Poll();
     processes.running = true;
     for (int poll = 0; poll < 4; ++poll)
-        korvex->poll.Poll();
+        Inner().poll.Poll();
     ClearLogs();
-    korvex->poll.Poll();
+    Inner().poll.Poll();
     EXPECT_EQ(1u, fake.CallsStartingWith("CncConnectServer").size());
 }

@@ -37,7 +37,7 @@ protected:
 
     bool Jogging() const
     {
-        const auto& velocity = korvex->jog.JogVelocity();
+        const auto& velocity = Inner().jog.JogVelocity();
         return std::any_of(std::begin(velocity), std::end(velocity), [](double v) { return v != 0.0; });
     }
 
@@ -56,7 +56,7 @@ protected:
 TEST_F(ControllerLinkMoments, OpenedStopsUnheldMotionBeforeTheNoticeAndTheToolsAreReadAfterIt)
 {
     JogSentAndReleased();
-    korvex->link.DropLink();
+    Inner().link.DropLink();
     fake.state = CncState::Tracking;
     ClearLogs();
     bool stoppedBefore = false, toolsReadBefore = true;
@@ -64,7 +64,7 @@ TEST_F(ControllerLinkMoments, OpenedStopsUnheldMotionBeforeTheNoticeAndTheToolsA
         stoppedBefore = Called("CncStopTracking()");
         toolsReadBefore = Called("CncGetToolData(0)");
     });
-    ASSERT_TRUE(korvex->link.OpenLink(LinkOpener::Machinist));
+    ASSERT_TRUE(Inner().link.OpenLink(LinkOpener::Machinist));
     EXPECT_TRUE(stoppedBefore) << "the link's opening stops the jog that may have run on unheard";
     EXPECT_FALSE(toolsReadBefore) << "the tool table is read once the host has been told";
     EXPECT_TRUE(Called("CncGetToolData(98)"));
@@ -76,13 +76,13 @@ TEST_F(ControllerLinkMoments, ClosingHaltsTheSafetyMoveBeforeTheNoticeAndDropped
 {
     Press(CodeJogFirst);
     ASSERT_TRUE(Jogging());
-    const ResumeSafetyMove::RunningMark running(korvex->safetyMove);
+    const ResumeSafetyMove::RunningMark running(Inner().safetyMove);
     bool haltedBefore = false, jogHeldAtNotice = false;
     AtTheLinkNotice([&] {
-        haltedBefore = korvex->safetyMove.Halted();
+        haltedBefore = Inner().safetyMove.Halted();
         jogHeldAtNotice = Jogging();
     });
-    ASSERT_TRUE(korvex->link.DropLink());
+    ASSERT_TRUE(Inner().link.DropLink());
     EXPECT_TRUE(haltedBefore) << "the safety move halts as the link closes";
     EXPECT_TRUE(jogHeldAtNotice) << "the held axes are forgotten only once the link has dropped";
     EXPECT_FALSE(Jogging());
@@ -94,13 +94,13 @@ TEST_F(ControllerLinkMoments, ClosingHaltsTheSafetyMoveBeforeTheNoticeAndDropped
 TEST_F(ControllerLinkMoments, ControllerGoneForgetsWhatWasSentWhereADropDoesNot)
 {
     JogSentAndReleased();
-    korvex->link.DropLink();
+    Inner().link.DropLink();
     processes.running = false;
-    korvex->link.CheckConnection();
+    Inner().link.CheckConnection();
     processes.running = true;
     fake.state = CncState::Tracking;
     ClearLogs();
-    ASSERT_TRUE(korvex->link.OpenLink(LinkOpener::Machinist));
+    ASSERT_TRUE(Inner().link.OpenLink(LinkOpener::Machinist));
     EXPECT_FALSE(Called("CncStopTracking()"));
     EXPECT_TRUE(Called("CncGetToolData(98)"));
 }

@@ -110,7 +110,7 @@ TEST_F(MdiLine, SendsWhileDisabledOverALinkOpenedFirst)
         RunMdi();
         EXPECT_EQ(c.calls, fake.calls);
         EXPECT_EQ(c.texts, StatusTexts());
-        EXPECT_EQ(c.opens, korvex->link.Connected());
+        EXPECT_EQ(c.opens, Inner().link.Connected());
         fake.onCall = nullptr;
     }
 }
@@ -137,7 +137,7 @@ TEST_F(MdiLine, LineFillingTheWholeBufferIsReadOnlyToItsEnd)
 TEST_F(MdiLine, LineIsDroppedWhileTheLibraryIsNotBound)
 {
     host.strings[kMdiKey] = u"G0 X1";
-    korvex->link.UnloadApi();
+    Inner().link.UnloadApi();
     RunMdi();
     EXPECT_TRUE(fake.calls.empty());
 
@@ -146,7 +146,7 @@ TEST_F(MdiLine, LineIsDroppedWhileTheLibraryIsNotBound)
     ClearLogs();
     host.onRequest = [this](const RecordedRequest& request) {
         if (request.op == GetStringOp)
-            korvex->link.UnloadApi();
+            Inner().link.UnloadApi();
     };
     RunMdi();
     EXPECT_TRUE(fake.calls.empty());

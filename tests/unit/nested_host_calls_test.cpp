@@ -69,16 +69,16 @@ TEST_F(NestedHostCalls, NoPluginBaseIsUsedAfterTheHostQuitsOrReplacesItInsideARe
 {
     const std::vector<RequestSequence> sequences = {
         {"status text to two controls", [this] { Register({3004, 3004}); },
-         [this] { korvex->panel.ShowMessage(wxS("text")); }},
+         [this] { Inner().panel.ShowMessage(wxS("text")); }},
         {"enable pass of the state monitor",
          [this] {
              Register({1001, 1002, 1003});
              Connect();
              fake.state = 8;
          },
-         [this] { korvex->poll.Poll(); }},
+         [this] { Inner().poll.Poll(); }},
         {"settings read", [] {}, [this] { korvex->LoadSettings(); }},
-        {"settings written", [this] { korvex->settings.known = SettingsAll; }, [this] { korvex->WriteSettings(); }},
+        {"settings written", [this] { Inner().settings.known = SettingsAll; }, [this] { korvex->WriteSettings(); }},
     };
     for (const RequestSequence& sequence : sequences) {
         SCOPED_TRACE(sequence.name);
@@ -122,12 +122,12 @@ TEST_F(NestedHostCalls, ResetMakesNoControllerCallAfterAPollInsideItsFirstMessag
     Inside([](const RecordedRequest& r) { return r.op == SetStringOp; },
            [&] {
                processes.running = false;
-               korvex->poll.Poll();
+               Inner().poll.Poll();
                callsAfterDrop = fake.calls.size();
            });
     Press(CodeResetDrives);
 
-    EXPECT_EQ(nullptr, korvex->link.Cnc());
+    EXPECT_EQ(nullptr, Inner().link.Cnc());
     ASSERT_GE(callsAfterDrop, 1u);
     EXPECT_EQ("CncDisConnectServer()", fake.calls[callsAfterDrop - 1]);
     EXPECT_EQ(Calls(fake.calls.begin(), fake.calls.begin() + callsAfterDrop), fake.calls)
@@ -143,19 +143,19 @@ TEST_F(NestedHostCalls, LinkReopenedInsideACommandsDropNotificationStaysOpenAndB
     Inside([](const RecordedRequest& r) { return r.op == NotifyOp && r.intValue == NotifyConnection; },
            [&] {
                fake.serverConnected = 1;
-               korvex->poll.Poll();
-               ASSERT_TRUE(korvex->link.Connected());
+               Inner().poll.Poll();
+               ASSERT_TRUE(Inner().link.Connected());
            });
     Press(CodeHomeAll);
 
-    EXPECT_TRUE(korvex->link.Connected());
-    ASSERT_NE(nullptr, korvex->link.Cnc());
+    EXPECT_TRUE(Inner().link.Connected());
+    ASSERT_NE(nullptr, Inner().link.Cnc());
     EXPECT_TRUE(fake.CallsStartingWith("CncDisConnectServer").empty());
     EXPECT_EQ(1u, fake.CallsStartingWith("CncRunSingleLine").size()) << "the command goes out over the new link";
     // The plug-in still hears the controller.
     ClearLogs();
     fake.allHomed = 0;
-    korvex->poll.Poll();
+    Inner().poll.Poll();
     EXPECT_FALSE(fake.CallsStartingWith("CncGetState").empty());
     EXPECT_EQ(1u, host.Notifications(NotifyValueBase + 0).size()) << "the homed flag's change is shown";
 }
@@ -196,23 +196,23 @@ TEST_F(NestedHostCalls, APollInsideAPollsRequestCallsNothingAndShowsNothing)
             nested = true;
             fake.state = 12;
             const size_t calls = fake.calls.size(), requests = host.requests.size();
-            korvex->poll.Poll();
+            Inner().poll.Poll();
             nestedCalls = fake.calls.size() - calls;
             nestedRequests = host.requests.size() - requests;
         });
-        korvex->poll.Poll();
+        Inner().poll.Poll();
         ASSERT_TRUE(nested);
         EXPECT_EQ(0u, nestedCalls);
         EXPECT_EQ(0u, nestedRequests);
-        EXPECT_EQ(c.appliedState, korvex->monitor.LastState()) << "the outer poll applies what it read";
+        EXPECT_EQ(c.appliedState, Inner().monitor.LastState()) << "the outer poll applies what it read";
 
         // Once the host stops nesting, a poll shows the newer state.
         host.onRequest = nullptr;
         fake.serverConnected = 1;
-        korvex->poll.Poll();
-        EXPECT_TRUE(korvex->link.Connected());
-        EXPECT_EQ(12, korvex->monitor.LastState());
-        EXPECT_TRUE(korvex->panel.Slot(1).enabled);
-        EXPECT_FALSE(korvex->panel.Slot(2).enabled);
+        Inner().poll.Poll();
+        EXPECT_TRUE(Inner().link.Connected());
+        EXPECT_EQ(12, Inner().monitor.LastState());
+        EXPECT_TRUE(Inner().panel.Slot(1).enabled);
+        EXPECT_FALSE(Inner().panel.Slot(2).enabled);
     }
 }

@@ -28,7 +28,7 @@ protected:
         fake.io[3].value = 1;
         Bind();
         korvex->OnNotify(EventEnable, 1.0);
-        korvex->settings.autoSync = true;
+        Inner().settings.autoSync = true;
         host.strings[u"MDIText"] = u"G0 X5";
         Parts::Get().Reset();
         Parts::Get().GetTools().List().Add(new RoundTool(3, wxS("T3"), 6.0));
@@ -38,7 +38,7 @@ protected:
     // The plug-in's own settings, which need no controller.
     std::string Settings() const
     {
-        const SettingsState& settings = korvex->settings;
+        const SettingsState& settings = Inner().settings;
         return std::to_string(settings.stepJog) + std::to_string(settings.fullJogSpeed) + std::to_string(settings.autoSync) +
                std::to_string(settings.autoMonitor) + " " + std::to_string(settings.stepSize) + " " +
                std::to_string(settings.jogVel);
@@ -72,7 +72,7 @@ protected:
             if (inDialog)
                 return;
             inDialog = true;
-            EXPECT_TRUE(korvex->safetyMove.Running());
+            EXPECT_TRUE(Inner().safetyMove.Running());
             fake.state = 2;
             fake.calls.clear();
             call(*korvex);

@@ -148,16 +148,16 @@ TEST_F(SafetyMove, PlansAndRunsTheReturnByWayOfTheSafeHeight)
         SetSafeZ(c.safeZ);
         // The read after the box, then the three waits.
         fake.stateScript = {12, 19, 12, 19, 19, 12, 12};
-        EXPECT_TRUE(korvex->safetyMove.ConfirmAndReturn()) << c.name;
+        EXPECT_TRUE(Inner().safetyMove.ConfirmAndReturn()) << c.name;
         ASSERT_EQ(1u, ui.texts.size()) << c.name;
         EXPECT_EQ(c.text, ui.texts[0].ToStdString()) << c.name;
         EXPECT_EQ("Safety move", ui.captions[0]) << c.name;
         EXPECT_EQ(wxOK | wxCANCEL | wxICON_QUESTION, ui.styles[0]) << c.name;
         EXPECT_EQ(c.calls, fake.calls) << c.name;
-        EXPECT_EQ(c.safeZAfter, korvex->safetyMove.SafeZ()) << c.name;
+        EXPECT_EQ(c.safeZAfter, Inner().safetyMove.SafeZ()) << c.name;
         EXPECT_EQ(6, ui.sleeps) << c.name << ": each wait reads the state every 50 ms while it is 19";
         EXPECT_EQ(300u, ui.sleptMs) << c.name;
-        EXPECT_FALSE(korvex->safetyMove.Running());
+        EXPECT_FALSE(Inner().safetyMove.Running());
     }
 }
 
@@ -166,10 +166,10 @@ TEST_F(SafetyMove, ResumesWithoutADialogOrRefusesSilently)
     for (const ResumeWithoutBox& c : kResumesWithoutBox) {
         c.Arrange(fake);
         SetSafeZ(50);
-        EXPECT_EQ(c.result, korvex->safetyMove.ConfirmAndReturn()) << c.name;
+        EXPECT_EQ(c.result, Inner().safetyMove.ConfirmAndReturn()) << c.name;
         EXPECT_TRUE(ui.texts.empty()) << c.name;
         EXPECT_TRUE(fake.calls.empty()) << c.name;
-        EXPECT_EQ(50, korvex->safetyMove.SafeZ()) << c.name;
+        EXPECT_EQ(50, Inner().safetyMove.SafeZ()) << c.name;
     }
 }
 
@@ -215,9 +215,9 @@ TEST_F(SafetyMove, APollDuringTheDialogRaisesTheLift)
         fake.machine.z = 20.005;
         korvex->OnNotify(EventPoll, 0);
     };
-    EXPECT_TRUE(korvex->safetyMove.ConfirmAndReturn());
+    EXPECT_TRUE(Inner().safetyMove.ConfirmAndReturn());
     EXPECT_EQ("The machine move sequence will be:\nZ to 40.000\nX,Y to 50.000, 20.000\nZ to -5.000\n", ui.texts[0]);
-    EXPECT_EQ(20.005, korvex->safetyMove.SafeZ());
+    EXPECT_EQ(20.005, Inner().safetyMove.SafeZ());
     EXPECT_EQ((Calls{"CncMoveTo(160,230,20.005,4,5,6;111111;0.2)", "CncMoveTo(150,220,20.005,1,2,3;111111;0.2)",
                      "CncMoveTo(150,220,-25,1,2,3;111111;0.2)"}),
               fake.CallsStartingWith("CncMoveTo"));
@@ -227,7 +227,7 @@ TEST_F(SafetyMove, StartsAndJogPressesDuringTheSequenceAreHeldBack)
 {
     fake.state = 12;
     auto nested = [this] {
-        ASSERT_TRUE(korvex->safetyMove.Running());
+        ASSERT_TRUE(Inner().safetyMove.Running());
         Press(CodeStart);
         Press(1009);
         Press(1009, 0.0);
@@ -246,8 +246,8 @@ TEST_F(SafetyMove, StartsAndJogPressesDuringTheSequenceAreHeldBack)
                     {"CncMoveTo(150,220,50,1,2,3;111111;0.2)", "CncMoveTo(150,220,-25,1,2,3;111111;0.2)",
                      "CncRunOrResumeJob()"}}),
               fake.calls);
-    EXPECT_FALSE(korvex->safetyMove.Running());
-    EXPECT_EQ(0.0, korvex->jog.JogVelocity()[0]);
+    EXPECT_FALSE(Inner().safetyMove.Running());
+    EXPECT_EQ(0.0, Inner().jog.JogVelocity()[0]);
 }
 
 TEST_F(SafetyMove, AStopPauseResetOrRewindMeanwhileEndsTheSequence)
@@ -286,11 +286,11 @@ TEST_F(SafetyMove, AStopPauseResetOrRewindMeanwhileEndsTheSequence)
             if (throughStart)
                 Press(CodeStart);
             else
-                EXPECT_FALSE(korvex->safetyMove.ConfirmAndReturn()) << c.name;
+                EXPECT_FALSE(Inner().safetyMove.ConfirmAndReturn()) << c.name;
             EXPECT_EQ(c.calls, fake.calls) << c.name << ": no output, move or resume after the halt";
             EXPECT_EQ(c.sleeps, ui.sleeps) << c.name << ": a halted wait ends at once";
-            EXPECT_FALSE(korvex->safetyMove.Running()) << c.name;
-            EXPECT_FALSE(korvex->safetyMove.Halted()) << c.name;
+            EXPECT_FALSE(Inner().safetyMove.Running()) << c.name;
+            EXPECT_FALSE(Inner().safetyMove.Halted()) << c.name;
         }
     }
 
@@ -330,17 +330,17 @@ TEST_F(SafetyMove, ANewControllerSessionOrADroppedLinkEndsTheSequence)
             if (once)
                 return;
             once = true;
-            korvex->link.UnloadApi();
+            Inner().link.UnloadApi();
             if (c.bindAgain) {
-                ASSERT_TRUE(korvex->link.LoadApi());
+                ASSERT_TRUE(Inner().link.LoadApi());
             }
         };
         ui.onDialog = c.inDialog ? std::function<void()>(release) : nullptr;
         ui.onYield = c.inDialog ? nullptr : std::function<void()>(release);
         Press(CodeStart);
         EXPECT_EQ(c.calls, fake.calls) << "no start, and no call after the release";
-        EXPECT_EQ(c.bindAgain, korvex->link.Cnc() != nullptr);
-        EXPECT_FALSE(korvex->safetyMove.Running());
+        EXPECT_EQ(c.bindAgain, Inner().link.Cnc() != nullptr);
+        EXPECT_FALSE(Inner().safetyMove.Running());
     }
 }
 
@@ -428,7 +428,7 @@ TEST_F(SafetyMove, TheSequenceGoesOnOnlyWithTheMachineAsThePlanFoundIt)
         Press(CodeStart);
         EXPECT_EQ(c.acting, Acting());
         EXPECT_EQ(c.shown ? Texts{c.shown} : Texts{}, SafetyMoveTexts(StatusTexts()));
-        EXPECT_FALSE(korvex->safetyMove.Running());
+        EXPECT_FALSE(Inner().safetyMove.Running());
         fake.onCall = nullptr;
         TearDown();
     }
@@ -546,7 +546,7 @@ TEST_F(SafetyMove, AStartTheControllerRefusesKeepsTheLiftHeight)
     fake.state = 17;
     Press(CodeStart);
     EXPECT_EQ(Calls{"CncRunOrResumeJob()"}, fake.calls);
-    EXPECT_EQ(50, korvex->safetyMove.SafeZ());
+    EXPECT_EQ(50, Inner().safetyMove.SafeZ());
 
     fake.state = 12;
     fake.machine = kAwayFromTheStop;
@@ -582,7 +582,7 @@ TEST_F(SafetyMove, AJogReleaseDuringTheSequenceSendsNoVelocity)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        korvex->settings.stepJog = c.stepJog;
+        Inner().settings.stepJog = c.stepJog;
         fake.state = 2;
         for (int code : c.held)
             Press(code);
@@ -593,9 +593,9 @@ TEST_F(SafetyMove, AJogReleaseDuringTheSequenceSendsNoVelocity)
         ActAt(c.atYield, [&] { Press(c.released, 0.0); });
         Press(CodeStart);
         EXPECT_EQ(c.calls, fake.calls);
-        EXPECT_EQ(c.xAfter, korvex->jog.JogVelocity()[0]);
-        EXPECT_EQ(0.0, korvex->jog.JogVelocity()[1]);
-        korvex->jog.Forget();
+        EXPECT_EQ(c.xAfter, Inner().jog.JogVelocity()[0]);
+        EXPECT_EQ(0.0, Inner().jog.JogVelocity()[1]);
+        Inner().jog.Forget();
     }
 }
 
@@ -627,9 +627,9 @@ TEST_F(SafetyMove, TheLiftClearsThePostedJob)
          "Z to 70.000\n", 50},
         {"forgotten when the link opens anew", "G0 Z75\n",
          [this] {
-             ASSERT_TRUE(korvex->link.DropLink());
+             ASSERT_TRUE(Inner().link.DropLink());
              // A command opens it: the polls would wait out a link that stood under 1 s.
-             ASSERT_TRUE(korvex->link.OpenLink(LinkOpener::Machinist));
+             ASSERT_TRUE(Inner().link.OpenLink(LinkOpener::Machinist));
          },
          "Z to 70.000\n", 50},
     };
@@ -647,7 +647,7 @@ TEST_F(SafetyMove, TheLiftClearsThePostedJob)
             c.then();
         ClearLogs();
         ui.texts.clear();
-        EXPECT_TRUE(korvex->safetyMove.ConfirmAndReturn());
+        EXPECT_TRUE(Inner().safetyMove.ConfirmAndReturn());
         ASSERT_EQ(1u, ui.texts.size());
         EXPECT_EQ(std::string(kHeading) + c.liftLine + "X,Y to 50.000, 20.000\nZ to -5.000\n", ui.texts[0]);
         const Calls moves = fake.CallsStartingWith("CncMoveTo");

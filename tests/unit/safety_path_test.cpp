@@ -166,9 +166,9 @@ protected:
         fake.logQueries = false;
         InterruptAwayFromTheStop(fake);
         fake.work = {kWorkHere[0], kWorkHere[1], kWorkHere[2], 4, 5, 6};
-        korvex->settings.initialised = true;
+        Inner().settings.initialised = true;
         Connect();
-        ASSERT_EQ(kWorkHere[0], korvex->poll.WorkPos()[0]);
+        ASSERT_EQ(kWorkHere[0], Inner().poll.WorkPos()[0]);
         SetSafeZ(50);
         host.Clear();
     }
@@ -296,7 +296,7 @@ TEST_F(SafetyPathView, ShowsEveryLegOverTheJobWhileTheBoxIsOpen)
             const std::string name = std::string(c.name) + (hostDepthTest ? ", host's depth test on" : "");
             fake.machine = c.current;
             SetSafeZ(50);
-            korvex->safetyMove.LoadedJob(c.job ? ScanJobText(c.job) : JobHeights());
+            Inner().safetyMove.LoadedJob(c.job ? ScanJobText(c.job) : JobHeights());
             host.Clear();
             const Frame before = Draw(hostDepthTest);
             Frame inTheBox;
@@ -305,12 +305,12 @@ TEST_F(SafetyPathView, ShowsEveryLegOverTheJobWhileTheBoxIsOpen)
                 redrawsBeforeTheBox = Redraws();
                 if (!std::isnan(c.machineZInTheBox)) {
                     fake.machine.z = c.machineZInTheBox;
-                    korvex->poll.Poll();
+                    Inner().poll.Poll();
                 }
                 inTheBox = Draw(hostDepthTest);
                 fake.machine.z = c.current.z;
             };
-            EXPECT_TRUE(korvex->safetyMove.ConfirmAndReturn()) << name;
+            EXPECT_TRUE(Inner().safetyMove.ConfirmAndReturn()) << name;
             EXPECT_EQ(1u, redrawsBeforeTheBox) << name << ": the host is asked to redraw as the box opens";
             ExpectPath(inTheBox, before, c.corners, name);
             EXPECT_EQ(2u, Redraws()) << name << ": and again when the sequence ends";
@@ -335,7 +335,7 @@ TEST_F(SafetyPathView, GoesWithTheSequenceHoweverItEnds)
         // After OK the state is read once more, before the lift.
         {"halted by Pause during the lift", wxOK, {12, 19, 19}, nullptr, [&] { Press(CodePause); }, false},
         {"the lift ending elsewhere", wxOK, {12, 19, 11}, nullptr, nullptr, false},
-        {"the link dropped during the lift", wxOK, {12, 19}, nullptr, [this] { korvex->link.UnloadApi(); },
+        {"the link dropped during the lift", wxOK, {12, 19}, nullptr, [this] { Inner().link.UnloadApi(); },
          false},
         {"done", wxOK, {12, 19, 12, 19, 12, 12}, nullptr, nullptr, true},
     };
@@ -361,11 +361,11 @@ TEST_F(SafetyPathView, GoesWithTheSequenceHoweverItEnds)
             if (c.inTheFirstWait)
                 c.inTheFirstWait();
         };
-        EXPECT_EQ(c.result, korvex->safetyMove.ConfirmAndReturn()) << c.name;
+        EXPECT_EQ(c.result, Inner().safetyMove.ConfirmAndReturn()) << c.name;
         ASSERT_FALSE(whileItRuns.empty()) << c.name;
         for (const Frame& frame : whileItRuns)
             EXPECT_TRUE(Near(At(frame, resumeColumn, resumeRow), kPath)) << c.name << ": the path while it runs";
-        EXPECT_FALSE(korvex->safetyMove.Path().shown) << c.name;
+        EXPECT_FALSE(Inner().safetyMove.Path().shown) << c.name;
         EXPECT_EQ(0, CountDifferences(before, Draw(false))) << c.name << ": the cross-hair alone afterwards";
         ASSERT_FALSE(host.requests.empty()) << c.name;
         EXPECT_EQ(RedrawOp, host.requests.back().op) << c.name << ": the host is asked to redraw at the end";
@@ -383,7 +383,7 @@ TEST_F(SafetyPathView, OutsideASafetyMoveOnlyTheCrossHairIsDrawn)
     for (const ResumeWithoutBox& c : kResumesWithoutBox) {
         c.Arrange(fake);
         host.Clear();
-        EXPECT_EQ(c.result, korvex->safetyMove.ConfirmAndReturn()) << c.name;
+        EXPECT_EQ(c.result, Inner().safetyMove.ConfirmAndReturn()) << c.name;
         EXPECT_TRUE(ui.texts.empty()) << c.name;
         EXPECT_EQ(0u, Redraws()) << c.name;
         EXPECT_EQ(crossHair, Primitives(draw)) << c.name;
@@ -406,7 +406,7 @@ TEST_F(SafetyPathView, OutsideASafetyMoveOnlyTheCrossHairIsDrawn)
         fake.machine = c.current;
         std::vector<std::string> inTheBox;
         ui.onDialog = [&] { inTheBox = Primitives(draw); };
-        EXPECT_TRUE(korvex->safetyMove.ConfirmAndReturn()) << c.name;
+        EXPECT_TRUE(Inner().safetyMove.ConfirmAndReturn()) << c.name;
         EXPECT_EQ(c.drawn, inTheBox) << c.name;
         EXPECT_EQ(crossHair, Primitives(draw)) << c.name << ": after the sequence";
     }

@@ -36,7 +36,7 @@ protected:
     void EnterState(int32_t state)
     {
         fake.state = state;
-        korvex->poll.Poll();
+        Inner().poll.Poll();
     }
 
     std::vector<std::string> Messages() const
@@ -147,7 +147,7 @@ TEST_F(StateMonitorTest, ToolChangeStopPromptsForTheTool)
         fake.pause.toolChange = 1;
         EnterState(12);
         EXPECT_EQ(std::vector<std::string>{c.prompt}, Messages());
-        EXPECT_EQ(4, korvex->monitor.Category());
+        EXPECT_EQ(4, Inner().monitor.Category());
     }
 }
 
@@ -178,8 +178,8 @@ TEST_F(StateMonitorTest, LateRegistrationsStayEnabledUntilTheCategoryChanges)
     EnterState(7);
     EnterState(8);
     EXPECT_TRUE(EnableChanges().empty());
-    EXPECT_TRUE(korvex->panel.Slot(7).enabled);
-    EXPECT_TRUE(korvex->panel.Slot(8).enabled);
+    EXPECT_TRUE(Inner().panel.Slot(7).enabled);
+    EXPECT_TRUE(Inner().panel.Slot(8).enabled);
 
     EnterState(12);
     EXPECT_EQ((std::vector<std::string>{"Notify(6,3)", "Notify(7,7)", "Notify(7,8)"}), EnableChanges());

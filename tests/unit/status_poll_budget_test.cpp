@@ -38,7 +38,7 @@ protected:
     Calls TimedPoll()
     {
         fake.calls.clear();
-        korvex->poll.Poll();
+        Inner().poll.Poll();
         ui.nowMs += kHostGapMs;
         return fake.calls;
     }
@@ -47,7 +47,7 @@ protected:
     Calls WholeCycle()
     {
         fake.calls.clear();
-        korvex->poll.Poll();
+        Inner().poll.Poll();
         EXPECT_EQ(kStateRead, fake.calls.front());
         EXPECT_EQ(kLinkQuestion, fake.calls.back());
         return Calls(fake.calls.begin() + 1, fake.calls.end() - 1);
@@ -58,7 +58,7 @@ protected:
 TEST_F(StatusPollBudget, ASlowControllersCycleSpreadsOverPollsWithARestAfterEach)
 {
     Parts::Get().GetTools().List().Add(new RoundTool(3, wxS("Drill"), 2.5));
-    korvex->settings.autoMonitor = true;
+    Inner().settings.autoMonitor = true;
     Connect();
     const Calls cycle = WholeCycle();
     ASSERT_EQ("CncGetToolData(3)", cycle.back());
@@ -146,7 +146,7 @@ TEST_F(StatusPollBudget, NothingReadOverALinkThatClosedUnderThePollIsShown)
     RotaryTool* tool = new RotaryTool(1, wxS("End mill"), 6.0, 30.0);
     tool->dirtyFlags = 1;
     Parts::Get().GetTools().List().Add(tool);
-    korvex->settings.autoMonitor = true;
+    Inner().settings.autoMonitor = true;
     fake.machine = {12, 7, 4, 0, 0, 0};
     fake.work = {2, 1, 4, 0, 0, 0};
     fake.allHomed = 1;
@@ -163,11 +163,11 @@ TEST_F(StatusPollBudget, NothingReadOverALinkThatClosedUnderThePollIsShown)
                                              "CncGetWorkPosition()", "CncGetCurExecLine()", "CncGetToolData(1)"};
     for (const std::string& closing : closingAfter) {
         SCOPED_TRACE(closing);
-        const double safeZ = korvex->safetyMove.SafeZ();
-        const wxString codesText = korvex->poll.CodesText();
-        const int32_t lastLine = korvex->poll.LastLine();
-        const int32_t toolIndex = korvex->toolSync.MonitorIndex();
-        CncToolRecord cached = korvex->toolSync.CachedTool(1);
+        const double safeZ = Inner().safetyMove.SafeZ();
+        const wxString codesText = Inner().poll.CodesText();
+        const int32_t lastLine = Inner().poll.LastLine();
+        const int32_t toolIndex = Inner().toolSync.MonitorIndex();
+        CncToolRecord cached = Inner().toolSync.CachedTool(1);
         fake.state = 3;
         fake.stateText[3] = "Emergency stop";
         std::strcpy(fake.gcodes, "G2");
@@ -190,19 +190,19 @@ TEST_F(StatusPollBudget, NothingReadOverALinkThatClosedUnderThePollIsShown)
         };
         ui.nowMs += 1000;  // the link stood: its close is no flapping
         ClearLogs();
-        korvex->poll.Poll();
+        Inner().poll.Poll();
         fake.onCall = nullptr;
 
         EXPECT_EQ(std::vector<std::string>{"Notify(0,1)"}, host.Lines()) << "only the link's drop";
-        EXPECT_EQ(safeZ, korvex->safetyMove.SafeZ());
-        EXPECT_EQ(2.0, korvex->poll.WorkPos()[0]);
-        EXPECT_EQ(1.0, korvex->poll.WorkPos()[1]);
-        EXPECT_EQ(codesText, korvex->poll.CodesText());
-        EXPECT_EQ(lastLine, korvex->poll.LastLine());
-        EXPECT_EQ(2, korvex->monitor.LastState());
-        EXPECT_EQ(CategoryIdle, korvex->monitor.Category());
-        EXPECT_EQ(toolIndex, korvex->toolSync.MonitorIndex());
-        EXPECT_EQ(0, std::memcmp(&cached, &korvex->toolSync.CachedTool(1), sizeof cached));
+        EXPECT_EQ(safeZ, Inner().safetyMove.SafeZ());
+        EXPECT_EQ(2.0, Inner().poll.WorkPos()[0]);
+        EXPECT_EQ(1.0, Inner().poll.WorkPos()[1]);
+        EXPECT_EQ(codesText, Inner().poll.CodesText());
+        EXPECT_EQ(lastLine, Inner().poll.LastLine());
+        EXPECT_EQ(2, Inner().monitor.LastState());
+        EXPECT_EQ(CategoryIdle, Inner().monitor.Category());
+        EXPECT_EQ(toolIndex, Inner().toolSync.MonitorIndex());
+        EXPECT_EQ(0, std::memcmp(&cached, &Inner().toolSync.CachedTool(1), sizeof cached));
         EXPECT_EQ(6.0, tool->diameter.GetFloat(true));
         EXPECT_EQ(30.0, tool->length.GetFloat(true));
         EXPECT_TRUE(Parts::Get().dirtyCalls.empty());
@@ -215,8 +215,8 @@ TEST_F(StatusPollBudget, NothingReadOverALinkThatClosedUnderThePollIsShown)
         fake.allHomed = 1;
         fake.execLine = 4;
         fake.tools[1] = cached;
-        korvex->poll.Poll();
-        ASSERT_TRUE(korvex->link.Connected());
+        Inner().poll.Poll();
+        ASSERT_TRUE(Inner().link.Connected());
     }
 }
 
@@ -235,12 +235,12 @@ TEST_F(StatusPollBudget, ANewStatesReadsSpreadOverPollsAndApplyOnce)
     // the prompt and the new enabling come with the second poll.
     EXPECT_EQ((Calls{kStateRead, "CncGetPauseStatus()", kLinkQuestion}), TimedPoll());
     EXPECT_TRUE(StatusTexts().empty());
-    EXPECT_EQ(2, korvex->monitor.LastState());
+    EXPECT_EQ(2, Inner().monitor.LastState());
     ui.nowMs += 2000;
     EXPECT_EQ((Calls{kStateRead, "CncGetCurrentToolNumber()", kLinkQuestion}), TimedPoll());
     EXPECT_EQ(std::vector<std::string>{"Load tool 5: Ball 6mm"}, StatusTexts());
-    EXPECT_EQ(12, korvex->monitor.LastState());
-    EXPECT_FALSE(korvex->panel.Slot(2).enabled);
+    EXPECT_EQ(12, Inner().monitor.LastState());
+    EXPECT_FALSE(Inner().panel.Slot(2).enabled);
 
     // The state stays: the cycle goes on from where it stood.
     ui.nowMs += 2000;

@@ -21,7 +21,7 @@ protected:
     void RegisterAll(const std::vector<int>& codes)
     {
         for (int code : codes) {
-            slotOf[code] = korvex->panel.ControlCount();
+            slotOf[code] = Inner().panel.ControlCount();
             ASSERT_EQ(0, korvex->OnNotify(EventRegister, code));
         }
     }
@@ -50,9 +50,9 @@ std::vector<int> DisplayedCodes()
 TEST_F(StatusPollTest, OneCycleReadsAndPushesInItsOrder)
 {
     RegisterAll(DisplayedCodes());
-    korvex->settings.jogVel = 0.4;
-    korvex->settings.stepSize = 0.1;
-    korvex->settings.autoSync = true;
+    Inner().settings.jogVel = 0.4;
+    Inner().settings.stepSize = 0.1;
+    Inner().settings.autoSync = true;
     std::strcpy(fake.gcodes, "G1 G17");
     std::strcpy(fake.mcodes, "M5");
     for (int point = 0; point < kCncIoPointCount; ++point)
@@ -113,13 +113,13 @@ TEST_F(StatusPollTest, OneCycleReadsAndPushesInItsOrder)
     reads.push_back("CncIsServerConnected()");
     const std::vector<std::string> cycle(fake.calls.end() - reads.size(), fake.calls.end());
     EXPECT_EQ(reads, cycle);
-    EXPECT_EQ(3.0, korvex->safetyMove.SafeZ());
-    EXPECT_EQ(11.0, korvex->poll.WorkPos()[0]);
-    EXPECT_EQ(13.0, korvex->poll.WorkPos()[2]);
+    EXPECT_EQ(3.0, Inner().safetyMove.SafeZ());
+    EXPECT_EQ(11.0, Inner().poll.WorkPos()[0]);
+    EXPECT_EQ(13.0, Inner().poll.WorkPos()[2]);
 
     // Nothing changed: the same reads, one state read, nothing to the host.
     ClearLogs();
-    korvex->poll.Poll();
+    Inner().poll.Poll();
     EXPECT_TRUE(host.requests.empty());
     EXPECT_EQ(reads, fake.calls);
 }
@@ -128,17 +128,17 @@ TEST_F(StatusPollTest, NothingIsReadOrPushedWhileUnlinked)
 {
     RegisterAll(DisplayedCodes());
     for (int poll = 0; poll < 10; ++poll)
-        korvex->poll.Poll();
+        Inner().poll.Poll();
     processes.running = true;
     for (int poll = 0; poll < 4; ++poll)
-        korvex->poll.Poll();
+        Inner().poll.Poll();
     EXPECT_TRUE(fake.calls.empty());
     EXPECT_TRUE(host.requests.empty());
 
     Connect();
     processes.running = false;
     ClearLogs();
-    korvex->poll.Poll();
+    Inner().poll.Poll();
     EXPECT_EQ(std::vector<std::string>{"CncDisConnectServer()"}, fake.calls);
     EXPECT_EQ(std::vector<std::string>{"Notify(0,1)"}, host.Lines());
 }
@@ -159,13 +159,13 @@ TEST_F(StatusPollTest, CodesTextIsSentWhenItChanges)
 
     std::strcpy(fake.gcodes, "G0");
     ClearLogs();
-    korvex->poll.Poll();
-    korvex->poll.Poll();
+    Inner().poll.Poll();
+    Inner().poll.Poll();
     EXPECT_EQ(std::vector<std::string>{"G0\n"}, sent());
 
     // A new link compares with the last text sent before.
     processes.running = false;
-    korvex->poll.Poll();
+    Inner().poll.Poll();
     ClearLogs();
     Connect();
     EXPECT_TRUE(sent().empty());
@@ -175,18 +175,18 @@ TEST_F(StatusPollTest, CodesTextIsSentWhenItChanges)
     std::memset(fake.gcodes, 'G', sizeof fake.gcodes);
     std::memset(fake.mcodes, 'M', sizeof fake.mcodes);
     ClearLogs();
-    korvex->poll.Poll();
+    Inner().poll.Poll();
     EXPECT_EQ(std::vector<std::string>{std::string(80, 'G') + "\n" + std::string(80, 'M')}, sent());
-    EXPECT_EQ(161u, korvex->poll.CodesText().length());
+    EXPECT_EQ(161u, Inner().poll.CodesText().length());
 
     // Letter case counts.
     fake.rawCodes = false;
     std::strcpy(fake.gcodes, "g0");
     std::strcpy(fake.mcodes, "");
     ClearLogs();
-    korvex->poll.Poll();
+    Inner().poll.Poll();
     std::strcpy(fake.gcodes, "G0");
-    korvex->poll.Poll();
+    Inner().poll.Poll();
     EXPECT_EQ((std::vector<std::string>{"g0\n", "G0\n"}), sent());
 }
 
@@ -204,7 +204,7 @@ TEST_F(StatusPollTest, MissingIoPointsGetNoPush)
 
     fake.ioMissing[3] = false;
     fake.io[3].value = 1;
-    korvex->poll.Poll();
+    Inner().poll.Poll();
     EXPECT_EQ(1, ValuePushes(3));
     EXPECT_EQ(1, ValuePushes(1008));
 }
@@ -212,15 +212,15 @@ TEST_F(StatusPollTest, MissingIoPointsGetNoPush)
 TEST_F(StatusPollTest, SafeHeightFollowsTheHighestMachineZ)
 {
     Connect();
-    EXPECT_EQ(0.0, korvex->safetyMove.SafeZ());
+    EXPECT_EQ(0.0, Inner().safetyMove.SafeZ());
     const struct {
         double machineZ, workZ, safeZ;
     } steps[] = {{5, 50, 5}, {3, 60, 5}, {5, 70, 5}, {7.25, 0, 7.25}, {-2, 90, 7.25}};
     for (const auto& step : steps) {
         fake.machine.z = step.machineZ;
         fake.work.z = step.workZ;
-        korvex->poll.Poll();
-        EXPECT_EQ(step.safeZ, korvex->safetyMove.SafeZ()) << step.machineZ;
+        Inner().poll.Poll();
+        EXPECT_EQ(step.safeZ, Inner().safetyMove.SafeZ()) << step.machineZ;
     }
 }
 
@@ -246,14 +246,14 @@ TEST_F(StatusPollTest, MarkerMovesRequestOneRedrawAfterTheJoints)
         fake.machine = c.machine;
         fake.joints[5].homed = !fake.joints[5].homed;
         ClearLogs();
-        korvex->poll.Poll();
+        Inner().poll.Poll();
         const std::vector<std::string> lines = host.Lines();
         const std::vector<std::string> expected =
             c.redraw ? std::vector<std::string>{Push(1033, fake.joints[5].homed), "Redraw()"}
                      : std::vector<std::string>{Push(1033, fake.joints[5].homed)};
         EXPECT_EQ(expected, lines) << c.change;
     }
-    EXPECT_EQ(-3.0, korvex->poll.WorkPos()[2]);
+    EXPECT_EQ(-3.0, Inner().poll.WorkPos()[2]);
 }
 
 TEST_F(StatusPollTest, CurrentLineCountsFromZeroAndIsSentOnChange)
@@ -273,7 +273,7 @@ TEST_F(StatusPollTest, CurrentLineCountsFromZeroAndIsSentOnChange)
         fake.execLine = step.exec;
         fake.interpreterLine = step.interpreter;
         ClearLogs();
-        korvex->poll.Poll();
+        Inner().poll.Poll();
         EXPECT_EQ(step.asksInterpreter, !fake.CallsStartingWith("CncGetCurInterpreterLine").empty());
         const std::vector<RecordedRequest> lines = host.Notifications(NotifyLine);
         if (step.sent == -100) {
@@ -292,12 +292,12 @@ TEST_F(StatusPollTest, ToolMonitorRunsOnlyWithAutoMonitor)
     Connect();
     fake.calls.clear();
     for (int poll = 0; poll < 3; ++poll)
-        korvex->poll.Poll();
+        Inner().poll.Poll();
     EXPECT_TRUE(fake.CallsStartingWith("CncGetToolData").empty());
 
-    korvex->settings.autoMonitor = true;
+    Inner().settings.autoMonitor = true;
     fake.calls.clear();
-    korvex->poll.Poll();
+    Inner().poll.Poll();
     EXPECT_EQ(std::vector<std::string>{"CncGetToolData(1)"}, fake.CallsStartingWith("CncGetToolData"));
     ASSERT_LE(2u, fake.calls.size());
     EXPECT_EQ("CncGetToolData(1)", fake.calls.end()[-2]) << "the monitor ends the cycle's reads";
@@ -315,7 +315,7 @@ TEST_F(StatusPollTest, CycleEndsWhenTheLibraryGoesDuringAPush)
         const int slot = slotOf.at(code);
         host.onRequest = [&](const RecordedRequest& request) {
             if (request.op == NotifyOp && request.intValue == 100 + slot) {
-                korvex->link.UnloadApi();
+                Inner().link.UnloadApi();
                 fake.calls.clear();
             }
         };
@@ -323,10 +323,10 @@ TEST_F(StatusPollTest, CycleEndsWhenTheLibraryGoesDuringAPush)
         fake.machine.z += 1;
         fake.feed += 1;
         fake.joints[2].homed += 1;
-        korvex->poll.Poll();
-        EXPECT_EQ(nullptr, korvex->link.Cnc());
+        Inner().poll.Poll();
+        EXPECT_EQ(nullptr, Inner().link.Cnc());
         EXPECT_TRUE(fake.calls.empty());
         host.onRequest = nullptr;
-        ASSERT_TRUE(korvex->link.LoadApi());
+        ASSERT_TRUE(Inner().link.LoadApi());
     }
 }

@@ -70,7 +70,7 @@ TEST_F(StopDelivery, AStopIsSentAgainOnceTheClosedLinkIsOpenedAgain)
                 if (c.pressCode)
                     Press(c.pressCode);
                 LoseLink(serverAnswers);
-                const uint32_t session = korvex->link.Session();
+                const uint32_t session = Inner().link.Session();
                 ClearLogs();
                 Press(c.releaseCode, c.releaseValue);
 
@@ -88,8 +88,8 @@ TEST_F(StopDelivery, AStopIsSentAgainOnceTheClosedLinkIsOpenedAgain)
                 if (serverAnswers)
                     notices.push_back(2.0);
                 EXPECT_EQ(notices, LinkNotices());
-                EXPECT_EQ(serverAnswers, korvex->link.Connected());
-                EXPECT_EQ(session + (serverAnswers ? 1u : 0u), korvex->link.Session());
+                EXPECT_EQ(serverAnswers, Inner().link.Connected());
+                EXPECT_EQ(session + (serverAnswers ? 1u : 0u), Inner().link.Session());
                 std::vector<std::string> texts;
                 // The stop went out, but no link confirms that it arrived.
                 if (!serverAnswers)

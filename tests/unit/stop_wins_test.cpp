@@ -159,7 +159,7 @@ TEST_F(StopWins, NothingACommandWaitedForGoesOutAfterAStopInsideItsLinkNotificat
             EXPECT_EQ(Calls{}, ActingCallsAfter());
             EXPECT_EQ(0u, TextsAfter()) << "nothing more is shown";
             EXPECT_TRUE(ui.texts.empty()) << "no box";
-            EXPECT_EQ(0.0, korvex->jog.JogVelocity()[1]) << "no axis held";
+            EXPECT_EQ(0.0, Inner().jog.JogVelocity()[1]) << "no axis held";
         }
     }
 }
@@ -226,7 +226,7 @@ TEST_F(StopWins, AReleaseInsideAJogPressNotificationEndsThatAxisPressOnly)
         Press(1011);
         host.onRequest = nullptr;
         EXPECT_EQ(c.after, ActingCallsAfter());
-        EXPECT_EQ(!c.after.empty(), korvex->jog.JogVelocity()[1] != 0.0);
+        EXPECT_EQ(!c.after.empty(), Inner().jog.JogVelocity()[1] != 0.0);
         EXPECT_EQ(1u, fake.CallsStartingWith(c.stepJog ? "CncStopJog" : "CncStopTracking").size())
             << "the release's own stop";
     }
@@ -297,7 +297,7 @@ TEST_F(StopWins, AStopWhoseLinkDiesWhileItOpensIsSentAgainOrSaysSo)
         EXPECT_EQ(serverAnswers ? 2u : 1u, fake.CallsStartingWith("CncReset").size());
         EXPECT_TRUE(fake.CallsStartingWith("CncRunOrResumeJob").empty());
         EXPECT_EQ(serverAnswers ? std::vector<std::string>{} : std::vector<std::string>{kStopSent}, StatusTexts());
-        EXPECT_EQ(serverAnswers, korvex->link.Connected());
+        EXPECT_EQ(serverAnswers, Inner().link.Connected());
     }
 }
 
@@ -320,7 +320,7 @@ TEST_F(StopWins, ACommandInsideTheNotificationPassesTheGate)
         });
         processes.running = true;
         for (int poll = 0; poll < 5; ++poll)
-            korvex->poll.Poll();
+            Inner().poll.Poll();
         host.onRequest = nullptr;
 
         const Calls expected = linkDies ? Calls{"CncIsServerConnected()", "CncDisConnectServer()", "CncConnectServer()"}

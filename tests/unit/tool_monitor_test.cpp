@@ -12,13 +12,13 @@ protected:
     void SetUp() override
     {
         KorvexFixture::SetUp();
-        korvex->settings.autoMonitor = true;
+        Inner().settings.autoMonitor = true;
         Connect();
         ClearLogs();
     }
 
     // The monitor runs at the end of each poll's cycle.
-    void Monitor() { korvex->poll.Poll(); }
+    void Monitor() { Inner().poll.Poll(); }
     std::vector<std::string> ToolReads() const { return fake.CallsStartingWith("CncGetToolData"); }
 
     GrowArrayNoNew<ToolBase>& List() { return Parts::Get().GetTools().List(); }
@@ -54,12 +54,12 @@ TEST_F(ToolMonitor, WalksTheListOnePositionPerRun)
         fake.calls.clear();
         for (int i = 0; i < c.tools; ++i)
             List().Add(new RoundTool(10 * (i + 1), wxS("Tool"), 1.0));
-        korvex->toolSync.PlaceMonitorIndex(c.startIndex);
+        Inner().toolSync.PlaceMonitorIndex(c.startIndex);
         std::vector<int32_t> positions;
         std::vector<std::string> expectedReads;
         for (size_t run = 0; run < c.positions.size(); ++run) {
             Monitor();
-            positions.push_back(korvex->toolSync.MonitorIndex());
+            positions.push_back(Inner().toolSync.MonitorIndex());
             if (c.tools > 0)
                 expectedReads.push_back("CncGetToolData(" + std::to_string(10 * (c.positions[run] + 1)) + ")");
         }
@@ -75,7 +75,7 @@ TEST_F(ToolMonitor, OnlyRoundToolsWithTableNumbersAreRead)
     for (int number : {0, 99, -5, 1000})
         List().Add(new RoundTool(number, wxS("Outside"), 1.0));
     List().Add(new RotaryTool(98, wxS("Last"), 1.0, 2.0));
-    korvex->toolSync.PlaceMonitorIndex(-1);
+    Inner().toolSync.PlaceMonitorIndex(-1);
     for (int run = 0; run < List().Count(); ++run)
         Monitor();
     EXPECT_EQ(std::vector<std::string>{"CncGetToolData(98)"}, ToolReads());
@@ -108,7 +108,7 @@ TEST_F(ToolMonitor, ControllerSizesComeBackIntoTheHostTool)
         RoundTool* tool = rotary ? rotary : new RoundTool(4, wxS("Host name"), 9);
         tool->dirtyFlags = c.dirtyFlags;
         List().Add(tool);
-        korvex->toolSync.PlaceCachedTool(4, c.known);
+        Inner().toolSync.PlaceCachedTool(4, c.known);
         fake.tools[4] = c.fresh;
 
         Monitor();
@@ -118,7 +118,7 @@ TEST_F(ToolMonitor, ControllerSizesComeBackIntoTheHostTool)
             EXPECT_EQ(c.hostLength, rotary->length.GetFloat(true));
         }
         EXPECT_EQ(wxString("Host name"), wxString(tool->name)) << "names stay the host's";
-        EXPECT_EQ(0, std::memcmp(&c.fresh, &korvex->toolSync.CachedTool(4), sizeof(CncToolRecord)))
+        EXPECT_EQ(0, std::memcmp(&c.fresh, &Inner().toolSync.CachedTool(4), sizeof(CncToolRecord)))
             << "the cache takes the whole record";
         std::vector<int> marks;
         for (const Parts::DirtyCall& call : Parts::Get().dirtyCalls) {

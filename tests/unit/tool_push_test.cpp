@@ -39,7 +39,7 @@ protected:
     Calls Push()
     {
         fake.calls.clear();
-        korvex->toolSync.SyncTools();
+        Inner().toolSync.SyncTools();
         return fake.calls;
     }
 };
@@ -56,7 +56,7 @@ std::string Unused(int number)
 TEST_F(ToolPush, WithoutHostToolsEveryNumberIsMarkedUnusedOnce)
 {
     for (int32_t number = 0; number < kCncToolCount; ++number)
-        korvex->toolSync.PlaceCachedTool(number, CncToolRecord{});
+        Inner().toolSync.PlaceCachedTool(number, CncToolRecord{});
     EditCachedTool(7, [](CncToolRecord& record) {
         std::strcpy(record.description, "Endmill 6mm");
         record.diameter = 6.0;
@@ -71,10 +71,10 @@ TEST_F(ToolPush, WithoutHostToolsEveryNumberIsMarkedUnusedOnce)
     }
     expected.push_back("CncLoadToolTable()");
     EXPECT_EQ(expected, Push());
-    EXPECT_EQ(0, std::memcmp("Unused\0 6mm", korvex->toolSync.CachedTool(7).description, 12))
+    EXPECT_EQ(0, std::memcmp("Unused\0 6mm", Inner().toolSync.CachedTool(7).description, 12))
         << "only the text and its terminator are written";
-    EXPECT_EQ(6.0, double(korvex->toolSync.CachedTool(7).diameter));
-    EXPECT_STREQ("", korvex->toolSync.CachedTool(0).description) << "tool 0 is never written";
+    EXPECT_EQ(6.0, double(Inner().toolSync.CachedTool(7).diameter));
+    EXPECT_STREQ("", Inner().toolSync.CachedTool(0).description) << "tool 0 is never written";
 
     EXPECT_EQ((Calls{"CncLoadToolTable()"}), Push());
 }
@@ -89,7 +89,7 @@ TEST_F(ToolPush, ChangedToolsOnlyAreSent)
     EXPECT_EQ((Calls{Unused(5), "CncUpdateToolData(3,Drill,2.5,0)", "CncUpdateToolData(4,Mill,6,40)",
                      "CncLoadToolTable()"}),
               Push());
-    const CncToolRecord& mill = korvex->toolSync.CachedTool(4);
+    const CncToolRecord& mill = Inner().toolSync.CachedTool(4);
     EXPECT_EQ(4, mill.number);
     EXPECT_EQ(0.0, double(mill.reserved));
     EXPECT_EQ(9, mill.extra);
@@ -107,7 +107,7 @@ TEST_F(ToolPush, ToolsSharingANumberAreEachCompared)
     List().Add(new RoundTool(8, wxS("Second"), 2.0));
     const Calls both = {"CncUpdateToolData(8,First,1,0)", "CncUpdateToolData(8,Second,2,0)", "CncLoadToolTable()"};
     EXPECT_EQ(both, Push());
-    EXPECT_STREQ("Second", korvex->toolSync.CachedTool(8).description);
+    EXPECT_STREQ("Second", Inner().toolSync.CachedTool(8).description);
     EXPECT_EQ(both, Push()) << "each differs from what the other left";
 }
 
@@ -118,7 +118,7 @@ TEST_F(ToolPush, NumbersOutsideTheTableNeitherGoNorProtect)
     List().Add(new RoundTool(99, wxS("Ninety-nine"), 1.0));
     List().Add(new RoundTool(-1, wxS("Negative"), 1.0));
     EXPECT_EQ((Calls{Unused(1), "CncLoadToolTable()"}), Push());
-    EXPECT_STREQ("Unused", korvex->toolSync.CachedTool(0).description);
+    EXPECT_STREQ("Unused", Inner().toolSync.CachedTool(0).description);
 }
 
 TEST(ToolToRecord, NamesArriveAsTheirFirst79UnitsInAscii)
@@ -151,11 +151,11 @@ TEST(ToolToRecord, NamesArriveAsTheirFirst79UnitsInAscii)
 TEST_F(ToolPushUnbound, ToolPushDoesNothingWhileTheLibraryIsNotBound)
 {
     Parts::Get().GetTools().List().Add(new RoundTool(3, wxS("Drill"), 2.5));
-    korvex->toolSync.SyncTools();
+    Inner().toolSync.SyncTools();
     Press(CodePushTools);
     EXPECT_TRUE(fake.calls.empty());
     for (int32_t number = 0; number < kCncToolCount; ++number) {
-        const CncToolRecord& record = korvex->toolSync.CachedTool(number);
+        const CncToolRecord& record = Inner().toolSync.CachedTool(number);
         const CncToolRecord zero = {};
         EXPECT_EQ(0, std::memcmp(&zero, &record, sizeof record));
     }

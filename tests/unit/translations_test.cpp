@@ -47,7 +47,7 @@ TEST_F(Translations, DriveMessagesReachTheStatusControl)
     for (const Case& c : cases) {
         host.Clear();
         fake.calls.clear();
-        korvex->panel.ForgetPushes(CodeHomeAll);
+        Inner().panel.ForgetPushes(CodeHomeAll);
         fake.allHomed = c.allHomed;
         fake.input = [this, c](int32_t channel) {
             return channel == 2 && !fake.CallsStartingWith("CncReset").empty() ? c.after : 0;
@@ -55,7 +55,7 @@ TEST_F(Translations, DriveMessagesReachTheStatusControl)
         Press(CodeResetDrives);
         EXPECT_EQ((std::vector<std::string>{"", c.text}), StatusTexts());
         host.Clear();
-        korvex->panel.SetValue(CodeHomeAll, 1.0);
+        Inner().panel.SetValue(CodeHomeAll, 1.0);
         EXPECT_EQ(c.clearedWhenHomed ? std::vector<std::string>{""} : std::vector<std::string>{}, StatusTexts())
             << c.text;
     }
@@ -71,7 +71,7 @@ TEST_F(Translations, TheSafetyMoveAsksInTheUsersLanguage)
     fake.state = 12;
     SetSafeZ(50);
     ui.answer = wxCANCEL;
-    EXPECT_FALSE(korvex->safetyMove.ConfirmAndReturn());
+    EXPECT_FALSE(Inner().safetyMove.ConfirmAndReturn());
     ASSERT_EQ(1u, ui.texts.size());
     EXPECT_EQ("Die Maschine fährt nacheinander:\nZ auf 70.000\nX,Y auf 50.000, 20.000\nZ auf -5.000\n",
               ui.texts[0].ToStdString(wxConvUTF8));
@@ -85,7 +85,7 @@ TEST_F(Translations, AMachineMovedDuringTheBoxIsReportedInTheUsersLanguage)
     fake.machine = {160, 230, 20, 0, 0, 0};
     fake.state = 12;
     ui.onDialog = [this] { fake.machine.x = 350; };
-    EXPECT_FALSE(korvex->safetyMove.ConfirmAndReturn());
+    EXPECT_FALSE(Inner().safetyMove.ConfirmAndReturn());
     EXPECT_EQ((std::vector<std::string>{"Die Maschine wurde bewegt, während die Sicherheitsfahrt auf Bestätigung "
                                         "wartete. Bitte erneut Start drücken."}),
               StatusTexts());
