@@ -7,6 +7,7 @@
 #include "commands/safety_move.h"
 #include "controller/cnc_vocabulary.h"
 #include "controller/controller_link.h"
+#include "controller/lowest_set_bit.h"
 #include "controller/state_monitor.h"
 #include "plugin/host_panel.h"
 #include "plugin/ui_seam.h"
@@ -313,7 +314,7 @@ void StatusPoll::ShowCycle(int32_t from, int32_t to, uint32_t linkSession)
     // The values that differ from what the controls show, in the cycle's order.
     for (int word = 0; word < 2; ++word) {
         for (uint64_t bits = reads.changed[word]; bits != 0; bits &= bits - 1) {
-            PushRead(word * 64 + __builtin_ctzll(bits));
+            PushRead(word * 64 + LowestSetBit(bits));
             if (!linkStands())
                 return;
         }
