@@ -61,7 +61,8 @@ cmake --fresh -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 
 # A failed link lists every symbol it leaves unresolved; those lines are
 # left out of what is shown.
-if ! cmake --build "$build" --target korvex >"$build/build.log" 2>&1; then
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(( $(nproc) < 6 ? $(nproc) : 6 ))}
+if ! cmake --build "$build" --target korvex -j"$jobs" >"$build/build.log" 2>&1; then
   grep -v -e 'warning: undefined symbol' -e '^>>> referenced by' "$build/build.log" >&2
   fail "compile: the MSVC-ABI build failed (/W4 /WX, -pedantic-errors and the warnings of tests/msvc-abi/toolchain-clang-cl.cmake)"
 fi
