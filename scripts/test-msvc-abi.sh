@@ -125,12 +125,27 @@ case_gnu_builtin() {
   source_checks "$1"
 }
 case_shadowing_local() {
-  printf 'int CaseShadow(int count)\n{\n    int total = count;\n    for (int i = 0; i < count; ++i) {\n        int total = i;\n        (void)total;\n    }\n    return total;\n}\n' \
-    >>"$1/plugin/host_text.cpp"
+  cat >>"$1/plugin/host_text.cpp" <<'CASE'
+int CaseShadow(int count)
+{
+    int total = count;
+    for (int i = 0; i < count; ++i) {
+        int total = i;
+        (void)total;
+    }
+    return total;
+}
+CASE
   compile_copy "$1" plugin/host_text.cpp
 }
 case_narrowing_conversion() {
-  printf 'int CaseNarrow(double value)\n{\n    int whole = value;\n    return whole;\n}\n' >>"$1/plugin/host_text.cpp"
+  cat >>"$1/plugin/host_text.cpp" <<'CASE'
+int CaseNarrow(double value)
+{
+    int whole = value;
+    return whole;
+}
+CASE
   compile_copy "$1" plugin/host_text.cpp
 }
 case_entry_point_without_convention() {

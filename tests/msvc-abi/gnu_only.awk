@@ -12,8 +12,8 @@ function check_line(text, file, line,    rest, before) {
   # A macro's name and parameters are not its body.
   sub(/^[ \t]*#[ \t]*define[ \t]+[A-Za-z_][A-Za-z0-9_]*(\([^)]*\))?/, "", text)
   if (match(text, /__builtin_[A-Za-z0-9_]*/)) report(file, line, substr(text, RSTART, RLENGTH))
-  if (match(text, /__attribute(__)?[^A-Za-z0-9_]/)) report(file, line, "__attribute__")
-  if (match(text, /__typeof(__)?[^A-Za-z0-9_]/)) report(file, line, "__typeof__")
+  if (match(text, /__attribute(__)?([^A-Za-z0-9_]|$)/)) report(file, line, "__attribute__")
+  if (match(text, /__typeof(__)?([^A-Za-z0-9_]|$)/)) report(file, line, "__typeof__")
   # A statement expression: "({" where no name, call or type comes before
   # the parenthesis, as it does in f({1, 2}).
   rest = text
