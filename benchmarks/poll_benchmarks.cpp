@@ -179,6 +179,45 @@ void BM_BusyPoll(benchmark::State& state)
 }
 BENCHMARK(BM_BusyPoll);
 
+// Every read of the cycle answers otherwise than in the poll before: the I/O
+// points, both positions, feed, spindle, override, the four mode flags, the
+// joints' home flags, the program line and the codes texts, each flipping
+// between two values.
+void FlipEveryRead(FakeController& fake, bool odd)
+{
+    const double offset = odd ? 1.0 : 0.0;
+    for (CncIoStatus& point : fake.io)
+        point.value = odd;
+    for (CncAxisValues* axes : {&fake.machine, &fake.work})
+        *axes = {offset + 1.0, offset + 2.0, offset + 3.0, offset + 4.0, offset + 5.0, offset + 6.0};
+    fake.feed = 100.0 + offset;
+    fake.spindle.speed = 1000.0 + offset;
+    fake.feedOverride = 1.0 - offset / 2;
+    fake.blockDelete = fake.singleStep = fake.simulation = odd;
+    fake.allHomed = !odd;
+    for (CncJointStatus& joint : fake.joints)
+        joint.homed = odd;
+    fake.execLine = odd ? 12 : 11;
+    std::strcpy(fake.gcodes, odd ? "G0 G17 G21" : "G1 G17 G21");
+    std::strcpy(fake.mcodes, odd ? "M3" : "M5");
+}
+
+void BM_EveryReadChangesPoll(benchmark::State& state)
+{
+    LinkedPlugin plugin(100);
+    FakeController& fake = Fake();
+    const long requestsBefore = hostRequests;
+    const long allocationsBefore = allocations;
+    bool odd = false;
+    for (auto _ : state) {
+        odd = !odd;
+        FlipEveryRead(fake, odd);
+        plugin.Inner().poll.Poll();
+    }
+    Report(state, hostRequests - requestsBefore, allocations - allocationsBefore);
+}
+BENCHMARK(BM_EveryReadChangesPoll);
+
 void BM_IdlePollByControls(benchmark::State& state)
 {
     LinkedPlugin plugin(static_cast<size_t>(state.range(0)));
@@ -207,17 +246,21 @@ void BM_ProcessCheckSystemList(benchmark::State& state)
 }
 BENCHMARK(BM_ProcessCheckSystemList);
 
-// For callgrind: a run of idle polls and nothing else, so that the
-// instructions counted inside StatusPoll::Poll divide by the number of polls.
-int IdlePollsOnly(int polls)
+// For callgrind: a run of polls and nothing else, idle or with every read
+// changed, so that the instructions counted inside StatusPoll::Poll divide by
+// the number of polls.
+int PollsOnly(int polls, bool everyReadChanges)
 {
     LinkedPlugin plugin(100);
     const long requestsBefore = hostRequests;
     const long allocationsBefore = allocations;
-    for (int i = 0; i < polls; ++i)
+    for (int i = 0; i < polls; ++i) {
+        if (everyReadChanges)
+            FlipEveryRead(Fake(), i % 2 == 0);
         plugin.Inner().poll.Poll();
-    std::printf("idle polls: %d, host requests: %ld, allocations: %ld\n", polls, hostRequests - requestsBefore,
-                allocations - allocationsBefore);
+    }
+    std::printf("%s polls: %d, host requests: %ld, allocations: %ld\n", everyReadChanges ? "every-read" : "idle",
+                polls, hostRequests - requestsBefore, allocations - allocationsBefore);
     return 0;
 }
 
@@ -227,7 +270,9 @@ int main(int argc, char** argv)
 {
     wxInitializer initializer;
     if (argc == 3 && std::strcmp(argv[1], "--idle-polls-only") == 0)
-        return IdlePollsOnly(std::atoi(argv[2]));
+        return PollsOnly(std::atoi(argv[2]), false);
+    if (argc == 3 && std::strcmp(argv[1], "--every-read-polls-only") == 0)
+        return PollsOnly(std::atoi(argv[2]), true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Measures the poll: medians of five repetitions, the idle poll as a ratio to
 # the floor of bare controller calls from the same run, and instructions per
-# idle poll counted by callgrind (stable on a noisy machine). Then the scan of
-# a posted job of 10 MB for its highest Z, on two cores.
+# idle poll and per poll in which every read changes, counted by callgrind
+# (stable on a noisy machine). Then the scan of a posted job of 10 MB for its
+# highest Z, on two cores.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-$root/build-bench-release}
@@ -22,13 +23,16 @@ print(f"\nidle linked poll {idle:.0f} ns, floor {floor:.0f} ns, ratio {idle / fl
 PY
 rm -f "$json"
 
+# Idle polls, and polls in which every read answers otherwise than before.
 polls=20000
-out=$(mktemp)
-valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect='StatusPoll::Poll()' \
-  "$bench" --idle-polls-only "$polls" 2>/dev/null
-total=$(callgrind_annotate "$out" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}')
-rm -f "$out"
-echo "instructions per idle linked poll (callgrind, process check excluded): $((total / polls))"
+for kind in idle every-read; do
+  out=$(mktemp)
+  valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect='StatusPoll::Poll()' \
+    "$bench" --$kind-polls-only "$polls" 2>/dev/null
+  total=$(callgrind_annotate "$out" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}')
+  rm -f "$out"
+  echo "instructions per $kind linked poll (callgrind, process check excluded): $((total / polls))"
+done
 
 # On two cores: the post's target is 200 ms for the 10 MB job.
 taskset -c 0,1 "$build/bin/job_scan_benchmarks" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

@@ -1,8 +1,16 @@
 # The plug-in's own message catalogues: each po/LANG.po compiled into
 # LANG/korvex.mo beside the built plug-in, where the plug-in looks for them,
 # and the check that the template and the translations cover every text.
-find_program(KORVEX_MSGFMT msgfmt REQUIRED)
-file(GLOB KORVEX_TRANSLATIONS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/po/*.po)
+# msgfmt comes with GNU gettext; a build without it (a Visual Studio prompt
+# has none) leaves the catalogues out, and the plug-in shows English texts.
+find_program(KORVEX_MSGFMT msgfmt)
+if(KORVEX_MSGFMT)
+  file(GLOB KORVEX_TRANSLATIONS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/po/*.po)
+else()
+  set(KORVEX_TRANSLATIONS "")
+  message(WARNING "msgfmt (GNU gettext) not found: the plug-in's own catalogues are left out, "
+    "and the plug-in shows its texts in English only")
+endif()
 if(WIN32)
   set(KORVEX_MODULE_DIR ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 else()
@@ -30,7 +38,7 @@ foreach(language ${KORVEX_LANGUAGES})
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/po/korvex.pot DESTINATION translations)
 
-if(NOT WIN32)
+if(KORVEX_MSGFMT AND NOT WIN32)
   add_test(NAME catalogue.CoversEveryText COMMAND ${CMAKE_SOURCE_DIR}/tests/catalogue/check_catalogue.sh
     ${CMAKE_SOURCE_DIR})
 endif()

@@ -35,7 +35,7 @@ wxString FromHostText(const std::u16string& text)
         const char16_t unit = text[i];
         if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
             text[i + 1] < 0xE000) {
-            const wxUint32 c = 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            const wxUint32 c = 0x10000u + (wxUint32(unit - 0xD800) << 10) + wxUint32(text[i + 1] - 0xDC00);
             result += wxUniChar(c);
             ++i;
         } else {

@@ -7,7 +7,7 @@
 bool RawCodesText::Take(Part part, const char* buffer)
 {
     const void* end = std::memchr(buffer, 0, kCodesBufferSize);
-    const size_t taken = end ? static_cast<const char*>(end) - buffer : kCodesBufferSize;
+    const size_t taken = end ? static_cast<size_t>(static_cast<const char*>(end) - buffer) : kCodesBufferSize;
     if (taken == length[part] && std::memcmp(buffer, bytes[part], taken) == 0)
         return false;
     std::memcpy(bytes[part], buffer, taken);

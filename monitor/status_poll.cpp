@@ -8,8 +8,10 @@
 #include "common/ui_seam.h"
 #include "controller/cnc_vocabulary.h"
 #include "controller/controller_link.h"
-#include "host/host_panel.h"
+#include "common/lowest_set_bit.h"
 #include "monitor/state_monitor.h"
+#include "host/host_panel.h"
+#include "common/ui_seam.h"
 #include "tools/tool_sync.h"
 
 namespace {
@@ -314,7 +316,7 @@ void StatusPoll::ShowCycle(int32_t from, int32_t to, uint32_t linkSession)
     // The values that differ from what the controls show, in the cycle's order.
     for (int word = 0; word < 2; ++word) {
         for (uint64_t bits = reads.changed[word]; bits != 0; bits &= bits - 1) {
-            PushRead(word * 64 + __builtin_ctzll(bits));
+            PushRead(word * 64 + LowestSetBit(bits));
             if (!linkStands())
                 return;
         }

@@ -85,7 +85,7 @@ if [[ ! -f $wx_prefix/.complete ]]; then
   mkdir -p "$work/build"
   (cd "$work/build" && "$src/configure" --prefix="$wx_prefix" "${wx_options[@]}" >"$work/configure.log" 2>&1) \
     || { tail -n 40 "$work/configure.log" >&2; exit 1; }
-  make -C "$work/build" -j"$(nproc)" >"$work/make.log" 2>&1 || { tail -n 60 "$work/make.log" >&2; exit 1; }
+  make -C "$work/build" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >"$work/make.log" 2>&1 || { tail -n 60 "$work/make.log" >&2; exit 1; }
   rm -rf "$wx_prefix"
   make -C "$work/build" install >"$work/install.log" 2>&1 || { tail -n 40 "$work/install.log" >&2; exit 1; }
   touch "$wx_prefix/.complete"

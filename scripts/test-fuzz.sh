@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKORVEX_FUZZ=ON -DKORVEX_SANITIZE=ON -DKORVEX_WARNINGS_AS_ERRORS=${KORVEX_WARNINGS_AS_ERRORS:-OFF} >/dev/null
+  -DKORVEX_FUZZ=ON -DKORVEX_SANITIZE=ON -DKORVEX_WARNINGS_AS_ERRORS=${KORVEX_WARNINGS_AS_ERRORS:-ON} >/dev/null
 cmake --build "$build" --target host_calls_fuzzer fake_cncapi
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT

@@ -17,7 +17,7 @@ BUILD_TARGET=screenshot_check "$root/scripts/build.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" \
   -DKORVEX_SCREENSHOT_CHECK="$native/bin/screenshot_check" \
-  -DwxWidgets_CONFIG_EXECUTABLE="$wx_config" -DKORVEX_WARNINGS_AS_ERRORS=${KORVEX_WARNINGS_AS_ERRORS:-OFF} >/dev/null
+  -DwxWidgets_CONFIG_EXECUTABLE="$wx_config" -DKORVEX_WARNINGS_AS_ERRORS=${KORVEX_WARNINGS_AS_ERRORS:-ON} >/dev/null
 cmake --build "$build"
 # The package a machine shop receives, checked below against the DLLs'
 # import tables, and the check kit beside it, whose session is played from
@@ -39,7 +39,8 @@ export WINEARCH=win32
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$build/xvfb.display" 2>/dev/null &
 xvfb=$!
 cleanup() {
-  wineserver -k 2>/dev/null || true
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
   kill "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -62,7 +63,9 @@ wineserver -k 2>/dev/null || true
 # The first program of a session starts Wine's own background processes,
 # which keep its output open; a run whose output goes nowhere starts them, so
 # that CTest sees the end of each test program's output.
-wineserver -p
+# What the server says as it ends (a dump of the objects it still holds)
+# goes to its own log, not into the test command's.
+wineserver -p >"$build/wineserver.log" 2>&1
 wine "$build/bin/unit_tests.exe" --gtest_list_tests </dev/null >/dev/null 2>&1
 
 cd "$build"
@@ -70,10 +73,11 @@ ctest --output-on-failure -R '^package\.'
 # The unit tests use a process list of their own making and run a handful
 # at a time (a crash once seen with many at once came from a thread still
 # starting at exit, which each test program now waits for; the cap stays
-# until runs on 2 cores show it can go); the library tests see Wine's real
-# process list, shared by every program of the prefix, so they run one at
-# a time.
-wine_jobs=$(( $(nproc) < 4 ? $(nproc) : 4 ))
+# until runs on 2 cores show it can go, and holds below
+# CMAKE_BUILD_PARALLEL_LEVEL too); the library tests see Wine's real process
+# list, shared by every program of the prefix, so they run one at a time.
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+wine_jobs=$(( jobs < 4 ? jobs : 4 ))
 ctest --output-on-failure -j"$wine_jobs" -R '^unit\.'
 ctest --output-on-failure -R '^library\.'
 # The simulated controller's suite: after the library tests, whose process

@@ -6,8 +6,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export BUILD_DIR=${BUILD_DIR:-$root/build}
-# Every build of the test command fails on a warning in the plug-in's code.
+# Every build of the test command fails on a warning in the plug-in's code,
+# as the main job's does (scripts/build.sh), so that both share build/.
 export KORVEX_WARNINGS_AS_ERRORS=ON
+# CMAKE_BUILD_PARALLEL_LEVEL, when set, is every step's parallelism, the
+# builds' and the test runs'; unset, each step keeps its own.
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
 "$root/scripts/test-sanitizers.sh"
@@ -16,4 +19,4 @@ export KORVEX_WARNINGS_AS_ERRORS=ON
 "$root/scripts/test-windows.sh"
 "$root/scripts/test-msvc-abi.sh"
 cd "$BUILD_DIR"
-ctest --output-on-failure -j"$(nproc)"
+ctest --output-on-failure -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"

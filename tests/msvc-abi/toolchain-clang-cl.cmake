@@ -46,7 +46,19 @@ endforeach()
 string(APPEND sdk_flags " /FI${CMAKE_CURRENT_LIST_DIR}/mingw_headers_as_sdk.h /arch:SSE2"
   " /clang:-pedantic-errors /Zc:threadSafeInit-")
 set(CMAKE_C_FLAGS_INIT "${sdk_flags}")
-set(CMAKE_CXX_FLAGS_INIT "${sdk_flags}")
+# What cl.exe's /W4 warns of and clang-cl's /W4 does not, as near as clang's
+# own warnings come; with /WX each is an error, in the product's code only,
+# since the headers above and wxWidgets' are system headers:
+#   -Wshadow                   a name that hides a local or a member (C4456, C4458)
+#   -Wfloat-conversion         a floating value narrowed (C4244)
+#   -Wshorten-64-to-32         a 64-bit integer narrowed to 32 bits (C4244)
+#   -Wimplicit-int-conversion  an integer narrowed to a smaller type (C4244)
+#   -Wsign-conversion          a signed value taken as unsigned, or back (C4245)
+#   -Wunreachable-code         code that never runs (C4702)
+set(KORVEX_MSVC_W4_WARNINGS -Wshadow -Wfloat-conversion -Wshorten-64-to-32
+  -Wimplicit-int-conversion -Wsign-conversion -Wunreachable-code)
+string(REPLACE ";" " " msvc_w4_flags "${KORVEX_MSVC_W4_WARNINGS}")
+set(CMAKE_CXX_FLAGS_INIT "${sdk_flags} ${msvc_w4_flags}")
 # The version resource reads the SDK's winver.h.
 set(CMAKE_RC_FLAGS_INIT "-I /usr/${KORVEX_MINGW_TRIPLE}/include")
 
