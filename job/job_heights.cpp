@@ -76,12 +76,15 @@ const char* SkipFigures(const char* at)
     }
 }
 
-// Past a word's number: a sign, blanks, figures with at most one point.
-// Null where there is no such number.
+// Past a word's number: blanks, a sign, blanks, figures with at most one
+// point. Null where there is no such number.
 const char* SkipNumber(const char* at)
 {
-    if (KindOf(*at) == kSign)
-        at = SkipBlanks(at + 1);
+    if (KindOf(*at) != kDigit) {
+        at = SkipBlanks(at);
+        if (KindOf(*at) == kSign)
+            at = SkipBlanks(at + 1);
+    }
     const char* whole = at;
     at = SkipFigures(at);
     if (*at != '.')
@@ -96,6 +99,7 @@ const char* SkipNumber(const char* at)
 // library's conversion.
 bool ReadNumber(const char* at, const char* end, double& value)
 {
+    at = SkipBlanks(at);
     const bool negative = *at == '-';
     if (KindOf(*at) == kSign)
         at = SkipBlanks(at + 1);
@@ -208,6 +212,8 @@ private:
 // A G or M code, known only as the table writes it.
 const char* HeightScan::Code(char letter, const char* at)
 {
+    if (KindOf(*at) == kBlank)
+        at = SkipBlanks(at);
     unsigned number = 0;
     const char* figures = at;
     for (; KindOf(*at) == kDigit; ++at) {
@@ -272,8 +278,6 @@ bool HeightScan::Line(const char* at, const char* end)
         const uint8_t kind = KindOf(*at);
         if (kind == kLetter) {
             const char letter = static_cast<char>(*at++ | 0x20);
-            if (KindOf(*at) == kBlank)
-                at = SkipBlanks(at);
             at = letter == 'g' || letter == 'm' ? Code(letter, at) : Word(letter, at);
             if (at == nullptr)
                 return Fail();

@@ -76,6 +76,8 @@ TEST(JobHeights, TheHighestZWhereTheTextTellsItAndNoneWhereItDoesNot)
         {"a return's intermediate point in G90 counts", "G0 Z5\nG28 Z50.\n", true, 50},
         // The current Z, and the XZ and YZ arcs that rest on it.
         {"an XZ arc by R", "G0 Z5\nG18 G2 X10 Z5 R4\n", true, 13},
+        {"an XZ arc from a Z below the highest", "G0 Z5\nG1 Z-2\nG18 G2 X10 Z-2 R4\n", true, 6},
+        {"an XZ arc from a Z given with blanks", "G0 Z5\nG1 Z - 2\nG18 G2 X10 Z-2 R4\n", true, 6},
         {"an XZ arc by a negative R, from its higher end", "G0 Z2\nG18 G3 X10 Z6 R-4\n", true, 14},
         {"an XZ arc by I and K", "G0 Z2\nG18 G2 X6 Z10 I3 K4\n", true, 11},
         {"a full XZ circle by its centre", "G0 Z5\nG18 G2 I0 K3\n", true, 11},
@@ -186,23 +188,31 @@ TEST(JobHeights, TheMachineHeightTakesTheOffsetsAtTheBox)
 }
 
 // The file is read in chunks of 256 KB: a line across two of them counts
-// whole, whatever its line ends, as long as it is no longer than 4 KB; a file
-// that cannot be read gives no height.
+// whole, whatever its line ends, as long as it is no longer than 4 KB, and a
+// Z that one chunk leaves the tool at holds in the next; a file that cannot
+// be read gives no height.
 TEST(JobHeights, ScansTheWholeFile)
 {
     constexpr size_t kChunkBytes = 1 << 18;
     const std::string cut = "G1 X12.5 Y-3.25 Z-1 F800";
-    // Lines of `cut` after a first line whose length puts the line end's first
-    // byte `before` bytes before the end of the first chunk.
-    auto job = [&](const std::string& end, size_t before, const std::string& across) {
+    // Lines of `cut` after a first rapid whose length puts the line end's first
+    // byte `before` bytes before the end of the first chunk; `across` is the
+    // line that ends there or crosses into the next chunk, `after` the line
+    // after it.
+    auto job = [&](const std::string& end, size_t before, const std::string& across,
+                   const std::string& after = "G1 X0") {
         const size_t line = cut.size() + end.size();
         const size_t first = (kChunkBytes - before + end.size()) % line + line;
-        std::string text = "(" + std::string(first - 2 - end.size(), 'x') + ")" + end;
-        while (text.size() < 700000)
-            text += (text.size() < kChunkBytes && text.size() + line >= kChunkBytes ? across : cut) + end;
-        if (across == cut) {
+        std::string text = "G0 Z5 (" + std::string(first - 8 - end.size(), 'x') + ")" + end;
+        while (text.size() + line < kChunkBytes)
+            text += cut + end;
+        text += across + end;
+        if (across.size() == cut.size()) {
             EXPECT_EQ(end[0], text[kChunkBytes - before]);
         }
+        text += after + end;
+        while (text.size() < 700000)
+            text += cut + end;
         return text + "G0 Z42.125" + end + "G1 X0 Y0";
     };
     const std::string longLine = "G1 X1 (" + std::string(4096 - 8, 'x') + ")";
@@ -210,14 +220,17 @@ TEST(JobHeights, ScansTheWholeFile)
         const char* name;
         std::string job;
         bool known;
+        double workZ;
     } cases[] = {
-        {"LF", job("\n", 1, cut), true},
-        {"CR LF, the CR the chunk's last byte", job("\r\n", 1, cut), true},
-        {"CR LF, the LF the chunk's last byte", job("\r\n", 2, cut), true},
-        {"lone CR", job("\r", 1, cut), true},
-        {"a line of 4 KB across the chunks", job("\n", 1, longLine), true},
-        {"a line over 4 KB across the chunks", job("\n", 1, longLine + " "), false},
-        {"a lone CR near the file's end", job("\n", 1, cut) + "\rG0 Z1", false},
+        {"LF", job("\n", 1, cut), true, 42.125},
+        {"CR LF, the CR the chunk's last byte", job("\r\n", 1, cut), true, 42.125},
+        {"CR LF, the LF the chunk's last byte", job("\r\n", 2, cut), true, 42.125},
+        {"lone CR", job("\r", 1, cut), true, 42.125},
+        {"a line of 4 KB across the chunks", job("\n", 1, longLine), true, 42.125},
+        {"a line over 4 KB across the chunks", job("\n", 1, longLine + " "), false, kNoHeight},
+        {"the Z of the chunk's last line under an XZ arc in the next", job("\n", 1, cut, "G18 G2 X1 Z-1 R30"), true,
+         59},
+        {"a lone CR near the file's end", job("\n", 1, cut) + "\rG0 Z1", false, kNoHeight},
     };
     const wxString path = wxFileName::CreateTempFileName("korvex-job");
     for (const auto& c : cases) {
@@ -228,7 +241,7 @@ TEST(JobHeights, ScansTheWholeFile)
         std::fclose(file);
         const JobHeights heights = ScanJobFile(path);
         EXPECT_EQ(c.known, heights.known);
-        EXPECT_EQ(c.known ? 42.125 : kNoHeight, heights.workZ);
+        EXPECT_EQ(c.workZ, heights.workZ);
     }
     wxRemoveFile(path);
     EXPECT_FALSE(ScanJobFile(path).known);
