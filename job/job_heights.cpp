@@ -44,7 +44,6 @@ uint8_t KindOf(char c) { return kCharKinds[static_cast<unsigned char>(c)]; }
 enum Slot : int8_t { kNoSlot = -1, kX, kY, kZ, kA, kB, kC, kI, kJ, kK, kR };
 constexpr uint32_t Bit(Slot slot) { return 1u << slot; }
 constexpr uint32_t EffectBit(CodeEffect effect) { return 1u << static_cast<unsigned>(effect); }
-constexpr uint32_t kAxes = Bit(kX) | Bit(kY) | Bit(kZ) | Bit(kA) | Bit(kB) | Bit(kC);
 constexpr uint32_t kArcWords = Bit(kI) | Bit(kJ) | Bit(kK) | Bit(kR);
 constexpr std::array<int8_t, 26> kSlotOfLetter = [] {
     std::array<int8_t, 26> slots{};
@@ -146,7 +145,6 @@ struct Block {
         effects = 0;
     }
     bool Has(CodeEffect effect) const { return (effects & EffectBit(effect)) != 0; }
-
     bool Has(Slot slot) const { return (given & Bit(slot)) != 0; }
     CodeEffect Effect(CodeGroup group) const { return groupEffects[static_cast<size_t>(group)]; }
     bool HasCode(CodeGroup group) const { return codes[static_cast<size_t>(group)] != 0; }
@@ -318,8 +316,10 @@ bool HeightScan::CarryOut()
     // the heights alone.
     constexpr uint32_t kPlain = EffectBit(CodeEffect::None) | EffectBit(CodeEffect::Straight);
     if ((block.effects & ~kPlain) == 0 && !relative) {
-        if (block.HasCode(CodeGroup::Motion))
+        if (block.HasCode(CodeGroup::Motion)) {
             motion = CodeEffect::Straight;
+            cycleRKnown = false;
+        }
         if (motion == CodeEffect::Straight)
             return Move();
     }

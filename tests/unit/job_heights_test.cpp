@@ -107,6 +107,8 @@ TEST(JobHeights, TheHighestZWhereTheTextTellsItAndNoneWhereItDoesNot)
         {"a G98 cycle goes back to where it started", "G0 Z20\nG98 G81 X0 Y0 Z-3 R2 F100\nG80\nG18 G2 X5 Z20 R1\n",
          true, 22},
         {"a cycle in the XZ plane", "G0 Z5\nG18 G81 X0 Y-3 Z0 R2 F100\n", false},
+        {"a cycle's R does not outlive its cycle",
+         "G0 Z5\nG99 G81 X0 Y0 Z-3 R2 F100\nG0 X5\nT2 M6\nG81 X1 Y1 Z-3\nG18 G2 X2 Z0 R1\n", false},
         // Work offsets.
         {"one work offset, selected twice", "G54\nG0 Z4\nG54 Z1\n", true, 4},
         {"a work offset after a machine Z", "G53 G0 Z0\nG55\nG0 Z4\n", true, 4, 0},
