@@ -125,6 +125,7 @@ constexpr size_t CodeKey(char letter, unsigned number, int tenth)
 inline constexpr std::array<uint8_t, 2 * kCodeNumbers * 11> kCodeLookup = [] {
     std::array<uint8_t, 2 * kCodeNumbers * 11> lookup{};
     for (const KnownCode& code : kKnownCodes)
-        lookup[CodeKey(code.letter, code.number, code.tenth)] = static_cast<uint8_t>(static_cast<uint8_t>(code.effect) + 1);
+        lookup[CodeKey(code.letter, code.number, code.tenth)] =
+            static_cast<uint8_t>(static_cast<uint8_t>(code.effect) + 1);
     return lookup;
 }();

@@ -154,9 +154,9 @@ struct Block {
 class HeightScan {
 public:
     // Reads the whole lines of `text` and, when `last`, the rest; gives how
-    // many bytes at its end are no whole line yet. Once the heights can no
-    // longer be told, Failed() is true.
-    size_t Feed(const char* text, size_t size, bool last);
+    // many bytes at its end are no whole line yet. text[size] is the scan's
+    // to write. Once the heights can no longer be told, Failed() is true.
+    size_t Feed(char* text, size_t size, bool last);
     bool Failed() const { return failed; }
     JobHeights Result() const { return failed ? JobHeights() : heights; }
 
@@ -168,8 +168,12 @@ private:
         failed = true;
         return false;
     }
-    // The line from `at` to `end`, where a line end stands.
-    bool Line(const char* at, const char* end);
+    // The line from `at`: past its line end; `at` itself where the line goes
+    // on in the next text; null where the heights can no longer be told.
+    const char* Line(const char* at);
+    // The line from `start` has come to a line end at `at`; with `words`,
+    // they are carried out.
+    const char* LineEnd(const char* start, const char* at, bool words);
     const char* Code(char letter, const char* at);
     const char* Word(char letter, const char* at);
     bool CarryOut();
@@ -188,6 +192,8 @@ private:
     JobHeights heights{true, kNoHeight, kNoHeight};
     bool failed = false;
     LineEnds lineEnds = LineEnds::NotYet;
+    const char* textEnd = nullptr;  // of the text being fed
+    bool lastText = false;
     Block block{};
 
     CodeEffect motion = CodeEffect::Straight;
@@ -262,41 +268,67 @@ const char* HeightScan::Word(char letter, const char* at)
     return at;
 }
 
-bool HeightScan::Line(const char* at, const char* end)
+const char* HeightScan::Line(const char* at)
 {
+    const char* const start = at;
+    block.Clear();
     at = SkipBlanks(at);
     // A tape mark, alone on its line.
-    if (*at == '%')
-        return SkipBlanks(at + 1) == end || Fail();
+    if (*at == '%') {
+        at = SkipBlanks(at + 1);
+        return KindOf(*at) == kLineEnd ? LineEnd(start, at, false) : nullptr;
+    }
     // Block delete: the line counts as run.
     if (*at == '/')
         ++at;
-    block.Clear();
     for (;;) {
         const uint8_t kind = KindOf(*at);
         if (kind == kLetter) {
             const char letter = static_cast<char>(*at++ | 0x20);
             at = letter == 'g' || letter == 'm' ? Code(letter, at) : Word(letter, at);
             if (at == nullptr)
-                return Fail();
+                return nullptr;
             at = SkipBlanks(at);
         } else if (kind == kBlank) {
             ++at;
         } else if (kind == kComment) {
-            // Up to its close on the same line; a line end of the other
-            // kind inside it is one all the same.
+            // Up to its close on the same line.
             for (++at; *at != ')'; ++at)
                 if (KindOf(*at) == kLineEnd)
-                    return Fail();
+                    return at == textEnd && !lastText ? start : nullptr;
             ++at;
         } else if (kind == kLineComment) {
             while (KindOf(*at) != kLineEnd)
                 ++at;
-            return (at == end && CarryOut()) || Fail();
+            return LineEnd(start, at, true);
         } else {
-            return (at == end && CarryOut()) || Fail();
+            return kind == kLineEnd ? LineEnd(start, at, true) : nullptr;
         }
     }
+}
+
+const char* HeightScan::LineEnd(const char* start, const char* at, bool words)
+{
+    // The text ends here: the line goes on in the next one, or this is
+    // the file's end.
+    const char* next = at + 1;
+    if (at == textEnd) {
+        if (!lastText)
+            return start;
+        next = textEnd;
+    } else if (lineEnds == LineEnds::LoneCr) {
+        if (*at != '\r')
+            return nullptr;
+    } else if (*at == '\r') {
+        // Only as the CR of a CR LF.
+        if (next == textEnd)
+            return lastText ? nullptr : start;
+        if (*next++ != '\n')
+            return nullptr;
+    }
+    if (static_cast<size_t>(at - start) > kLineBytes || (words && !CarryOut()))
+        return nullptr;
+    return next;
 }
 
 bool HeightScan::Height(double height, bool machine)
@@ -466,53 +498,68 @@ bool HeightScan::Cycle()
     return true;
 }
 
-size_t HeightScan::Feed(const char* text, size_t size, bool last)
+size_t HeightScan::Feed(char* text, size_t size, bool last)
 {
+    textEnd = text + size;
+    lastText = last;
+    if (lineEnds == LineEnds::NotYet) {
+        // The first line end tells the file's kind; a file without one is
+        // one line.
+        const char* lf = static_cast<const char*>(std::memchr(text, '\n', size));
+        const size_t firstLine = static_cast<size_t>((lf ? lf : textEnd) - text);
+        const char* cr = static_cast<const char*>(std::memchr(text, '\r', firstLine));
+        if (cr != nullptr && cr + 1 < textEnd)
+            lineEnds = cr[1] == '\n' ? LineEnds::LfOrCrLf : LineEnds::LoneCr;
+        else if (cr != nullptr && last)
+            lineEnds = LineEnds::LoneCr;
+        else if (cr == nullptr && (lf != nullptr || last))
+            lineEnds = LineEnds::LfOrCrLf;
+        else
+            return size > kCarryBytes ? (Fail(), 0) : size;
+    }
+    // Every line stops at a line end, the text's last one at this one.
+    const char separator = lineEnds == LineEnds::LoneCr ? '\r' : '\n';
+    text[size] = separator;
     const char* at = text;
-    const char* const end = text + size;
-    while (!failed && at < end) {
-        const size_t rest = static_cast<size_t>(end - at);
-        if (lineEnds == LineEnds::NotYet) {
-            // The first line end tells the file's kind.
-            const char* lf = static_cast<const char*>(std::memchr(at, '\n', rest));
-            const char* cr = static_cast<const char*>(std::memchr(at, '\r', static_cast<size_t>((lf ? lf : end) - at)));
-            if (cr != nullptr && cr + 1 < end)
-                lineEnds = cr[1] == '\n' ? LineEnds::LfOrCrLf : LineEnds::LoneCr;
-            else if (cr != nullptr && last)
-                lineEnds = LineEnds::LoneCr;
-            else if (cr == nullptr && lf != nullptr)
-                lineEnds = LineEnds::LfOrCrLf;
-            else
-                break;
-        }
-        const char* lineEnd =
-            static_cast<const char*>(std::memchr(at, lineEnds == LineEnds::LoneCr ? '\r' : '\n', rest));
-        if (lineEnd == nullptr)
+    while (at < textEnd) {
+        const char* next = Line(at);
+        // A line cut by the text's end is read whole from the next text,
+        // whatever the cut made of its last word.
+        if (next == at ||
+            (next == nullptr && !last && !std::memchr(at, separator, static_cast<size_t>(textEnd - at))))
             break;
-        const char* textEnd = lineEnd;
-        if (lineEnds == LineEnds::LfOrCrLf && textEnd > at && textEnd[-1] == '\r')
-            --textEnd;
-        if (static_cast<size_t>(textEnd - at) > kLineBytes || !Line(at, textEnd))
+        if (next == nullptr)
             return Fail(), 0;
-        at = lineEnd + 1;
+        at = next;
     }
-    size_t rest = static_cast<size_t>(end - at);
-    if (!failed && last) {
-        // The last line has no line end of its own: it is read from a copy
-        // with one.
-        std::array<char, kLineBytes + 1> line;
-        if (rest > kLineBytes)
-            return Fail(), 0;
-        std::memcpy(line.data(), at, rest);
-        line[rest] = '\n';
-        if (rest > 0)
-            Line(line.data(), line.data() + rest);
-        rest = 0;
-    }
+    const size_t rest = static_cast<size_t>(textEnd - at);
     // The text is read over once this returns.
     double standing = 0.0;
     StandingZ(standing);
     return failed || rest > kCarryBytes ? (Fail(), 0) : rest;
+}
+
+// Reads the job in chunks through `read` (into, most bytes; the bytes read,
+// or kReadFailed): a line not yet ended is moved to the front, and the next
+// chunk read in behind it, with room for the line end that Feed sets after.
+constexpr size_t kReadFailed = static_cast<size_t>(-1);
+template <typename Read>
+JobHeights Scan(Read read)
+{
+    HeightScan scan;
+    std::unique_ptr<char[]> buffer(new char[kCarryBytes + kChunkBytes + 1]);
+    size_t carried = 0;
+    for (;;) {
+        const size_t got = read(buffer.get() + carried, kChunkBytes);
+        if (got == kReadFailed)
+            return JobHeights();
+        const bool last = got < kChunkBytes;
+        const size_t held = carried + got;
+        carried = scan.Feed(buffer.get(), held, last);
+        if (scan.Failed() || last)
+            return scan.Result();
+        std::memmove(buffer.get(), buffer.get() + held - carried, carried);
+    }
 }
 }  // namespace
 
@@ -527,9 +574,12 @@ double JobHeights::MachineZ(double zOffset) const
 
 JobHeights ScanJobText(std::string_view text)
 {
-    HeightScan scan;
-    scan.Feed(text.data(), text.size(), true);
-    return scan.Result();
+    return Scan([&text](char* into, size_t most) {
+        const size_t got = std::min(most, text.size());
+        std::memcpy(into, text.data(), got);
+        text.remove_prefix(got);
+        return got;
+    });
 }
 
 JobHeights ScanJobFile(const wxString& path)
@@ -537,20 +587,8 @@ JobHeights ScanJobFile(const wxString& path)
     const std::unique_ptr<FILE, int (*)(FILE*)> file(wxFopen(path, wxT("rb")), std::fclose);
     if (!file)
         return JobHeights();
-    HeightScan scan;
-    // A line not yet ended is moved to the front, and the next chunk read
-    // in behind it.
-    std::unique_ptr<char[]> buffer(new char[kCarryBytes + kChunkBytes]);
-    size_t carried = 0;
-    for (;;) {
-        const size_t read = std::fread(buffer.get() + carried, 1, kChunkBytes, file.get());
-        if (std::ferror(file.get()))
-            return JobHeights();
-        const bool last = read < kChunkBytes;
-        const size_t held = carried + read;
-        carried = scan.Feed(buffer.get(), held, last);
-        if (scan.Failed() || last)
-            return scan.Result();
-        std::memmove(buffer.get(), buffer.get() + held - carried, carried);
-    }
+    return Scan([&file](char* into, size_t most) {
+        const size_t got = std::fread(into, 1, most, file.get());
+        return std::ferror(file.get()) ? kReadFailed : got;
+    });
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <wx/filename.h>
 
@@ -41,10 +43,10 @@ TEST(JobHeights, TheHighestZWhereTheTextTellsItAndNoneWhereItDoesNot)
         {"modal motion without a G word", "G0 X0 Y0 Z2\nX10 Z12.5\nY5\n", true, 12.5},
         {"negative only", "G1 Z-3 F50\nZ-1.5\n", true, -1.5},
         {"no Z at all", "G0 X1 Y2\nM30\n", true},
-        {"comments in parentheses and after a semicolon", "(safe Z99 here)\nG0 Z5 (up to Z50)\nG0 Z4 ; Z60 would be higher\n",
-         true, 5},
-        {"lower case, blanks after letters and signs, line numbers", "n10 g0 z 3\nN20 G 1 Z - 2 F 100\nN30z+8.25\n", true,
-         8.25},
+        {"comments in parentheses and after a semicolon",
+         "(safe Z99 here)\nG0 Z5 (up to Z50)\nG0 Z4 ; Z60 would be higher\n", true, 5},
+        {"lower case, blanks after letters and signs, line numbers",
+         "n10 g0 z 3\nN20 G 1 Z - 2 F 100\nN30z+8.25\n", true, 8.25},
         {"numbers without a leading or trailing figure", "G0 Z.5\nG0 Z-.5\nG0 Z3.\n", true, 3},
         {"a number of many figures", "G0 Z1.0000000000000000000001\nG0 Z0.99999999999999999999\n", true,
          1.0000000000000000000001},
@@ -213,27 +215,31 @@ TEST(JobHeights, ScansTheWholeFile)
             EXPECT_EQ(end[0], text[kChunkBytes - before]);
         }
         text += after + end;
-        while (text.size() < 700000)
+        while (text.size() < kChunkBytes + 40000)
             text += cut + end;
         return text + "G0 Z42.125" + end + "G1 X0 Y0";
     };
     const std::string longLine = "G1 X1 (" + std::string(4096 - 8, 'x') + ")";
-    const struct {
-        const char* name;
+    struct Case {
+        std::string name;
         std::string job;
         bool known;
         double workZ;
-    } cases[] = {
-        {"LF", job("\n", 1, cut), true, 42.125},
-        {"CR LF, the CR the chunk's last byte", job("\r\n", 1, cut), true, 42.125},
-        {"CR LF, the LF the chunk's last byte", job("\r\n", 2, cut), true, 42.125},
-        {"lone CR", job("\r", 1, cut), true, 42.125},
+    };
+    std::vector<Case> cases = {
         {"a line of 4 KB across the chunks", job("\n", 1, longLine), true, 42.125},
         {"a line over 4 KB across the chunks", job("\n", 1, longLine + " "), false, kNoHeight},
         {"the Z of the chunk's last line under an XZ arc in the next", job("\n", 1, cut, "G18 G2 X1 Z-1 R30"), true,
          59},
         {"a lone CR near the file's end", job("\n", 1, cut) + "\rG0 Z1", false, kNoHeight},
     };
+    // The chunk's end at every byte of a line, each kind of line end.
+    const std::pair<const char*, std::string> lineEnds[] = {{"LF", "\n"}, {"CR LF", "\r\n"}, {"lone CR", "\r"}};
+    for (const auto& [name, end] : lineEnds)
+        for (size_t before = 1; before <= cut.size() + end.size(); ++before)
+            cases.push_back({std::string(name) + ", the chunk's last byte " + std::to_string(before - 1) +
+                                 " bytes after the line end's first",
+                             job(end, before, cut), true, 42.125});
     const wxString path = wxFileName::CreateTempFileName("korvex-job");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
