@@ -15,14 +15,13 @@
 namespace {
 // A mill post's job: a header, a first return, a tool change, the cuts and a
 // last return. Its clearance is 25.
-#define POST_HEADER "%\nO1000 (RECALL SHEET 2)\n(T1 D=6. FLAT END MILL)\nG90 G94 G17 G49 G40 G80\nG21\n"
-#define FIRST_RETURN "G28 G91 Z0.\nG90\n"
-#define TOOL_CHANGE "T1 M06\nS8000 M03\nG54\nG00 X10. Y5.\nG43 Z25. H01\n"
-#define CUTS "G00 Z5.\nG01 Z-1. F300.\nX40.\nG00 Z25.\nM05\n"
-#define LAST_RETURN "G28 G91 Z0.\nG90\nG28 G91 X0. Y0.\nG90\nM30\n%\n"
-#define POST POST_HEADER FIRST_RETURN TOOL_CHANGE CUTS LAST_RETURN
+const std::string kPostHeader = "%\nO1000 (RECALL SHEET 2)\n(T1 D=6. FLAT END MILL)\nG90 G94 G17 G49 G40 G80\nG21\n";
+const std::string kFirstReturn = "G28 G91 Z0.\nG90\n";
+const std::string kToolChange = "T1 M06\nS8000 M03\nG54\nG00 X10. Y5.\nG43 Z25. H01\n";
+const std::string kCuts = "G00 Z5.\nG01 Z-1. F300.\nX40.\nG00 Z25.\nM05\n";
+const std::string kLastReturn = "G28 G91 Z0.\nG90\nG28 G91 X0. Y0.\nG90\nM30\n%\n";
 // The same up to the cuts, which a row writes.
-#define BEFORE_THE_CUTS POST_HEADER FIRST_RETURN TOOL_CHANGE
+const std::string kBeforeTheCuts = kPostHeader + kFirstReturn + kToolChange;
 
 struct HeightCase {
     const char* name;
@@ -31,8 +30,6 @@ struct HeightCase {
     double workZ = kNoHeight;    // kNoHeight: none commanded
     double machineZ = kNoHeight; // from G53 lines
 };
-
-std::string Repeated(char c, size_t count) { return std::string(count, c); }
 }  // namespace
 
 TEST(JobHeights, TheHighestZWhereTheTextTellsItAndNoneWhereItDoesNot)
@@ -67,12 +64,12 @@ TEST(JobHeights, TheHighestZWhereTheTextTellsItAndNoneWhereItDoesNot)
         {"the same axis twice on a line", "G0 Z5 Z50\n", false},
         {"two motion codes on a line", "G0 G1 Z5\n", false},
         // What a post writes: the returns to the reference point.
-        {"a mill post", POST, true, 25},
+        {"a mill post", kBeforeTheCuts + kCuts + kLastReturn, true, 25},
         {"a return with all axes, G91 first", "G0 Z5\nG91 G28 X0 Y0 Z0\nG90\n", true, 5},
         {"a bare G28 and a G30", "G0 Z5\nG28\nG30\n", true, 5},
         {"lines without axis words while G91 holds", "G0 Z5\nG91 G28 Z0.\nM05\nG28 X0. Y0.\nG90\n", true, 5},
-        {"a return with a non-zero word under G91", BEFORE_THE_CUTS "G28 G91 Z5.\n", false},
-        {"a return with an R under G91", BEFORE_THE_CUTS "G28 G91 Z0. R2.\n", false},
+        {"a return with a non-zero word under G91", kBeforeTheCuts + "G28 G91 Z5.\n", false},
+        {"a return with an R under G91", kBeforeTheCuts + "G28 G91 Z0. R2.\n", false},
         {"relative Z", "G0 Z5\nG91 G0 Z1\n", false},
         {"a move under G91 after a return", "G0 Z5\nG91 G28 Z0\nG0 X10\n", false},
         {"a return's intermediate point in G90 counts", "G0 Z5\nG28 Z50.\n", true, 50},
@@ -141,7 +138,7 @@ TEST(JobHeights, TheHighestZWhereTheTextTellsItAndNoneWhereItDoesNot)
         {"M98 calls a subprogram", "G0 Z5\nM98 P1000\n", false},
         {"M198 calls a subprogram", "G0 Z5\nM198 P1000\n", false},
         {"a controller's own M code", "G0 Z5\nM101\n", false},
-        {"inches", POST_HEADER "G20\n" FIRST_RETURN TOOL_CHANGE CUTS LAST_RETURN, false},
+        {"inches", kPostHeader + "G20\n" + kFirstReturn + kToolChange + kCuts + kLastReturn, false},
         // Subprograms, and comments that decide nothing.
         {"a comment with \"call\" after a program number", "O1000 (RECALL SHEET 2)\nG0 Z5 ; call\n", true, 5},
         {"o call", "G0 Z5\no100 call [1]\n", false},
@@ -156,8 +153,8 @@ TEST(JobHeights, TheHighestZWhereTheTextTellsItAndNoneWhereItDoesNot)
         {"a lone CR at the end of an LF file", "G0 Z1\nG0 Z2\r", false},
         {"an LF in a lone-CR file", "G0 Z1\rG0 Z6\r\n", false},
         {"an open ( at a line's end", "G0 Z5\n(unclosed Z70\nG0 Z1\n", false},
-        {"a line of 4 KB", "G0 Z5 (" + Repeated('x', 4096 - 8) + ")\n", true, 5},
-        {"a line over 4 KB", "G0 Z5 (" + Repeated('x', 4096 - 7) + ")\n", false},
+        {"a line of 4 KB", "G0 Z5 (" + std::string(4096 - 8, 'x') + ")\n", true, 5},
+        {"a line over 4 KB", "G0 Z5 (" + std::string(4096 - 7, 'x') + ")\n", false},
     };
     for (const HeightCase& c : cases) {
         SCOPED_TRACE(c.name);
