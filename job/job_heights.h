@@ -11,7 +11,8 @@
 
 // The heights a job's text commands. A job whose heights its text alone
 // does not tell (it sets work offsets, works in inches or relative Z, calls
-// subprograms, computes a Z, ...) gives none: `known` is false.
+// subprograms, computes a Z, holds a code that job/job_codes.h does not
+// list, ...) gives none: `known` is false.
 struct JobHeights {
     bool known = false;
     double workZ = kNoHeight;     // the highest Z in work coordinates, a canned cycle's R among them
@@ -22,7 +23,8 @@ struct JobHeights {
     double MachineZ(double zOffset) const;
 };
 
-// Scans a job's whole text, lines ended by LF or CR LF.
+// Scans a job's whole text: lines ended by LF or CR LF, or all by a lone CR,
+// none longer than 4 KB.
 JobHeights ScanJobText(std::string_view text);
 // Scans the job file at `path`; a file that cannot be read gives no heights.
 JobHeights ScanJobFile(const wxString& path);
