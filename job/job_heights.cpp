@@ -182,7 +182,7 @@ private:
         const std::string_view word = block.words[static_cast<size_t>(slot)];
         return ReadNumber(word.data(), word.data() + word.size(), value);
     }
-    bool Height(double z, bool machine);
+    bool Height(double height, bool machine);
     // The work Z where the tool stands; false where it is unknown.
     bool StandingZ(double& value);
     bool Move();
