@@ -2,8 +2,10 @@
 # Measures the poll: medians of five repetitions, the idle poll as a ratio to
 # the floor of bare controller calls from the same run, and instructions per
 # idle poll and per poll in which every read changes, counted by callgrind
-# (stable on a noisy machine). Then the scan of a posted job of 10 MB for its
-# highest Z, on two cores.
+# (stable on a noisy machine). Then the scan of a posted job for its highest
+# Z: instructions per byte of the 10 MB job by callgrind, beside those of a
+# pass that only finds its line ends, and its time for 1 MB and 10 MB on two
+# cores.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-$root/build-bench-release}
@@ -34,5 +36,16 @@ for kind in idle every-read; do
   echo "instructions per $kind linked poll (callgrind, process check excluded): $((total / polls))"
 done
 
+scan=$build/bin/job_scan_benchmarks
+per_byte() {
+  local out bytes total
+  out=$(mktemp)
+  bytes=$(valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect="$1" "$scan" --instruction-counts 2>/dev/null)
+  total=$(callgrind_annotate "$out" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}')
+  rm -f "$out"
+  awk -v total="$total" -v bytes="$bytes" 'BEGIN { printf "%.2f", total / bytes }'
+}
+echo "job scan: $(per_byte 'ScanJobFile*') instructions per byte (callgrind, 10 MB job); line-end pass: $(per_byte '*LineEndPass*') instructions per byte"
+
 # On two cores: the post's target is 200 ms for the 10 MB job.
-taskset -c 0,1 "$build/bin/job_scan_benchmarks" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+taskset -c 0,1 "$scan" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

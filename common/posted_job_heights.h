@@ -7,8 +7,8 @@
 #include "common/safety_path_plan.h"
 
 // A job whose heights its text alone does not tell (it sets work offsets,
-// works in inches or relative Z, calls subprograms, computes a Z, ...) gives
-// none: `known` is false.
+// works in inches or relative Z, calls subprograms, computes a Z, holds a
+// code that job/job_codes.h does not list, ...) gives none: `known` is false.
 struct JobHeights {
     bool known = false;
     double workZ = kNoHeight;     // the highest Z in work coordinates, a canned cycle's R among them

@@ -9,7 +9,8 @@
 
 #include "common/posted_job_heights.h"
 
-// Scans a job's whole text, lines ended by LF or CR LF.
+// Scans a job's whole text: lines ended by LF or CR LF, or all by a lone CR,
+// none longer than 4 KB.
 JobHeights ScanJobText(std::string_view text);
 // Scans the job file at `path`; a file that cannot be read gives no heights.
 JobHeights ScanJobFile(const wxString& path);

@@ -154,7 +154,7 @@ case_entry_point_without_convention() {
 }
 # name | the breakage | what its check says | its closing line
 cases=(
-  "forwarding-macro-in-inl|case_forwarding_macro_in_inl|plugin/case_warn.inl:1: KORVEX_CASE_WARN(format, ...) forwards __VA_ARGS__|source check: a macro forwards __VA_ARGS__"
+  "forwarding-macro-in-inl|case_forwarding_macro_in_inl|common/case_warn.inl:1: KORVEX_CASE_WARN(format, ...) forwards __VA_ARGS__|source check: a macro forwards __VA_ARGS__"
   "gnu-builtin|case_gnu_builtin|__builtin_popcount is GNU-only|source check: a GNU-only builtin"
   "shadowing-local|case_shadowing_local|declaration shadows a local variable \[-Werror,-Wshadow\]|compile: host/host_text.cpp is rejected"
   "narrowing-conversion|case_narrowing_conversion|'double' to 'int' \[-Werror,-Wfloat-conversion\]|compile: host/host_text.cpp is rejected"
