@@ -51,7 +51,12 @@ void StartOrResume(Korvex& korvex, const CncApi& cnc, const CommandRun& run)
     }
     // The sequence halts at a stop that comes while it runs; the start
     // checks once more before it resumes.
-    if (!korvex.safetyMove.SafetyMove() || run.Cancelled())
+    if (!korvex.safetyMove.SafetyMove()) {
+        if (korvex.safetyMove.SaidWhy())
+            run.Said();
+        return;
+    }
+    if (run.Cancelled())
         return;
     // The safety move hands control to the host, which may have dropped the
     // link and released the library meanwhile.
@@ -231,17 +236,19 @@ void Korvex::OnCommand(int32_t code, double value)
     const bool stop = row.safetyMove == DuringSafetyMove::Halts;
     if (stop)
         AdvanceStops();
+    // Noted after this stop's own advance: a later stop silences it, and ends
+    // whatever it is not itself, such as the drive reset's enable sequence.
+    const CommandRun ownStop(stops, panel, CommandRun::Ends::Never);
     if (code == CodeStop) {
         // Stop always pauses before it resets.
-        link.DeliverStop(LinkOpener::Machinist, [](const CncApi& cnc) {
+        link.DeliverStop(LinkOpener::Machinist, ownStop, [](const CncApi& cnc) {
             cnc.CncPauseJob();
             cnc.CncReset();
         });
         return;
     }
-    // Noted after the drive reset's own stop: a later one ends its enable sequence.
     const CommandRun run(stops, panel);
-    link.SendOverLink(stop ? CommandRun(stops, panel, CommandRun::Ends::Never) : run, [&](const CncApi& cnc) {
+    link.SendOverLink(stop ? ownStop : run, [&](const CncApi& cnc) {
         if (code >= CodeOutputFirst && code <= CodeOutputLast)
             cnc.CncSetOutput(code, TruncateToInt32(value));
         else if (!RunValueCommand(cnc, code, value))

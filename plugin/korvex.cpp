@@ -36,7 +36,7 @@ Korvex::Korvex()
                 jog.StopUnheldMotion(cnc);
             },
             [this](const CncApi& cnc) { toolSync.FillToolCache(cnc); },
-            [this] { safetyMove.Halt(); },
+            [this] { safetyMove.LinkLost(); },
             // Held axes belonged to the link that has gone.
             [this] { jog.Forget(); },
             [this] { jog.ForgetWhatWasSent(); }}),
@@ -45,7 +45,7 @@ Korvex::Korvex()
       jog(link, panel, settings, stops, safetyMove),
       driveReset(link, panel),
       monitor(panel, toolSync),
-      poll(link, panel, settings, monitor, toolSync, safetyMove),
+      poll(link, panel, settings, monitor, toolSync, safetyMove, stops),
       jobTransfer(link, panel, settings, safetyMove, toolSync, stops)
 {
 }

@@ -199,7 +199,8 @@ TEST_F(StopWins, AStopInsideTheDriveResetsOwnNotificationEndsOnlyItsEnableSequen
     Press(CodeResetDrives);
     host.onRequest = nullptr;
     EXPECT_EQ((Calls{"CncReset()", "CncSetOutput(2,0)"}), Calls(fake.calls.begin() + callsBefore, fake.calls.end()));
-    EXPECT_EQ(std::vector<std::string>{""}, StatusTexts()) << "the reset clears the text; no drive message follows";
+    EXPECT_EQ(std::vector<std::string>{}, StatusTexts())
+        << "the Pause came after the reset began: the reset clears nothing and no drive message follows";
 }
 
 // A release ends a press of its own axis that waits for its link; every other
