@@ -310,8 +310,11 @@ void StatusPoll::ShowCycle(int32_t from, int32_t to, uint32_t linkSession, uint3
     // own run: what was read before is then no longer shown, and the cycle
     // goes on where that poll left it.
     const uint32_t thisPoll = fullPolls;
-    const auto linkStands = [this, linkSession, thisPoll] {
-        return link.Connected() && link.Session() == linkSession && fullPolls == thisPoll;
+    // A stop, the host's quit among them, ends what the poll still had to
+    // show: the next poll reads the machine as the stop left it.
+    const auto linkStands = [this, linkSession, thisPoll, stopsAtStart] {
+        return link.Connected() && link.Session() == linkSession && fullPolls == thisPoll &&
+               stops.Count() == stopsAtStart;
     };
 
 #define KORVEX_PUSH_SETTING(name, field, type, byDefault, code, scale) \
@@ -370,7 +373,7 @@ void StatusPoll::ShowCycle(int32_t from, int32_t to, uint32_t linkSession, uint3
         if (!linkStands())
             return;
     }
-    if (covers(CycleAt::ToolData) && stops.Count() == stopsAtStart)
+    if (covers(CycleAt::ToolData) && linkStands())
         toolSync.ApplyMonitoredTool();
 }
 

@@ -48,9 +48,9 @@ public:
 
 private:
     // The reads from `from` to `to` (CycleAt positions) shown, with the
-    // settings and a new state, while the link of `linkSession` stands and no
-    // other poll has run. A tool edit goes into the host's tools only while
-    // no stop (the host's quit among them) has come since `stopsAtStart`. [host]
+    // settings and a new state, while the link of `linkSession` stands, no
+    // other poll has run and no stop (the host's quit among them) has come
+    // since `stopsAtStart`. [host]
     void ShowCycle(int32_t from, int32_t to, uint32_t linkSession, uint32_t stopsAtStart);
     // Whether a poll begun now makes no call and shows nothing: it runs inside
     // another poll's request or a link's opening, unless the safety move's box
