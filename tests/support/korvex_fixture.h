@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,12 +28,16 @@ struct FakeProcesses : ProcessWatch {
 };
 
 // Answers the modal boxes, counts sleeps, runs a hook at each yield and
-// keeps a clock that only the test moves.
+// keeps a clock that only the test moves. A wait that sleeps far more often
+// than any wait of the plug-in may is taken as endless: the sleep throws, so
+// that the test fails at once rather than at the suite's time-out.
 struct ScriptedUi : UiSeam {
+    static constexpr int kEndlessSleeps = 10000;
     int answer = 4;  // wxOK
     std::vector<wxString> texts, captions;
     std::vector<long> styles;
     int sleeps = 0;
+    int sleepsInAll = 0;  // never reset by a test
     unsigned long sleptMs = 0;
     std::function<void()> onDialog;
     std::function<void()> onYield;
@@ -50,6 +55,8 @@ struct ScriptedUi : UiSeam {
     {
         ++sleeps;
         sleptMs += ms;
+        if (++sleepsInAll > kEndlessSleeps)
+            throw std::runtime_error("a wait that does not end: the fake sleep was called over 10000 times");
     }
     void Yield() override
     {

@@ -266,6 +266,9 @@ TEST_F(StopWins, SwitchingThePluginOffInsideANotificationEndsAPostOnly)
         {"post end", [this] { korvex->OnPostEnd(u"/jobs/a.nc", false); }, "CncLoadJob", false},
         {"MDI line", [this] { korvex->OnNotify(EventMdi, 0.0); }, "CncRunSingleLine", true},
         {"Start", [this] { Press(CodeStart); }, "CncRunOrResumeJob", true},
+        // A stop is no post: its own call still goes out.
+        {"Pause", [this] { Press(CodePause); }, "CncPauseJob", true},
+        {"Rewind", [this] { Press(CodeRewind); }, "CncRewindJob", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
