@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -80,6 +81,25 @@ protected:
     // The host's notification of command `code`: a button's press is 1, its
     // release 0, a value control's press carries the value entered.
     void Press(int code, double value = 1.0) { korvex->OnNotify(EventCommandBase + code, value); }
+    // A fresh plug-in as the test's own SetUp makes it, with empty logs.
+    void Restart()
+    {
+        TearDown();
+        ui = ScriptedUi();
+        SetUp();
+        ClearLogs();
+    }
+    // Runs `nested` once, inside the first request to the host that `when` picks.
+    void Inside(std::function<bool(const RecordedRequest&)> when, std::function<void()> nested)
+    {
+        auto done = std::make_shared<bool>(false);
+        host.onRequest = [done, when, nested](const RecordedRequest& request) {
+            if (*done || !when(request))
+                return;
+            *done = true;
+            nested();
+        };
+    }
     // Runs the polls the supervisor needs to open the link.
     void Connect();
     // What the commands' tests share: quiet reads, the status text

@@ -330,20 +330,17 @@ protected:
                     broken.push_back("the host's tool model written after ktQuit");
             }
         }
-        if (act.act == Act::ReleaseY && setUp.kind == Kind::PressY) {
-            if (any(after, {"CncStartJog", "CncStartVelocityTracking", "CncSetTrackingVelocity"}))
-                broken.push_back("a press of Y after its release: " + list(after));
-            if (Plugin().jog.JogVelocity()[1] != 0.0)
-                broken.push_back("Y held after its release");
-            if (nested.libraryAtAct && !any(inside, {"CncStopJog(1)", "CncStopTracking", "CncSetTrackingVelocity"}))
-                broken.push_back("the release's stop did not go out");
-        }
-        if (act.act == Act::PressY && setUp.kind == Kind::ReleaseY) {
-            if (any(inside, {"CncStartJog", "CncStartVelocityTracking", "CncSetTrackingVelocity"}))
-                broken.push_back("the press inside its axis's release sent " + list(inside));
-            if (Plugin().jog.JogVelocity()[1] != 0.0)
-                broken.push_back("Y held after its release");
-        }
+        const bool releaseOfThePress = act.act == Act::ReleaseY && setUp.kind == Kind::PressY;
+        const bool pressInTheRelease = act.act == Act::PressY && setUp.kind == Kind::ReleaseY;
+        const std::vector<std::string> jogStarts = {"CncStartJog", "CncStartVelocityTracking", "CncSetTrackingVelocity"};
+        if (releaseOfThePress && any(after, jogStarts))
+            broken.push_back("a press of Y after its release: " + list(after));
+        if (releaseOfThePress && nested.libraryAtAct && !any(inside, {"CncStopJog(1)", "CncStopTracking", "CncSetTrackingVelocity"}))
+            broken.push_back("the release's stop did not go out");
+        if (pressInTheRelease && any(inside, jogStarts))
+            broken.push_back("the press inside its axis's release sent " + list(inside));
+        if ((releaseOfThePress || pressInTheRelease) && Plugin().jog.JogVelocity()[1] != 0.0)
+            broken.push_back("Y held after its release");
         if (act.act == Act::SwitchOff && setUp.kind == Kind::PostHook) {
             if (any(after, {"CncLoadJob", "CncUpdateToolData", "CncLoadToolTable"}) || nested.textsAfterAct != 0 ||
                 nested.boxesAfterAct != 0)
@@ -354,8 +351,7 @@ protected:
             broken.push_back("the safety move went on in another session or over a lost link: " + list(after));
 
         // Every other act: the command sends what it sends alone.
-        const bool ruled = act.stops || (act.act == Act::ReleaseY && setUp.kind == Kind::PressY) ||
-                           (act.act == Act::PressY && setUp.kind == Kind::ReleaseY) ||
+        const bool ruled = act.stops || releaseOfThePress || pressInTheRelease ||
                            (act.act == Act::SwitchOff && setUp.kind == Kind::PostHook) ||
                            (setUp.kind == Kind::SafetyMove && nested.newSessionOrLinkLost) ||
                            // A controller that came back answers a command that alone found none.

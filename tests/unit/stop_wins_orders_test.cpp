@@ -31,25 +31,6 @@ protected:
                 fake.serverConnected = 1;
         };
     }
-    void Restart()
-    {
-        TearDown();
-        ui = ScriptedUi();
-        SetUp();
-        ClearLogs();
-    }
-
-    // Runs `nested` once, inside the first request that `when` picks.
-    void Inside(std::function<bool(const RecordedRequest&)> when, std::function<void()> nested)
-    {
-        auto done = std::make_shared<bool>(false);
-        host.onRequest = [done, when, nested](const RecordedRequest& request) {
-            if (*done || !when(request))
-                return;
-            *done = true;
-            nested();
-        };
-    }
     static std::function<bool(const RecordedRequest&)> LinkNotice(double value)
     {
         return [value](const RecordedRequest& request) {

@@ -39,13 +39,6 @@ protected:
         };
     }
 
-    void Restart()
-    {
-        TearDown();
-        ui = ScriptedUi();
-        SetUp();
-    }
-
     // ktQuit, run by the host inside a request: the fixture's base is the one deleted.
     void QuitNow()
     {
