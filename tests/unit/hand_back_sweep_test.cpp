@@ -160,7 +160,7 @@ protected:
         SetUi(&sweepUi);
         ReadyForCommands();
         fake.logQueries = true;
-        Register({CodeMachinePosFirst});  // a readout the polls push
+        Register({CodeWorkPosFirst});  // a readout the polls push
         Bind();
         processes.running = true;
         dyingArmed = false;
@@ -178,7 +178,7 @@ protected:
             Connect();
         setUp.prepare(*this);
         // A readout that differs from what the panel shows, so that a poll pushes.
-        fake.machine.x += 1;
+        fake.work.x += 1;
         switch (state) {
         case LinkState::Up: break;
         case LinkState::Closed:
@@ -445,7 +445,14 @@ std::vector<CommandSetUp> SetUps()
     const auto press = [](int code) { return [code](HandBackSweep& t) { t.Press(code); }; };
     return {
         {"Start from ready", Kind::Command, Nothing, press(CodeStart), {}},
-        {"Start through the box and its legs", Kind::SafetyMove, Interrupted, press(CodeStart), {}},
+        {"Start through the box and its three legs", Kind::SafetyMove, Interrupted, press(CodeStart), {}},
+        {"Start through the box, Z alone to go", Kind::SafetyMove,
+         [](HandBackSweep& t) {
+             Interrupted(t);
+             t.Fake().machine.x = t.Fake().pause.pausePosition.x;
+             t.Fake().machine.y = t.Fake().pause.pausePosition.y;
+         },
+         press(CodeStart), {}},
         {"Home all", Kind::Command, Nothing, press(CodeHomeAll), {}},
         {"MDI line", Kind::Command, Nothing, [](HandBackSweep& t) { t.Plugin().OnNotify(EventMdi, 0.0); }, {}},
         {"post begin", Kind::PostHook, Nothing, [](HandBackSweep& t) { t.Plugin().OnPostBegin(0, false); }, {}},
