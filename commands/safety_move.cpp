@@ -73,7 +73,6 @@ bool MachineMoved(const CncAxisValues& before, const CncAxisValues& now)
     return false;
 }
 
-
 bool SamePause(const CncPauseStatus& before, const CncPauseStatus& now)
 {
     return SamePosition(now.pausePosition, before.pausePosition) && now.resumeAllowed == before.resumeAllowed &&
@@ -236,6 +235,7 @@ bool ResumeSafetyMove::WaitForMove(const PlanSession& session, const CncAxisValu
 
 bool ResumeSafetyMove::SafetyMove()
 {
+    said = false;
     const CncApi* cnc = link.Cnc();
     if (!cnc)
         return false;

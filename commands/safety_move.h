@@ -24,11 +24,7 @@ public:
     // is in scope, so that the commands the host sends while it waits can tell.
     class RunningMark {
     public:
-        explicit RunningMark(ResumeSafetyMove& marked) : move(marked)
-        {
-            Clear(true);
-            move.said = false;
-        }
+        explicit RunningMark(ResumeSafetyMove& marked) : move(marked) { Clear(true); }
         ~RunningMark() { Clear(false); }
         RunningMark(const RunningMark&) = delete;
         RunningMark& operator=(const RunningMark&) = delete;
@@ -87,7 +83,7 @@ public:
     bool Running() const { return running; }
     // A stop or a lost link came while it ran: it ends at its next step.
     bool Halted() const { return halted || lost; }
-    // The last sequence said why it ended: the Start that ran it says nothing more.
+    // The last call of SafetyMove said why it ended: the Start that made it says nothing more.
     bool SaidWhy() const { return said; }
     // The highest machine Z seen since the job started; the lift goes at least this high.
     double SafeZ() const { return safeZ; }
@@ -136,7 +132,7 @@ private:
     bool running = false;  // the sequence is under way, nested in the host's calls
     bool halted = false;   // a halt came while it ran: it ends at its next step
     bool lost = false;     // the link was counted closed while it ran: it ends likewise
-    bool said = false;     // the sequence under way, or the last, has shown why it ended
+    bool said = false;     // SafetyMove, under way or last, has shown why it ended
     uint32_t handBacks = 0;  // the boxes and waits begun
     HandBack handBack;       // the innermost under way
     SafetyPath path;       // shown while the sequence runs
