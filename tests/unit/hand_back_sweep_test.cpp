@@ -107,6 +107,28 @@ std::string CallName(const std::string& call)
     return call.substr(0, call.find('('));
 }
 
+// A host request as a failure names it.
+std::string RequestName(const RecordedRequest& request)
+{
+    std::ostringstream what;
+    switch (request.op) {
+    case GetBoolOp: what << "GetBool"; break;
+    case GetStringOp: what << "GetString"; break;
+    case GetDoubleOp: what << "GetDouble"; break;
+    case NotifyOp:
+        if (request.intValue == NotifyConnection)
+            what << (request.value == 2.0 ? "link opened notice" : "link dropped notice");
+        else
+            what << "Notify " << request.intValue << (request.hasDouble ? " " + std::to_string(request.value) : "");
+        return what.str();
+    case RedrawOp: return "Redraw";
+    case SetStringOp: what << "SetString"; break;
+    case SetDoubleOp: what << "SetDouble"; break;
+    default: what << "request op " << request.op; break;
+    }
+    return what.str() + " " + Narrow(request.name);
+}
+
 // One run of a set-up: what it sent, showed and handed back, and where the act went.
 struct OrderRun {
     std::vector<std::string> handBacks;
@@ -227,14 +249,7 @@ protected:
                 run.toolDiameterAtActEnd = tool->diameter.GetFloat(true);
             run.dirtyMarksAtActEnd = Parts::Get().dirtyCalls.size();
         };
-        host.onRequest = [handBack](const RecordedRequest& request) {
-            std::ostringstream what;
-            what << "request op " << request.op << " (" << request.intValue;
-            if (request.hasDouble)
-                what << ", " << request.value;
-            what << ")";
-            handBack(what.str());
-        };
+        host.onRequest = [handBack](const RecordedRequest& request) { handBack(RequestName(request)); };
         sweepUi.handBack = handBack;
         if (state == LinkState::DyingAtFirstCall)
             dyingArmed = true;
@@ -267,24 +282,29 @@ protected:
         case Act::PressX: Press(kPressX); break;
         case Act::Poll: korvex->poll.Poll(); break;
         case Act::SwitchOff: korvex->OnNotify(EventEnable, 0.0); break;
-        case Act::Restart:
-            // The processes go and come back with a server that answers; the
-            // polls see them gone, then open a new link after their delay.
+        case Act::Restart: {
+            // The processes go, and come back as a controller starts: every
+            // answer as it was made, the server answering. The polls see them
+            // gone, then open a new link after their delay.
             processes.running = false;
             korvex->poll.Poll();
-            fake.serverConnected = 1;
-            fake.connectResult = kServerLinked;
+            Calls calls = std::move(fake.calls);
+            const std::function<void(const std::string&)> hook = fake.onCall;
+            fake.Reset();
+            fake.calls = std::move(calls);
+            fake.onCall = hook;
             processes.running = true;
             sweepUi.nowMs += 10000;  // long after any back-off
             for (int poll = 0; poll < 6; ++poll)
                 korvex->poll.Poll();
             break;
         }
+        }
     }
 
     // The rules a nested act must keep; empty when it kept them.
-    std::vector<std::string> Broken(const CommandSetUp& setUp, LinkState state, const ActRow& act, const OrderRun& alone,
-                                    size_t at, const OrderRun& nested)
+    std::vector<std::string> Broken(const CommandSetUp& setUp, const ActRow& act, const OrderRun& alone, size_t at,
+                                    const OrderRun& nested)
     {
         std::vector<std::string> broken;
         const Calls inside(nested.calls.begin() + nested.actBegin, nested.calls.begin() + nested.actEnd);
@@ -354,8 +374,9 @@ protected:
         const bool ruled = act.stops || releaseOfThePress || pressInTheRelease ||
                            (act.act == Act::SwitchOff && setUp.kind == Kind::PostHook) ||
                            (setUp.kind == Kind::SafetyMove && nested.newSessionOrLinkLost) ||
-                           // A controller that came back answers a command that alone found none.
-                           (act.act == Act::Restart && state == LinkState::DyingAtFirstCall);
+                           // A controller that came back afresh answers otherwise than the one the
+                           // command began with: what it then sends rests on those answers.
+                           act.act == Act::Restart;
         if (!ruled) {
             const auto acting = [](Calls::const_iterator from, Calls::const_iterator to, bool trackingStarted) {
                 std::vector<std::string> names;
@@ -403,7 +424,7 @@ protected:
                             ADD_FAILURE() << where << ": the hand-back did not come again";
                             continue;
                         }
-                        std::vector<std::string> broken = Broken(setUp, state, act, alone, at, nested);
+                        std::vector<std::string> broken = Broken(setUp, act, alone, at, nested);
                         if (act.act == Act::PressY && setUp.kind == Kind::ReleaseY && broken.empty() &&
                             Fake().connectResult == kServerLinked) {
                             // Released, the axis takes its next press.
