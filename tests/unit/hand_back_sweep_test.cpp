@@ -335,11 +335,17 @@ protected:
                 broken.push_back("a text after the stop");
             if (nested.boxesAfterAct != 0)
                 broken.push_back("a box after the stop");
-            if (act.act == Act::Stop && nested.libraryAtAct && !any(inside, {"CncPauseJob"}))
+            // A Stop goes out over whatever library is held; the other stops
+            // pass the gate, and go out wherever it can have a link.
+            if (act.act == Act::Stop && nested.libraryAtAct &&
+                !(any(inside, {"CncPauseJob"}) && any(inside, {"CncReset"})))
                 broken.push_back("the Stop's own calls did not go out inside it");
-            if ((act.act == Act::Pause || act.act == Act::Rewind) && nested.linkCouldOpenAtAct &&
-                !any(inside, {act.act == Act::Pause ? "CncPauseJob" : "CncRewindJob"}))
-                broken.push_back("the stop's own call did not go out inside it");
+            const char* ownCall = act.act == Act::Pause    ? "CncPauseJob"
+                                  : act.act == Act::Rewind ? "CncRewindJob"
+                                  : act.act == Act::DriveReset ? "CncGetEMStopActive"
+                                                               : nullptr;
+            if (ownCall && nested.linkCouldOpenAtAct && !any(inside, {ownCall}))
+                broken.push_back(std::string("the stop's own call ") + ownCall + " did not go out inside it");
         }
         if (act.act == Act::Quit) {
             if (nested.requestsAfterAct != 0)
