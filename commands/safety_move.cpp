@@ -282,14 +282,17 @@ bool ResumeSafetyMove::SafetyMove()
         return Return(session, plan, planned);
     }();
     // The path's last redraw handed control to the host too: the job resumes
-    // only in the session, and over the link, that the box was confirmed in.
-    // A stop or the host quitting ended it without a word; a link counted
-    // closed or a new session says so, unless the machinist declined or the
-    // sequence said why it ended already.
+    // only in the session, and over the link, that the box was confirmed in,
+    // and only while the library still holds that link. A stop or the host
+    // quitting ended it without a word; a link counted closed, one the
+    // library has closed or a new session says so, unless the machinist
+    // declined or the sequence said why it ended already.
     if (halted)
         return false;
-    if (SameSession(session))
-        return made;
+    if (const CncApi* resumeOver = SameSession(session)) {
+        if (!made || resumeOver->CncIsServerConnected() != 0)
+            return made;
+    }
     if (!declined && !said) {
         said = true;
         panel.ShowMessage(LinkLostText());

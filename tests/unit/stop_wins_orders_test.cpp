@@ -68,6 +68,7 @@ TEST_F(StopWinsOrders, TheResumeAsksForTheLinkAfterThePathsLastRedraw)
              korvex->poll.Poll();
          },
          {kLinkLost}, false},
+        {"the library closes the link unnoticed", [this] { fake.serverConnected = 0; }, {kLinkLost}, false},
         {"the controller restarts",
          [this] {
              processes.running = false;
