@@ -1,7 +1,9 @@
 // The cancel token of a command under way: what ends it early. Every hand-back to the host (a
 // request, a box, a yield) may run a Stop, a quit or a release; a command that
-// goes on afterwards asks Cancelled() before it sends or shows anything more.
-// What the stop itself sent and showed stands.
+// goes on afterwards asks Cancelled() before it sends anything more, and
+// Silenced() before it shows anything more. What the stop itself sent and
+// showed stands; a stop that a later stop overtakes still sends its own calls,
+// and the later one's text is the one that stays.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +44,11 @@ public:
                (ends == Ends::AtStopOrSwitchOff && panel.SwitchOffs() != switchOffs) ||
                (releaseCount && *releaseCount != releases);
     }
+    // Whether the command is to show nothing more: it was cancelled, or a stop
+    // came since it began, even for a command that nothing cancels.
+    bool Silenced() const { return said || Cancelled() || stopCount.Count() != stops; }
+    // The command has shown why it ended, which nothing of the gate's is to replace.
+    void Said() const { said = true; }
 
 private:
     const StopCount& stopCount;
@@ -51,4 +58,5 @@ private:
     uint32_t switchOffs;
     const uint32_t* releaseCount = nullptr;  // a jog press's axis: its releases
     uint32_t releases = 0;
+    mutable bool said = false;
 };

@@ -65,11 +65,15 @@ void DriveReset::ResetAndEnable(const CancelToken& run)
     const CncApi* cnc = link.Cnc();
     if (!cnc)
         return;
-    panel.ShowMessage(wxEmptyString);
-    // Clearing the text is a host request; a poll inside it may have
-    // released the library.
-    if (!(cnc = link.Cnc()))
-        return;
+    // The gate may have opened the link, and a stop inside its notification
+    // shows its own text, which the clearing would erase.
+    if (!run.Silenced()) {
+        panel.ShowMessage(wxEmptyString);
+        // Clearing the text is a host request; a poll inside it may have
+        // released the library.
+        if (!(cnc = link.Cnc()))
+            return;
+    }
     const int32_t state = cnc->CncGetState();
     if (cnc->CncGetEMStopActive() != 0)
         return;

@@ -56,6 +56,19 @@ void ForgetTracking(JogWay (&ways)[kCncAxisCount], double (&velocity)[kCncAxisCo
     }
 }
 
+// Marks an axis's release under way for as long as it is in scope.
+class ReleaseUnderWay {
+public:
+    explicit ReleaseUnderWay(bool& marked) : releasing(marked), outer(marked) { releasing = true; }
+    ~ReleaseUnderWay() { releasing = outer; }
+    ReleaseUnderWay(const ReleaseUnderWay&) = delete;
+    ReleaseUnderWay& operator=(const ReleaseUnderWay&) = delete;
+
+private:
+    bool& releasing;
+    bool outer;  // a release of the same axis further out
+};
+
 // The record keeps the function name that readers of the host's log know it by.
 void LogRemainingVelocities(const double (&velocity)[kCncAxisCount])
 {
@@ -73,7 +86,7 @@ Jogging::Jogging(ControllerLink& controllerLink, HostPanel& hostPanel, const Set
 
 void Jogging::Press(int32_t axis, int32_t direction)
 {
-    if (jogVelocity[axis] != 0.0 || pressing[axis] || safetyMove.Holds(SafetyMoveAsk::JogPress))
+    if (jogVelocity[axis] != 0.0 || pressing[axis] || releasing[axis] || safetyMove.Holds(SafetyMoveAsk::JogPress))
         return;
     pressing[axis] = true;
     link.SendOverLink(CancelToken::JogPress(stops, panel, releases[axis]),
@@ -144,7 +157,11 @@ void Jogging::Release(int32_t axis)
     // again would move the machine across its return. Tracking stops whole.
     if (way == JogWay::Tracking && safetyMove.Running())
         ForgetTracking(jogWay, jogVelocity);
-    link.DeliverStop(LinkOpener::Machinist, [&](const CncApi& api) {
+    // The release's stop may go out twice, around the link's notifications: a
+    // press of this axis inside them would be stopped by the second, or
+    // carried on by it, so it takes none.
+    const ReleaseUnderWay marked(releasing[axis]);
+    link.DeliverStop(LinkOpener::Machinist, CancelToken(stops, panel, CancelToken::Ends::Never), [&](const CncApi& api) {
         if (way == JogWay::Command)
             api.CncStopJog(axis);
         else if (AnyMoving(jogVelocity))
@@ -185,7 +202,7 @@ void Jogging::Forget()
 void Jogging::StopJogsAtUnload()
 {
     if (HeldWay(jogWay) != JogWay::None) {
-        link.DeliverStop(LinkOpener::Unload, [this](const CncApi& cnc) {
+        link.DeliverStop(LinkOpener::Unload, CancelToken(stops, panel, CancelToken::Ends::Never), [this](const CncApi& cnc) {
             bool tracking = false;
             for (int32_t axis = 0; axis < kCncAxisCount; ++axis) {
                 if (jogWay[axis] == JogWay::Command)

@@ -58,6 +58,7 @@ private:
     JogWay jogWay[kCncAxisCount] = {};       // how each held axis was started
     bool pressing[kCncAxisCount] = {};       // a press under way, waiting for its link
     uint32_t releases[kCncAxisCount] = {};   // releases of each axis; a press under way ends at one
+    bool releasing[kCncAxisCount] = {};      // a release under way: its axis takes no press until it ends
     // A start or stop has been sent since the link last opened: if that link
     // closes, the controller may have carried it out unheard, and the next
     // link looks for motion that nobody holds.

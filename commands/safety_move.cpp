@@ -11,6 +11,13 @@
 #include "common/ui_seam.h"
 #include "controller/cnc_vocabulary.h"
 
+struct PlanReadings {
+    CncPauseStatus pause;
+    CncAxisValues origin;
+    double toolZOffset;
+    CncAxisValues position;
+};
+
 namespace {
 const double kSpeedFactor = 0.2;
 const unsigned long kWaitStepMs = 50;
@@ -66,23 +73,16 @@ bool MachineMoved(const CncAxisValues& before, const CncAxisValues& now)
     return false;
 }
 
-// What the plan was made from, read before the box.
-struct PlanReadings {
-    CncPauseStatus pause;
-    CncAxisValues origin;
-    double toolZOffset;
-    CncAxisValues position;
-};
-
 bool SamePause(const CncPauseStatus& before, const CncPauseStatus& now)
 {
     return SamePosition(now.pausePosition, before.pausePosition) && now.resumeAllowed == before.resumeAllowed &&
            now.output3 == before.output3 && now.output4 == before.output4 && now.output5 == before.output5;
 }
 
-void StateChangedInTheBox(HostPanel& panel)
+template <typename Refuse>
+void StateChangedInTheBox(Refuse refuse)
 {
-    panel.ShowMessage(wxGetTranslation(
+    refuse(wxGetTranslation(
         "The safety move was not made: the controller's state changed while it waited for confirmation."));
 }
 
@@ -91,16 +91,18 @@ void StateChangedInTheBox(HostPanel& panel)
 // reset, the job running again, a G92 or a tool change. The plan holds only
 // while the job still stands interrupted, the machine where the plan was
 // made, the pause record as it was read and the offsets, which place the
-// lift, as they were. `standing` is where the machine stands now.
-bool MachineAsPlanned(HostPanel& panel, const CncApi& cnc, const PlanReadings& plan, CncAxisValues& standing)
+// lift, as they were. `standing` is where the machine stands now. `refuse`
+// says why not.
+template <typename Refuse>
+bool MachineAsPlanned(const CncApi& cnc, const PlanReadings& plan, CncAxisValues& standing, Refuse refuse)
 {
     if (!CncState::IsInterrupted(cnc.CncGetState())) {
-        StateChangedInTheBox(panel);
+        StateChangedInTheBox(refuse);
         return false;
     }
     standing = cnc.CncGetMachinePosition();
     if (MachineMoved(plan.position, standing)) {
-        panel.ShowMessage(wxGetTranslation(
+        refuse(wxGetTranslation(
             "The machine moved while the safety move was waiting for confirmation. Press Start again."));
         return false;
     }
@@ -108,7 +110,7 @@ bool MachineAsPlanned(HostPanel& panel, const CncApi& cnc, const PlanReadings& p
                       !MachineMoved(plan.origin, cnc.CncGetActualOriginOffset()) &&
                       !AxisMoved(plan.toolZOffset, cnc.CncGetActualToolZOffset());
     if (!same)
-        StateChangedInTheBox(panel);
+        StateChangedInTheBox(refuse);
     return same;
 }
 
@@ -156,9 +158,24 @@ private:
 const CncApi* ResumeSafetyMove::SameSession(const PlanSession& session) const
 {
     const PlanSession now = CurrentSession();
-    if (halted || now.binding != session.binding || now.link != session.link)
+    if (halted || lost || now.binding != session.binding || now.link != session.link)
         return nullptr;
     return link.Cnc();
+}
+
+// Over a link that the controller's library has closed every read answers
+// zeros, which would look like a machine that moved or a state that changed:
+// the sequence blames the machine only once the link has answered that it
+// stands.
+void ResumeSafetyMove::Refuse(const CncApi& cnc, const wxString& why)
+{
+    said = true;
+    panel.ShowMessage(cnc.CncIsServerConnected() != 0 ? why : LinkLostText());
+}
+
+wxString ResumeSafetyMove::LinkLostText()
+{
+    return wxGetTranslation("The safety move stopped: the link to the controller was lost. Nothing more was sent.");
 }
 
 // Sends one move of the sequence; false when the sequence has to end.
@@ -184,8 +201,11 @@ bool ResumeSafetyMove::WaitForMove(const PlanSession& session, const CncAxisValu
     bool begun = false;
     int32_t readsStanding = 0;
     for (;;) {
-        Ui().Sleep(kWaitStepMs);
-        Ui().Yield();
+        {
+            const PollsInFull within(*this);
+            Ui().Sleep(kWaitStepMs);
+            Ui().Yield();
+        }
         // What ran during the yield may have halted the sequence or dropped
         // the link; the wait then ends at once, whatever the state.
         const CncApi* cnc = SameSession(session);
@@ -197,8 +217,7 @@ bool ResumeSafetyMove::WaitForMove(const PlanSession& session, const CncAxisValu
             continue;
         }
         if (state != CncState::Paused) {
-            panel.ShowMessage(
-                wxGetTranslation("The safety move stopped: the controller's state changed during the move."));
+            Refuse(*cnc, wxGetTranslation("The safety move stopped: the controller's state changed during the move."));
             return false;
         }
         const CncAxisValues now = cnc->CncGetMachinePosition();
@@ -208,14 +227,15 @@ bool ResumeSafetyMove::WaitForMove(const PlanSession& session, const CncAxisValu
         }
         if (!begun && !MachineMoved(standing, now) && ++readsStanding < kReadsBeforeTheMoveBegins)
             continue;
-        panel.ShowMessage(wxGetTranslation(
-            "The safety move stopped: the machine did not arrive where the box said. Nothing more was sent."));
+        Refuse(*cnc, wxGetTranslation(
+                         "The safety move stopped: the machine did not arrive where the box said. Nothing more was sent."));
         return false;
     }
 }
 
 bool ResumeSafetyMove::ConfirmAndReturn()
 {
+    said = false;
     const CncApi* cnc = link.Cnc();
     if (!cnc)
         return false;
@@ -243,19 +263,56 @@ bool ResumeSafetyMove::ConfirmAndReturn()
     const bool xyDiffers = current.x != back.x || current.y != back.y;
     const SafetyPath planned = PlannedPath(current, back, plan.origin, zOffset, xyDiffers, job);
     const wxString text = MovePlan(planned, safeZ);
-    // The path shows in the host's view with the box and until the sequence ends.
-    const ShownPath shown(*this, planned);
-    // The redraw handed control to the host.
-    if (!SameSession(session))
+    bool declined = false;
+    const bool made = [&] {
+        // The path shows in the host's view with the box and until the sequence ends.
+        const ShownPath shown(*this, planned);
+        // The redraw handed control to the host.
+        if (!SameSession(session))
+            return false;
+        int answer;
+        {
+            const PollsInFull within(*this);
+            answer = Ui().MessageBox(text, wxGetTranslation("Safety move"), wxOK | wxCANCEL | wxICON_QUESTION);
+        }
+        if (answer != wxOK) {
+            declined = true;
+            return false;
+        }
+        return Return(session, plan, planned);
+    }();
+    // The path's last redraw handed control to the host too: the job resumes
+    // only in the session, and over the link, that the box was confirmed in,
+    // and only while the library still holds that link. A stop or the host
+    // quitting ended it without a word; a link counted closed, one the
+    // library has closed or a new session says so, unless the machinist
+    // declined or the sequence said why it ended already.
+    if (halted)
         return false;
-    if (Ui().MessageBox(text, wxGetTranslation("Safety move"), wxOK | wxCANCEL | wxICON_QUESTION) != wxOK)
-        return false;
+    if (const CncApi* resumeOver = SameSession(session)) {
+        if (!made || resumeOver->CncIsServerConnected() != 0)
+            return made;
+    }
+    if (!declined && !said) {
+        said = true;
+        panel.ShowMessage(LinkLostText());
+    }
+    return false;
+}
+
+// [host] The confirmed return, leg by leg; false when it ended early.
+bool ResumeSafetyMove::Return(const PlanSession& session, const PlanReadings& plan, const SafetyPath& planned)
+{
+    const CncAxisValues& current = plan.position;
+    const CncPauseStatus& pause = plan.pause;
+    const CncAxisValues& back = pause.pausePosition;
+    const bool xyDiffers = planned.lifts;
     // The dialog let the host run: a stop, a dropped link or a new session
     // ends the sequence even after OK, and so does a machine that is no
     // longer as the plan found it.
-    cnc = SameSession(session);
+    const CncApi* cnc = SameSession(session);
     CncAxisValues standing = current;
-    if (!cnc || !MachineAsPlanned(panel, *cnc, plan, standing))
+    if (!cnc || !MachineAsPlanned(*cnc, plan, standing, [&](const wxString& why) { Refuse(*cnc, why); }))
         return false;
 
     // Polls during the dialog may have raised safeZ; the lift takes its

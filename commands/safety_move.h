@@ -12,6 +12,9 @@
 #include "controller/controller_link.h"
 #include "host/host_panel.h"
 
+// What the sequence's plan was made from, read before the box.
+struct PlanReadings;
+
 // What the machinist or the host may ask for while the safety move runs.
 enum class SafetyMoveAsk : uint8_t { Command, Start, JogPress, MdiLine, PostBegin, PostEnd };
 
@@ -21,13 +24,28 @@ public:
     // is in scope, so that the commands the host sends while it waits can tell.
     class RunningMark {
     public:
-        explicit RunningMark(ResumeSafetyMove& marked) : move(marked) { move.running = true; move.halted = false; }
-        ~RunningMark() { move.running = false; move.halted = false; }
+        explicit RunningMark(ResumeSafetyMove& marked) : move(marked) { Clear(true); }
+        ~RunningMark() { Clear(false); }
         RunningMark(const RunningMark&) = delete;
         RunningMark& operator=(const RunningMark&) = delete;
 
     private:
+        void Clear(bool runs)
+        {
+            move.running = runs;
+            move.halted = move.lost = false;
+        }
         ResumeSafetyMove& move;
+    };
+
+    // The sequence's box or one of its waits, the innermost hand-back under
+    // way: `id` counts them (0 none), `opening` is the link opening it began
+    // inside (0 none). A poll there runs in full, whatever the sequence
+    // itself was nested in; a poll or a link opening that began inside it
+    // is innermost in turn.
+    struct HandBack {
+        uint32_t id = 0;
+        uint32_t opening = 0;
     };
 
     ResumeSafetyMove(const ControllerLink& controllerLink, HostPanel& hostPanel)
@@ -48,9 +66,11 @@ public:
     {
         return running && (ask != SafetyMoveAsk::Command || RowOfCode(code).safetyMove == DuringSafetyMove::Held);
     }
-    // A stop, pause, reset or rewind while it runs, a dropped link, or the host
-    // quitting: it ends at its next step, with no output, move or resume.
+    // A stop, pause, reset or rewind while it runs, or the host quitting: it
+    // ends at its next step, with no output, move or resume, and says nothing.
     void Halt() { halted = halted || running; }
+    // The link counted closed while it runs: it ends likewise, and says so.
+    void LinkLost() { lost = lost || running; }
 
     void SeeZ(double z) { safeZ = z > safeZ ? z : safeZ; }  // a machine Z read by the poll or the sequence
     void JobStarted() { safeZ = kNoHeight; }  // the heights of the job before no longer count
@@ -61,11 +81,16 @@ public:
     void LoadedJob(const JobHeights& heights) { job = heights; }
 
     bool Running() const { return running; }
-    bool Halted() const { return halted; }
+    // A stop or a lost link came while it ran: it ends at its next step.
+    bool Halted() const { return halted || lost; }
+    // The last call of SafetyMove said why it ended: the Start that made it says nothing more.
+    bool SaidWhy() const { return said; }
     // The highest machine Z seen since the job started; the lift goes at least this high.
     double SafeZ() const { return safeZ; }
     // The planned return, drawn while the sequence runs.
     const SafetyPath& Path() const { return path; }
+    // The box or wait under way, innermost of the sequence's hand-backs.
+    const HandBack& InnermostHandBack() const { return handBack; }
 
 private:
     // The controller session the sequence was planned in: the binding of the
@@ -75,11 +100,30 @@ private:
         uint32_t link;
     };
     class ShownPath;
+    // Marks the box or a wait as the innermost hand-back for as long as it is in scope.
+    class PollsInFull {
+    public:
+        explicit PollsInFull(ResumeSafetyMove& move)
+            : handBack(move.handBack), outer(move.handBack)
+        {
+            handBack = {++move.handBacks, move.link.OpeningUnderWay()};
+        }
+        ~PollsInFull() { handBack = outer; }
+        PollsInFull(const PollsInFull&) = delete;
+        PollsInFull& operator=(const PollsInFull&) = delete;
+
+    private:
+        HandBack& handBack;
+        HandBack outer;
+    };
 
     PlanSession CurrentSession() const { return {link.Generation(), link.Session()}; }
     const CncApi* SameSession(const PlanSession& session) const;
     bool MoveTo(const PlanSession& session, const CncAxisValues& target) const;
     bool WaitForMove(const PlanSession& session, const CncAxisValues& target, CncAxisValues& standing);
+    bool Return(const PlanSession& session, const PlanReadings& plan, const SafetyPath& planned);
+    void Refuse(const CncApi& cnc, const wxString& why);
+    static wxString LinkLostText();
 
     const ControllerLink& link;
     HostPanel& panel;
@@ -87,6 +131,10 @@ private:
     double safeZ = kNoHeight;
     bool running = false;  // the sequence is under way, nested in the host's calls
     bool halted = false;   // a halt came while it ran: it ends at its next step
+    bool lost = false;     // the link was counted closed while it ran: it ends likewise
+    bool said = false;     // SafetyMove, under way or last, has shown why it ended
+    uint32_t handBacks = 0;  // the boxes and waits begun
+    HandBack handBack;       // the innermost under way
     SafetyPath path;       // shown while the sequence runs
     JobHeights job;        // the heights of the job the controller holds, where known
 };

@@ -116,13 +116,13 @@ bool ControllerLink::OpenLink(LinkOpener opener)
     // A stop inside the notification of another link opening may open this
     // one: what is filled at the opening is whole only once the outer one,
     // too, has filled it.
-    const bool outerOpening = opening;
-    opening = true;
+    const uint32_t outerOpening = openingUnderWay;
+    openingUnderWay = session;
     host.tellLink(true);
     // Asked again: the notification handed control to the host.
     if ((cnc = Cnc()))
         events.openedAndHostTold(*cnc);
-    opening = outerOpening;
+    openingUnderWay = outerOpening;
     return connected;
 }
 
@@ -158,20 +158,16 @@ bool ControllerLink::LinkClosedDuring(uint32_t sentIn)
     return true;
 }
 
-bool ControllerLink::ReopenAfterStop(LinkOpener opener)
+ControllerLink::AfterStop ControllerLink::ReopenAfterStop(LinkOpener opener)
 {
     const CncApi* cnc = Cnc();
     if (!cnc || cnc->CncIsServerConnected() != 0)
-        return false;
+        return AfterStop::Stands;
     if (connected) {
         if (opener == LinkOpener::Unload)
             connected = false;  // the host is letting go and hears nothing more
         else if (!DropLink())
-            return true;  // a poll nested in the notification opened a new link
+            return AfterStop::Reopened;  // a poll nested in the notification opened a new link
     }
-    if (OpenLink(opener))
-        return true;
-    if (opener != LinkOpener::Unload)
-        host.showText(StopSentText());
-    return false;
+    return OpenLink(opener) ? AfterStop::Reopened : AfterStop::Unconfirmed;
 }

@@ -102,16 +102,19 @@ public:
     // [host] The gate of every command that calls the controller: the table over a
     // link that answers, opened first when it is closed; null after telling
     // the machinist that the command was not sent, or, silently, once `run`
-    // (anything that answers Cancelled()) has been cancelled.
+    // (anything that answers Cancelled() and Silenced()) has been cancelled.
+    // A run that is silenced but not cancelled, a stop that a later one
+    // overtook, still gets the table and says nothing when there is none.
     template <typename Run>
     const CncApi* LinkForCommand(const Run& run);
     // [host] After a command sent in `session`: true when the link closed during
     // it and has been dropped.
     bool LinkClosedDuring(uint32_t session);
-    // [host] After a stop: true when the link was found closed and opened again, so
-    // that the stop goes out once more; else the machinist is told when the link
-    // could not be confirmed.
-    bool ReopenAfterStop(LinkOpener opener);
+    // [host] After a stop: whether the link stood, was found closed and opened
+    // again (or a nested poll opened a new one), so that the stop goes out once
+    // more, or could not be confirmed.
+    enum class AfterStop : uint8_t { Stands, Reopened, Unconfirmed };
+    AfterStop ReopenAfterStop(LinkOpener opener);
     // [host] Runs `send` with the controller's table over a link that answers, and
     // checks afterwards that the link survived it. A command that finds no link
     // sends nothing; one that a stop cancelled meanwhile sends and shows nothing more.
@@ -121,9 +124,10 @@ public:
     // without a word, and a jog it never hears stopped goes on until someone
     // stops the controller. So a stop is sent whatever the link's state, then the
     // link is asked, even one still opening; when it has closed, it is opened
-    // again and the stop sent once more. Nothing cancels a stop.
-    template <typename Stop>
-    void DeliverStop(LinkOpener opener, Stop stop);
+    // again and the stop sent once more. Nothing cancels a stop; a later stop
+    // that came inside its hand-backs silences it (`run`).
+    template <typename Run, typename Stop>
+    void DeliverStop(LinkOpener opener, const Run& run, Stop stop);
 
     bool Connected() const { return connected; }
     // Advanced by every link opened, whoever opens it.
@@ -131,7 +135,10 @@ public:
     // From the host's notification of a new link until `openedAndHostTold` has
     // run: what the host runs inside it reads nothing not yet filled for the
     // new link, and a poll leaves the link alone.
-    bool Opening() const { return opening; }
+    bool Opening() const { return openingUnderWay != 0; }
+    // The session of the innermost link opening under way, 0 for none: a
+    // hand-back that began inside it can tell it from one that began later.
+    uint32_t OpeningUnderWay() const { return openingUnderWay; }
     // Counts the bindings made so far: a library released and bound again is a new session.
     uint32_t Generation() const { return library.Generation(); }
     // Polls with the controller running and no link yet.
@@ -160,7 +167,7 @@ private:
     bool connected = false;   // OpenLink, DropLink, an unload's ReopenAfterStop: the server's link is up
     uint32_t session = 0;     // OpenLink
     uint64_t openedAtMs = 0;  // OpenLink: when the link last opened, by the UI seam's clock
-    bool opening = false;     // OpenLink
+    uint32_t openingUnderWay = 0;  // OpenLink: the session whose opening the host is being told of
     int32_t connectDelay = 0;  // CheckConnection, OpenLink
     // A controller that hangs makes each link attempt wait for the library's
     // timeout, and one that flaps closes each link at once: after such an
@@ -187,7 +194,7 @@ const CncApi* ControllerLink::LinkForCommand(const Run& run)
     }
     if (run.Cancelled())
         return nullptr;
-    if (!cnc)
+    if (!cnc && !run.Silenced())
         host.showText(NoLinkText());
     return cnc;
 }
@@ -201,12 +208,12 @@ void ControllerLink::SendOverLink(const Run& run, Send send)
     const uint32_t sentIn = session;
     send(*cnc);
     // A stop that came meanwhile has asked the link itself.
-    if (!run.Cancelled() && LinkClosedDuring(sentIn) && !run.Cancelled())
+    if (!run.Cancelled() && LinkClosedDuring(sentIn) && !run.Silenced())
         host.showText(NoAnswerText());
 }
 
-template <typename Stop>
-void ControllerLink::DeliverStop(LinkOpener opener, Stop stop)
+template <typename Run, typename Stop>
+void ControllerLink::DeliverStop(LinkOpener opener, const Run& run, Stop stop)
 {
     const CncApi* cnc = Cnc();
     if (!cnc) {
@@ -215,13 +222,16 @@ void ControllerLink::DeliverStop(LinkOpener opener, Stop stop)
         return;
     }
     stop(*cnc);
-    if (!ReopenAfterStop(opener))
+    const AfterStop after = ReopenAfterStop(opener);
+    if (after == AfterStop::Stands)
         return;
-    const uint32_t sentIn = session;
-    if ((cnc = Cnc()))
-        stop(*cnc);
-    if (opener == LinkOpener::Unload)
-        return;
-    if (!cnc || LinkClosedDuring(sentIn))
+    bool confirmed = false;
+    if (after == AfterStop::Reopened) {
+        const uint32_t sentIn = session;
+        if ((cnc = Cnc()))
+            stop(*cnc);
+        confirmed = cnc && !(opener != LinkOpener::Unload && LinkClosedDuring(sentIn));
+    }
+    if (!confirmed && opener != LinkOpener::Unload && !run.Silenced())
         host.showText(StopSentText());
 }

@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "commands/safety_move.h"
+#include "commands/stop_count.h"
+#include "common/lowest_set_bit.h"
 #include "common/ui_seam.h"
 #include "controller/cnc_vocabulary.h"
 #include "controller/controller_link.h"
-#include "common/lowest_set_bit.h"
-#include "monitor/state_monitor.h"
 #include "host/host_panel.h"
-#include "common/ui_seam.h"
+#include "monitor/state_monitor.h"
 #include "tools/tool_sync.h"
 
 namespace {
@@ -213,27 +213,49 @@ int32_t ReadCycle(const CncApi& cnc, int32_t at, Budget& budget, CycleReads& rea
     return at;
 }
 
-// Marks a poll under way for as long as it is in scope.
+// Marks a poll under way, begun inside the safety move's hand-back `in`, for
+// as long as it is in scope; a poll further out, which the safety move's box
+// or wait let this one run inside, is under way again afterwards.
 class UnderWay {
 public:
-    explicit UnderWay(bool& marked) : underWay(marked) { underWay = true; }
-    ~UnderWay() { underWay = false; }
+    UnderWay(bool& marked, uint32_t& markedIn, uint32_t in)
+        : underWay(marked), underWayIn(markedIn), outer(marked), outerIn(markedIn)
+    {
+        underWay = true;
+        underWayIn = in;
+    }
+    ~UnderWay()
+    {
+        underWay = outer;
+        underWayIn = outerIn;
+    }
     UnderWay(const UnderWay&) = delete;
     UnderWay& operator=(const UnderWay&) = delete;
 
 private:
     bool& underWay;
+    uint32_t& underWayIn;
+    bool outer;
+    uint32_t outerIn;
 };
 }  // namespace
+
+bool StatusPoll::Nested() const
+{
+    const ResumeSafetyMove::HandBack& handBack = safetyMove.InnermostHandBack();
+    const bool inOpening = link.Opening() && (handBack.id == 0 || link.OpeningUnderWay() != handBack.opening);
+    return inOpening || (underWay && (handBack.id == 0 || underWayIn == handBack.id));
+}
 
 void StatusPoll::Poll()
 {
     // A poll that the host runs inside the notification of a new link leaves
     // the link to the opening still under way; one that it runs
     // inside another poll's request leaves the controller to that poll.
-    if (link.Opening() || underWay)
+    if (Nested())
         return;
-    const UnderWay marked(underWay);
+    const UnderWay marked(underWay, underWayIn, safetyMove.InnermostHandBack().id);
+    const uint32_t stopsAtStart = stops.Count();
     link.CheckConnection();
     const CncApi* cnc = link.Cnc();
     if (!link.Connected() || !cnc)
@@ -250,6 +272,7 @@ void StatusPoll::Poll()
     const uint64_t start = Ui().NowMs();
     if (start < restUntilMs)
         return;
+    ++fullPolls;
 
     // No request to the host comes between the reads and the link question,
     // so the table stays bound throughout.
@@ -277,16 +300,23 @@ void StatusPoll::Poll()
         restUntilMs = end + (end - budget.Start());
     }
     next = to == CycleAt::End ? CycleAt::GCodes : to;
-    ShowCycle(from, to, link.Session());
+    ShowCycle(from, to, link.Session(), stopsAtStart);
 }
 
-void StatusPoll::ShowCycle(int32_t from, int32_t to, uint32_t linkSession)
+void StatusPoll::ShowCycle(int32_t from, int32_t to, uint32_t linkSession, uint32_t stopsAtStart)
 {
     const auto covers = [from, to](int32_t at) { return from <= at && at < to; };
     // Every push is a call into the host, which may run a command in it that
-    // drops or opens the link: what was read over the link before is then
-    // no longer shown.
-    const auto linkStands = [this, linkSession] { return link.Connected() && link.Session() == linkSession; };
+    // drops or opens the link, or a safety move whose box lets a poll of its
+    // own run: what was read before is then no longer shown, and the cycle
+    // goes on where that poll left it.
+    const uint32_t thisPoll = fullPolls;
+    // A stop, the host's quit among them, ends what the poll still had to
+    // show: the next poll reads the machine as the stop left it.
+    const auto linkStands = [this, linkSession, thisPoll, stopsAtStart] {
+        return link.Connected() && link.Session() == linkSession && fullPolls == thisPoll &&
+               stops.Count() == stopsAtStart;
+    };
 
 #define KORVEX_PUSH_SETTING(name, field, type, byDefault, code, scale, kept, shown) \
     if constexpr (SettingShown::shown == SettingShown::PushedBack)                   \
@@ -345,7 +375,7 @@ void StatusPoll::ShowCycle(int32_t from, int32_t to, uint32_t linkSession)
         if (!linkStands())
             return;
     }
-    if (covers(CycleAt::ToolData))
+    if (covers(CycleAt::ToolData) && linkStands())
         toolSync.ApplyMonitoredTool();
 }
 

@@ -15,18 +15,20 @@ class ControllerLink;
 class HostPanel;
 class StateMonitor;
 class ResumeSafetyMove;
+class StopCount;
 class ToolSync;
 
 class StatusPoll {
 public:
     StatusPoll(ControllerLink& controllerLink, HostPanel& hostPanel, const SettingsState& settingsState,
-               StateMonitor& stateMonitor, ToolSync& tools, ResumeSafetyMove& resumeMove)
+               StateMonitor& stateMonitor, ToolSync& tools, ResumeSafetyMove& resumeMove, const StopCount& stopCount)
         : link(controllerLink),
           panel(hostPanel),
           settings(settingsState),
           monitor(stateMonitor),
           toolSync(tools),
-          safetyMove(resumeMove)
+          safetyMove(resumeMove),
+          stops(stopCount)
     {
     }
     StatusPoll(const StatusPoll&) = delete;
@@ -46,8 +48,14 @@ public:
 
 private:
     // The reads from `from` to `to` (CycleAt positions) shown, with the
-    // settings and a new state, while the link of `linkSession` stands. [host]
-    void ShowCycle(int32_t from, int32_t to, uint32_t linkSession);
+    // settings and a new state, while the link of `linkSession` stands, no
+    // other poll has run and no stop (the host's quit among them) has come
+    // since `stopsAtStart`. [host]
+    void ShowCycle(int32_t from, int32_t to, uint32_t linkSession, uint32_t stopsAtStart);
+    // Whether a poll begun now makes no call and shows nothing: it runs inside
+    // another poll's request or a link's opening, unless the safety move's box
+    // or wait is the innermost hand-back under way.
+    bool Nested() const;
     void PushRead(int32_t at);  // [host] the values of one position of the cycle
 
     ControllerLink& link;
@@ -56,10 +64,14 @@ private:
     StateMonitor& monitor;
     ToolSync& toolSync;
     ResumeSafetyMove& safetyMove;
+    const StopCount& stops;
 
     // A poll is under way: a poll the host runs inside one of its requests
-    // makes no controller call and shows nothing.
+    // makes no controller call and shows nothing. It began inside the safety
+    // move's hand-back `underWayIn` (0 none).
     bool underWay = false;
+    uint32_t underWayIn = 0;
+    uint32_t fullPolls = 0;  // polls that read the controller: one nested in another's request ends its pushes
     uint32_t session = 0;  // the link whose cycle this is; a new link starts the cycle afresh
     int32_t next = CycleAt::GCodes;  // the read the next poll goes on from
     // A poll that overran its budget is followed by a rest of the same

@@ -54,7 +54,12 @@ void StartOrResume(const SentCommand& sent)
     }
     // The sequence halts at a stop that comes while it runs; the start
     // checks once more before it resumes.
-    if (!parts.safetyMove.ConfirmAndReturn() || sent.run.Cancelled())
+    if (!parts.safetyMove.ConfirmAndReturn()) {
+        if (parts.safetyMove.SaidWhy())
+            sent.run.Said();
+        return;
+    }
+    if (sent.run.Cancelled())
         return;
     // The safety move hands control to the host, which may have dropped the
     // link and released the library meanwhile.
@@ -281,9 +286,11 @@ void Korvex::OnCommand(int32_t code, double value)
     const bool stop = row.safetyMove == DuringSafetyMove::Halts;
     if (stop)
         AdvanceStops();
+    // Noted after this stop's own advance: a later stop silences it, and ends
+    // whatever it is not itself, such as the drive reset's enable sequence.
     const CancelToken never(stops, panel, CancelToken::Ends::Never);
     if (command->route == Route::AsStop) {
-        link.DeliverStop(LinkOpener::Machinist,
+        link.DeliverStop(LinkOpener::Machinist, never,
                          [&](const CncApi& cnc) { command->sent(SentCommand{parts, cnc, offset, value, never}); });
         return;
     }

@@ -27,7 +27,7 @@ Korvex::Korvex()
       jog(link, panel, settings, stops, safetyMove),
       driveReset(link, panel),
       monitor(panel, toolSync),
-      poll(link, panel, settings, monitor, toolSync, safetyMove),
+      poll(link, panel, settings, monitor, toolSync, safetyMove, stops),
       jobTransfer(link, panel, settings, safetyMove, toolSync, stops)
 {
 }
@@ -55,7 +55,7 @@ ControllerLink::Events Korvex::LinkMoments()
         jog.StopUnheldMotion(cnc);
     };
     moments.openedAndHostTold = [this](const CncApi& cnc) { toolSync.FillToolCache(cnc); };
-    moments.closing = [this] { safetyMove.Halt(); };
+    moments.closing = [this] { safetyMove.LinkLost(); };
     // Held axes belonged to the link that has gone.
     moments.dropped = [this] { jog.Forget(); };
     moments.controllerGone = [this] { jog.ForgetWhatWasSent(); };

@@ -78,7 +78,8 @@ ctest --output-on-failure -R '^package\.'
 # list, shared by every program of the prefix, so they run one at a time.
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 wine_jobs=$(( jobs < 4 ? jobs : 4 ))
-ctest --output-on-failure -j"$wine_jobs" -R '^unit\.'
+# The hand-back sweep runs as its fixed sample here, whole natively.
+ctest --output-on-failure -j"$wine_jobs" -R '^unit\.' -E '^unit\.HandBackSweep\.EveryActAtEveryHandBack$'
 ctest --output-on-failure -R '^library\.'
 # The simulated controller's suite: after the library tests, whose process
 # list its server and console would otherwise join.

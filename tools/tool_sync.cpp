@@ -8,4 +8,5 @@ void ToolSync::FillToolCache(const CncApi& cnc)
 {
     for (int32_t number = 0; number < kCncToolCount; ++number)
         toolCache[number] = cnc.CncGetToolData(number);
+    tableReadIn = link.Session();
 }

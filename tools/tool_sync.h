@@ -31,11 +31,12 @@ public:
     // The poll's cycle has reached the monitor: with `monitoring`, takes the
     // next position of the host's tool list to look at; true when a tool
     // there is to be read from the controller. Inline: with the monitor off,
-    // the idle poll pays for one store.
+    // the idle poll pays for one store. Until the link's opening has read the
+    // table, a poll run inside it (in the safety move's box) compares nothing.
     bool LookAtNextTool(bool monitoring)
     {
         monitorRead.looked = false;
-        return monitoring && LookAtNextPosition();
+        return monitoring && tableReadIn == link.Session() && LookAtNextPosition();
     }
     void ReadMonitoredTool(const CncApi& cnc);
     // Counts the position as looked at and carries the sizes read into the host's tool.
@@ -72,6 +73,7 @@ private:
     // tool sync lies in its owner.
     alignas(4) CncToolRecord toolCache[kCncToolCount] = {};
     int32_t toolMonitorIndex = 0;  // the position in the host's tool list the monitor looked at last
+    uint32_t tableReadIn = 0;      // FillToolCache: the link session whose table the cache holds
     MonitorRead monitorRead;
 };
 static_assert(alignof(ToolSync) >= alignof(int32_t), "the tool cache's 32-bit words stay aligned");

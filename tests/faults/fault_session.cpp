@@ -94,6 +94,10 @@ const char16_t kLinkClosedText[] =
     u"The controller did not answer in time and the link was closed: the command may still be carried out.";
 const char16_t kStopSentText[] =
     u"Stop sent, but the link to the controller is down: check that the machine has stopped.";
+// The safety move's own word for a link lost under it, which stands in
+// place of the link's.
+const char16_t kSafetyMoveLinkLostText[] =
+    u"The safety move stopped: the link to the controller was lost. Nothing more was sent.";
 // The value of a connection notice for a link that opened.
 constexpr double kLinkOpened = 2.0;
 // The title of the safety move's question.
@@ -525,7 +529,8 @@ bool FaultSession::ReadHost(size_t from)
         if (r.op == NotifyOp && (r.intValue == NotifyEnable || r.intValue == NotifyDisable) && r.value >= 0.0 &&
             r.value < static_cast<double>(slotDisabled.size()))
             slotDisabled[static_cast<size_t>(r.value)] = r.intValue == NotifyDisable;
-        const bool linkText = r.text == kNotSentText || r.text == kLinkClosedText || r.text == kStopSentText;
+        const bool linkText = r.text == kNotSentText || r.text == kLinkClosedText || r.text == kStopSentText ||
+                              r.text == kSafetyMoveLinkLostText;
         if (r.op == SetStringOp && linkText && i + 1 < seen.size() &&
             seen[i + 1].op == NotifyOp && seen[i + 1].intValue == NotifyText && seen[i + 1].value == statusSlot)
             shown = true;

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,12 +30,16 @@ struct FakeProcesses : ProcessWatch {
 };
 
 // Answers the modal boxes, counts sleeps, runs a hook at each yield and
-// keeps a clock that only the test moves.
+// keeps a clock that only the test moves. A wait that sleeps far more often
+// than any wait of the plug-in may is taken as endless: the sleep throws, so
+// that the test fails at once rather than at the suite's time-out.
 struct ScriptedUi : UiSeam {
+    static constexpr int kEndlessSleeps = 10000;
     int answer = 4;  // wxOK
     std::vector<wxString> texts, captions;
     std::vector<long> styles;
     int sleeps = 0;
+    int sleepsInAll = 0;  // never reset by a test
     unsigned long sleptMs = 0;
     std::function<void()> onDialog;
     std::function<void()> onYield;
@@ -51,6 +57,8 @@ struct ScriptedUi : UiSeam {
     {
         ++sleeps;
         sleptMs += ms;
+        if (++sleepsInAll > kEndlessSleeps)
+            throw std::runtime_error("a wait that does not end: the fake sleep was called over 10000 times");
     }
     void Yield() override
     {
@@ -79,6 +87,25 @@ protected:
     // The host's notification of command `code`: a button's press is 1, its
     // release 0, a value control's press carries the value entered.
     void Press(int code, double value = 1.0) { korvex->OnNotify(EventCommandBase + code, value); }
+    // A fresh plug-in as the test's own SetUp makes it, with empty logs.
+    void Restart()
+    {
+        TearDown();
+        ui = ScriptedUi();
+        SetUp();
+        ClearLogs();
+    }
+    // Runs `nested` once, inside the first request to the host that `when` picks.
+    void Inside(std::function<bool(const RecordedRequest&)> when, std::function<void()> nested)
+    {
+        auto done = std::make_shared<bool>(false);
+        host.onRequest = [done, when, nested](const RecordedRequest& request) {
+            if (*done || !when(request))
+                return;
+            *done = true;
+            nested();
+        };
+    }
     // Runs the polls the supervisor needs to open the link.
     void Connect();
     // What the commands' tests share: quiet reads, the status text

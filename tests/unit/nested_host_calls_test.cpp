@@ -41,18 +41,6 @@ protected:
         ClearLogs();
     }
 
-    // Runs `nested` inside the first request that `when` picks, once.
-    void Inside(std::function<bool(const RecordedRequest&)> when, std::function<void()> nested)
-    {
-        auto done = std::make_shared<bool>(false);
-        host.onRequest = [done, when, nested](const RecordedRequest& request) {
-            if (*done || !when(request))
-                return;
-            *done = true;
-            nested();
-        };
-    }
-
     static bool Any(const RecordedRequest&) { return true; }
 };
 

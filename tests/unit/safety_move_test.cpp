@@ -658,3 +658,42 @@ TEST_F(SafetyMove, TheLiftClearsThePostedJob)
     }
     wxRemoveFile(job);
 }
+
+// Each arrival records where the machine stands: a second and a third leg
+// that the controller begins late (12 read at the old place twice, then 19)
+// are waited for from there, and the sequence goes on.
+TEST_F(SafetyMove, LaterLegsThatBeginLateAreWaitedForFromWhereTheLastArrived)
+{
+    Register({CodeStatusText});
+    Connect();
+    fake.machine = kAwayFromTheStop;
+    ClearLogs();
+    // The dispatcher's read, the read after the box, the lift's wait, then
+    // the two legs' waits.
+    fake.stateScript = {12, 12, 12, 12, 12, 19, 12, 12, 12, 19, 12};
+    fake.state = 12;
+    int moves = 0;
+    CncAxisValues arrived = {}, pending = {};
+    fake.onCall = [&](const std::string& call) {
+        if (call.rfind("CncMoveTo", 0) == 0) {
+            // The lift arrives at once; each later leg stays where the last
+            // arrived until the controller reports it moving.
+            if (++moves > 1) {
+                pending = fake.machine;
+                fake.machine = arrived;
+            }
+            arrived = moves > 1 ? pending : fake.machine;
+        } else if (call == "CncGetState()" && !fake.stateScript.empty() && fake.stateScript.front() == 19) {
+            fake.machine = pending;
+        }
+    };
+    fake.logQueries = true;
+    Press(CodeStart);
+    fake.onCall = nullptr;
+    EXPECT_EQ(Join({{"CncMoveTo(160,230,50,4,5,6;111111;0.2)"}, kRestoreOutputs,
+                    {"CncMoveTo(150,220,50,1,2,3;111111;0.2)", "CncMoveTo(150,220,-25,1,2,3;111111;0.2)",
+                     "CncRunOrResumeJob()"}}),
+              Acting());
+    EXPECT_EQ(Texts{}, SafetyMoveTexts(StatusTexts()));
+    EXPECT_TRUE(fake.stateScript.empty());
+}

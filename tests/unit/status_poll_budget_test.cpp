@@ -247,3 +247,24 @@ TEST_F(StatusPollBudget, ANewStatesReadsSpreadOverPollsAndApplyOnce)
     EXPECT_EQ((Calls{kStateRead, "CncGetCurrentGcodesText()", kLinkQuestion}), TimedPoll());
     EXPECT_EQ(1u, StatusTexts().size());
 }
+
+// The poll that opened the link reads the whole tool table: however long it
+// took, no rest follows it, and the next poll reads the state.
+TEST_F(StatusPollBudget, APollThatOpenedTheLinkOverItsBudgetIsFollowedByNoRest)
+{
+    RegisterDisplayed();
+    processes.running = true;
+    for (int poll = 0; poll < 4; ++poll)
+        Inner().poll.Poll();  // the supervisor's delay
+    ASSERT_FALSE(Inner().link.Connected());
+    CallsTake(20);
+    const uint64_t before = ui.nowMs;
+    Inner().poll.Poll();
+    ASSERT_TRUE(Inner().link.Connected());
+    ASSERT_LT(before + 1000, ui.nowMs) << "the opening poll ran far past its budget";
+    fake.onCall = nullptr;
+    ui.nowMs += kHostGapMs;
+    const Calls next = TimedPoll();
+    ASSERT_FALSE(next.empty()) << "no rest after the poll that opened the link";
+    EXPECT_EQ(kStateRead, next.front());
+}

@@ -39,13 +39,6 @@ protected:
         };
     }
 
-    void Restart()
-    {
-        TearDown();
-        ui = ScriptedUi();
-        SetUp();
-    }
-
     // ktQuit, run by the host inside a request: the fixture's base is the one deleted.
     void QuitNow()
     {
@@ -199,7 +192,8 @@ TEST_F(StopWins, AStopInsideTheDriveResetsOwnNotificationEndsOnlyItsEnableSequen
     Press(CodeResetDrives);
     host.onRequest = nullptr;
     EXPECT_EQ((Calls{"CncReset()", "CncSetOutput(2,0)"}), Calls(fake.calls.begin() + callsBefore, fake.calls.end()));
-    EXPECT_EQ(std::vector<std::string>{""}, StatusTexts()) << "the reset clears the text; no drive message follows";
+    EXPECT_EQ(std::vector<std::string>{}, StatusTexts())
+        << "the Pause came after the reset began: the reset clears nothing and no drive message follows";
 }
 
 // A release ends a press of its own axis that waits for its link; every other
@@ -265,6 +259,9 @@ TEST_F(StopWins, SwitchingThePluginOffInsideANotificationEndsAPostOnly)
         {"post end", [this] { korvex->OnPostEnd(u"/jobs/a.nc", false); }, "CncLoadJob", false},
         {"MDI line", [this] { korvex->OnNotify(EventMdi, 0.0); }, "CncRunSingleLine", true},
         {"Start", [this] { Press(CodeStart); }, "CncRunOrResumeJob", true},
+        // A stop is no post: its own call still goes out.
+        {"Pause", [this] { Press(CodePause); }, "CncPauseJob", true},
+        {"Rewind", [this] { Press(CodeRewind); }, "CncRewindJob", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -90,3 +90,20 @@ TEST_F(Translations, AMachineMovedDuringTheBoxIsReportedInTheUsersLanguage)
                                         "wartete. Bitte erneut Start drücken."}),
               StatusTexts());
 }
+
+TEST_F(Translations, ALinkLostUnderTheSafetyMoveIsReportedInTheUsersLanguage)
+{
+    fake.pause.pausePosition = {150, 220, -25, 0, 0, 0};
+    fake.pause.resumeAllowed = 1;
+    fake.machine = {160, 230, 20, 0, 0, 0};
+    fake.state = 12;
+    // The library closes its link while the box is open: every read answers zeros.
+    ui.onDialog = [this] {
+        fake.serverConnected = 0;
+        fake.machine = {};
+    };
+    EXPECT_FALSE(Inner().safetyMove.ConfirmAndReturn());
+    EXPECT_EQ((std::vector<std::string>{"Die Sicherheitsfahrt wurde abgebrochen: Die Verbindung zur Steuerung ist "
+                                        "verloren gegangen. Es wurde nichts weiter gesendet."}),
+              StatusTexts());
+}
