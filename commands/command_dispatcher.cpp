@@ -51,12 +51,14 @@ void StartOrResume(Korvex& korvex, const CncApi& cnc, const CommandRun& run)
     }
     // The sequence halts at a stop that comes while it runs; the start
     // checks once more before it resumes.
-    if (!korvex.safetyMove.SafetyMove() || run.Cancelled())
+    if (!korvex.safetyMove.SafetyMove())
         return;
     // The safety move hands control to the host, which may have dropped the
     // link and released the library meanwhile.
-    if (const CncApi* resumed = korvex.link.Cnc())
+    const CncApi* resumed = run.Cancelled() ? nullptr : korvex.link.Cnc();
+    if (resumed)
         resumed->CncRunOrResumeJob();
+    korvex.safetyMove.ClearLegLine();
 }
 
 void Jog(Jogging& jog, int32_t code, int32_t axis, double value)

@@ -66,6 +66,9 @@ public:
     double SafeZ() const { return safeZ; }
     // The planned return, drawn while the sequence runs.
     const SafetyPath& Path() const { return path; }
+    // [host] Clears the status line of the last leg, if the status still shows it:
+    // the sequence has ended, or the job's resume has gone out after it.
+    void ClearLegLine();
 
 private:
     // The controller session the sequence was planned in: the binding of the
@@ -77,6 +80,8 @@ private:
     class ShownPath;
 
     PlanSession CurrentSession() const { return {link.Generation(), link.Session()}; }
+    // [host] Before each leg the status says where it goes, as the box said it.
+    void ShowLegLine(const wxString& line);
     const CncApi* SameSession(const PlanSession& session) const;
     bool MoveTo(const PlanSession& session, const CncAxisValues& target) const;
     bool WaitForMove(const PlanSession& session, const CncAxisValues& target, CncAxisValues& standing);
@@ -89,4 +94,5 @@ private:
     bool halted = false;   // a halt came while it ran: it ends at its next step
     SafetyPath path;       // shown while the sequence runs
     JobHeights job;        // the heights of the job the controller holds, where known
+    wxString legLine;      // ShowLegLine: the status line of the last leg sent, until cleared
 };

@@ -34,6 +34,8 @@ public:
     }
     void SetText(int32_t code, const wxString& text);  // [host]
     void ShowMessage(const wxString& text);            // [host]
+    // The text last sent to the status control.
+    const wxString& StatusText() const { return statusText; }
 
     // For a command from a control that the poll also feeds: the control
     // shows what was typed or clicked, which the controller may have ignored
