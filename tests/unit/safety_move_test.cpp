@@ -56,6 +56,21 @@ protected:
         };
     }
 
+    // A fresh plug-in, linked, with the status text registered and the tool
+    // at `current`: the dispatcher's state read and the one after the box
+    // answer 12, then the waits' reads are `waits`.
+    void ReadyToStart(const CncAxisValues& current, const std::deque<int32_t>& waits)
+    {
+        SetUp();
+        Register({CodeStatusText});
+        Connect();
+        fake.machine = current;
+        ClearLogs();
+        fake.stateScript = waits;
+        fake.stateScript.push_front(12);
+        fake.stateScript.push_front(12);
+    }
+
     // What acts on the machine for the sequence: moves, outputs, the resume
     // and any tracking velocity, in order.
     std::vector<std::string> Acting() const
@@ -486,15 +501,7 @@ all, nullptr, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
-        Register({CodeStatusText});
-        Connect();
-        fake.machine = c.current;
-        ClearLogs();
-        // The dispatcher's read, the read after the box, then the waits'.
-        fake.stateScript = c.states;
-        fake.stateScript.push_front(12);
-        fake.stateScript.push_front(12);
+        ReadyToStart(c.current, c.states);
         fake.state = c.state;
         bool lifted = false;
         fake.onCall = [&](const std::string& call) {
@@ -556,14 +563,7 @@ TEST_F(SafetyMove, EachLegSaysWhereItGoesAndItsLineGoesAtTheEnd)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
-        Register({CodeStatusText});
-        Connect();
-        fake.machine = c.current;
-        ClearLogs();
-        fake.stateScript = c.states;
-        fake.stateScript.push_front(12);
-        fake.stateScript.push_front(12);
+        ReadyToStart(c.current, c.states);
         Texts atMoves;
         std::optional<std::string> atResume;
         fake.onCall = [&](const std::string& call) {
