@@ -114,14 +114,23 @@ bool MachineAsPlanned(const CncApi& cnc, const PlanReadings& plan, CncAxisValues
     return same;
 }
 
+// The lines of the box, one a leg, each ending in a line feed; the status
+// shows the same line for the leg under way.
+wxString VerticalLeg(double workZ)
+{
+    return wxString::Format(wxGetTranslation("Z to %.3f\n"), workZ);
+}
+wxString LegAcross(const SafetyPath& path)
+{
+    return wxString::Format(wxGetTranslation("X,Y to %.3f, %.3f\n"), path.resume[0], path.resume[1]);
+}
+
 wxString MovePlan(const SafetyPath& path, double safeZ)
 {
     wxString text = wxGetTranslation("The machine move sequence will be:\n");
-    if (path.lifts) {
-        text += wxString::Format(wxGetTranslation("Z to %.3f\n"), path.LiftZ(safeZ) - path.zOffset);
-        text += wxString::Format(wxGetTranslation("X,Y to %.3f, %.3f\n"), path.resume[0], path.resume[1]);
-    }
-    text += wxString::Format(wxGetTranslation("Z to %.3f\n"), path.resume[2]);
+    if (path.lifts)
+        text += VerticalLeg(path.LiftZ(safeZ) - path.zOffset) + LegAcross(path);
+    text += VerticalLeg(path.resume[2]);
     return text;
 }
 }  // namespace
@@ -148,6 +157,21 @@ private:
     SafetyPath& drawn;
     HostPanel& panel;
 };
+
+void ResumeSafetyMove::ShowLegLine(const wxString& line)
+{
+    legLine = line;
+    legLine.Trim();
+    panel.ShowMessage(legLine);
+}
+
+void ResumeSafetyMove::ClearLegLine()
+{
+    const bool shown = !legLine.empty() && panel.StatusText() == legLine;
+    legLine.clear();
+    if (shown)
+        panel.ShowMessage(wxEmptyString);
+}
 
 // The controller for the sequence's next call after control came back from
 // the host, or null when the sequence has to end: a nested command or the
@@ -315,11 +339,24 @@ bool ResumeSafetyMove::Return(const PlanSession& session, const PlanReadings& pl
     if (!cnc || !MachineAsPlanned(*cnc, plan, standing, [&](const wxString& why) { Refuse(*cnc, why); }))
         return false;
 
+    // A sequence that ends short clears its leg's line; one that arrived
+    // leaves it to the resume.
+    struct LegLineAtTheEnd {
+        ResumeSafetyMove& move;
+        bool arrived = false;
+        ~LegLineAtTheEnd()
+        {
+            if (!arrived)
+                move.ClearLegLine();
+        }
+    } legLineAtTheEnd{*this};
+
     // Polls during the dialog may have raised safeZ; the lift takes its
     // value now, not the one shown.
     CncAxisValues target = current;
     if (xyDiffers) {
         target.z = planned.LiftZ(safeZ);
+        ShowLegLine(VerticalLeg(target.z - planned.zOffset));
         if (!MoveTo(session, target))
             return false;
     }
@@ -338,8 +375,11 @@ bool ResumeSafetyMove::Return(const PlanSession& session, const PlanReadings& pl
     target.a = back.a;
     target.b = back.b;
     target.c = back.c;
+    ShowLegLine(LegAcross(planned));
     if (!MoveTo(session, target) || !WaitForMove(session, target, standing))
         return false;
     target.z = back.z;
-    return MoveTo(session, target) && WaitForMove(session, target, standing);
+    ShowLegLine(VerticalLeg(planned.resume[2]));
+    legLineAtTheEnd.arrived = MoveTo(session, target) && WaitForMove(session, target, standing);
+    return legLineAtTheEnd.arrived;
 }

@@ -91,6 +91,9 @@ public:
     const SafetyPath& Path() const { return path; }
     // The box or wait under way, innermost of the sequence's hand-backs.
     const HandBack& InnermostHandBack() const { return handBack; }
+    // [host] Clears the status line of the last leg, if the status still shows it:
+    // the sequence has ended, or the job's resume has gone out after it.
+    void ClearLegLine();
 
 private:
     // The controller session the sequence was planned in: the binding of the
@@ -118,6 +121,8 @@ private:
     };
 
     PlanSession CurrentSession() const { return {link.Generation(), link.Session()}; }
+    // [host] Before each leg the status says where it goes, as the box said it.
+    void ShowLegLine(const wxString& line);
     const CncApi* SameSession(const PlanSession& session) const;
     bool MoveTo(const PlanSession& session, const CncAxisValues& target) const;
     bool WaitForMove(const PlanSession& session, const CncAxisValues& target, CncAxisValues& standing);
@@ -137,4 +142,5 @@ private:
     HandBack handBack;       // the innermost under way
     SafetyPath path;       // shown while the sequence runs
     JobHeights job;        // the heights of the job the controller holds, where known
+    wxString legLine;      // ShowLegLine: the status line of the last leg sent, until cleared
 };

@@ -11,11 +11,13 @@
 #include <wx/string.h>
 #include <wx/translation.h>
 
+#include "common/ui_seam.h"
 #include "controller/cnc_api.h"
 #include "controller/process_list.h"
 
 // What the machinist reads when a command found no link, when the link
-// closed while a command was under way (which may still be carried out), and
+// closed while a command was under way (which may still be carried out):
+// after a call the library gave up on, or as the controller answered, and
 // when a stop went out but no link could be confirmed after it.
 inline wxString NoLinkText()
 {
@@ -26,6 +28,15 @@ inline wxString NoAnswerText()
     return wxGetTranslation(
         "The controller did not answer in time and the link was closed: the command may still be carried out.");
 }
+inline wxString ClosedAsSentText()
+{
+    return wxGetTranslation(
+        "The link to the controller closed as the command was sent: the command may still be carried out.");
+}
+// The controller's library closes its link when a call waits past its
+// timeout, which lies above this: a command whose calls came back sooner
+// was answered, and the link closed for another reason.
+constexpr uint64_t kAnsweredCallMs = 400;
 inline wxString StopSentText()
 {
     return wxGetTranslation(
@@ -206,10 +217,12 @@ void ControllerLink::SendOverLink(const Run& run, Send send)
     if (!cnc)
         return;
     const uint32_t sentIn = session;
+    const uint64_t sendingFrom = Ui().NowMs();
     send(*cnc);
+    const bool answered = Ui().NowMs() - sendingFrom <= kAnsweredCallMs;
     // A stop that came meanwhile has asked the link itself.
     if (!run.Cancelled() && LinkClosedDuring(sentIn) && !run.Silenced())
-        host.showText(NoAnswerText());
+        host.showText(answered ? ClosedAsSentText() : NoAnswerText());
 }
 
 template <typename Run, typename Stop>

@@ -37,6 +37,8 @@ public:
     // units; false when there is no plug-in base or the host has none.
     bool ReadString(const char16_t* key, char16_t* buffer, int32_t capacity) const;
     void ShowMessage(const wxString& text);            // [host]
+    // The text last sent to the status control.
+    const wxString& StatusText() const { return statusText; }
 
     // For a command from a control that the poll also feeds: the control
     // shows what was typed or clicked, which the controller may have ignored

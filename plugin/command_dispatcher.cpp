@@ -59,12 +59,12 @@ void StartOrResume(const SentCommand& sent)
             sent.run.Said();
         return;
     }
-    if (sent.run.Cancelled())
-        return;
     // The safety move hands control to the host, which may have dropped the
     // link and released the library meanwhile.
-    if (const CncApi* resumed = parts.link.Cnc())
+    const CncApi* resumed = sent.run.Cancelled() ? nullptr : parts.link.Cnc();
+    if (resumed)
         resumed->CncRunOrResumeJob();
+    parts.safetyMove.ClearLegLine();
 }
 
 // A command's value for a flag: on when nonzero.

@@ -92,6 +92,8 @@ constexpr double kBlockedWindowSeconds = 10.0;
 const char16_t kNotSentText[] = u"No link to the controller: command not sent.";
 const char16_t kLinkClosedText[] =
     u"The controller did not answer in time and the link was closed: the command may still be carried out.";
+const char16_t kClosedAsSentText[] =
+    u"The link to the controller closed as the command was sent: the command may still be carried out.";
 const char16_t kStopSentText[] =
     u"Stop sent, but the link to the controller is down: check that the machine has stopped.";
 // The safety move's own word for a link lost under it, which stands in
@@ -529,8 +531,8 @@ bool FaultSession::ReadHost(size_t from)
         if (r.op == NotifyOp && (r.intValue == NotifyEnable || r.intValue == NotifyDisable) && r.value >= 0.0 &&
             r.value < static_cast<double>(slotDisabled.size()))
             slotDisabled[static_cast<size_t>(r.value)] = r.intValue == NotifyDisable;
-        const bool linkText = r.text == kNotSentText || r.text == kLinkClosedText || r.text == kStopSentText ||
-                              r.text == kSafetyMoveLinkLostText;
+        const bool linkText = r.text == kNotSentText || r.text == kLinkClosedText || r.text == kClosedAsSentText ||
+                              r.text == kStopSentText || r.text == kSafetyMoveLinkLostText;
         if (r.op == SetStringOp && linkText && i + 1 < seen.size() &&
             seen[i + 1].op == NotifyOp && seen[i + 1].intValue == NotifyText && seen[i + 1].value == statusSlot)
             shown = true;

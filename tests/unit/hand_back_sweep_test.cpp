@@ -261,7 +261,13 @@ protected:
         run.calls = fake.calls;
         if (run.acted) {
             run.requestsAfterAct = host.requests.size() - afterAct;
-            run.textsAfterAct = host.WithOp(SetStringOp).size() - textsAtAct;
+            // A text after the act, but for the command clearing the line it
+            // showed before the act, which nothing has replaced since.
+            const std::vector<RecordedRequest> texts = host.WithOp(SetStringOp);
+            for (size_t i = textsAtAct; i < texts.size(); ++i) {
+                const bool clearsItsOwnLine = i == textsAtAct && i > 0 && texts[i].text.empty();
+                run.textsAfterAct += clearsItsOwnLine ? 0 : 1;
+            }
             run.boxesAfterAct = sweepUi.boxes - boxesAtAct;
         }
         return run;

@@ -14,6 +14,8 @@ namespace {
 const char kNoLink[] = "No link to the controller: command not sent.";
 const char kNoAnswer[] =
     "The controller did not answer in time and the link was closed: the command may still be carried out.";
+const char kClosedAsSent[] =
+    "The link to the controller closed as the command was sent: the command may still be carried out.";
 const char kStopSent[] = "Stop sent, but the link to the controller is down: check that the machine has stopped.";
 const Calls kGhostStops = {"CncStopTracking()", "CncStopJog(0)", "CncStopJog(1)", "CncStopJog(2)",
                            "CncStopJog(3)",     "CncStopJog(4)", "CncStopJog(5)"};
@@ -125,6 +127,7 @@ TEST_F(LinkGate, ACommandReachesALiveLinkOrSaysThatItDidNot)
         Calls after;        // and after them
         std::vector<double> notices;
         std::vector<std::string> texts;
+        uint64_t ownCallMs = 0;  // how long the command's own call takes by the seam's clock
     } situations[] = {
         {"linked, up", true, true, 1, false, false, true, {}, {}, {}, {}},
         {"linked, closed, reopens", true, true, 0, true, false, true,
@@ -135,8 +138,14 @@ TEST_F(LinkGate, ACommandReachesALiveLinkOrSaysThatItDidNot)
         {"bound, no link yet, stays closed", true, false, 0, false, false, false, {"CncConnectServer()"}, {}, {},
          {kNoLink}},
         {"not bound", false, false, 1, false, false, false, {}, {}, {}, {kNoLink}},
-        {"closes during the command", true, true, 1, false, true, true, {}, {"CncDisConnectServer()"}, {1.0},
-         {kNoAnswer}},
+        // The library gives up on a call after its timeout and closes the
+        // link; one that closes while the controller answers promptly flaps.
+        {"closes during the command, answered at once", true, true, 1, false, true, true, {},
+         {"CncDisConnectServer()"}, {1.0}, {kClosedAsSent}},
+        {"closes during the command, answered in 400 ms", true, true, 1, false, true, true, {},
+         {"CncDisConnectServer()"}, {1.0}, {kClosedAsSent}, 400},
+        {"closes during the command, answered in 401 ms", true, true, 1, false, true, true, {},
+         {"CncDisConnectServer()"}, {1.0}, {kNoAnswer}, 401},
     };
     for (const CommandCase& command : commands) {
         for (const Situation& s : situations) {
@@ -151,9 +160,11 @@ TEST_F(LinkGate, ACommandReachesALiveLinkOrSaysThatItDidNot)
             fake.serverConnected = s.serverConnected;
             ServerComesBackOnConnect(s.reopens);
             if (s.closesDuring) {
-                fake.onCall = [this, &command](const std::string& call) {
-                    if (call.rfind(command.sent, 0) == 0)
+                fake.onCall = [this, &command, &s](const std::string& call) {
+                    if (call.rfind(command.sent, 0) == 0) {
                         fake.serverConnected = 0;
+                        ui.nowMs += s.ownCallMs;
+                    }
                 };
             }
             ClearLogs();

@@ -2,6 +2,7 @@
 // interruption point, and what stops it.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,21 @@ protected:
             if (++yields == atYield)
                 act();
         };
+    }
+
+    // A fresh plug-in, linked, with the status text registered and the tool
+    // at `current`: the dispatcher's state read and the one after the box
+    // answer 12, then the waits' reads are `waits`.
+    void ReadyToStart(const CncAxisValues& current, const std::deque<int32_t>& waits)
+    {
+        SetUp();
+        Register({CodeStatusText});
+        Connect();
+        fake.machine = current;
+        ClearLogs();
+        fake.stateScript = waits;
+        fake.stateScript.push_front(12);
+        fake.stateScript.push_front(12);
     }
 
     // What acts on the machine for the sequence: moves, outputs, the resume
@@ -473,15 +489,7 @@ all, nullptr, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
-        Register({CodeStatusText});
-        Connect();
-        fake.machine = c.current;
-        ClearLogs();
-        // The dispatcher's read, the read after the box, then the waits'.
-        fake.stateScript = c.states;
-        fake.stateScript.push_front(12);
-        fake.stateScript.push_front(12);
+        ReadyToStart(c.current, c.states);
         fake.state = c.state;
         bool lifted = false;
         fake.onCall = [&](const std::string& call) {
@@ -500,6 +508,68 @@ all, nullptr, 4},
         EXPECT_EQ(c.acting, Acting());
         EXPECT_EQ(c.shown ? Texts{c.shown} : Texts{}, SafetyMoveTexts(StatusTexts()));
         EXPECT_EQ(c.sleeps, ui.sleeps);
+        fake.onCall = nullptr;
+        TearDown();
+    }
+}
+
+// Before each leg the status says where it goes, as sent and as the box
+// writes it; a sequence that ends short clears its own line where it still
+// shows, and after the resume only a leg's line is cleared.
+TEST_F(SafetyMove, EachLegSaysWhereItGoesAndItsLineGoesAtTheEnd)
+{
+    struct Case {
+        const char* name;
+        CncAxisValues current;
+        int atYield;  // 0: in the box; n: in the n-th wait; -1: nothing happens
+        std::function<void()> act;
+        std::deque<int32_t> states;  // after the dispatcher's read and the one after the box; then 12
+        Texts atMoves;               // the status as each leg goes out
+        const char* atResume;        // the status as the resume goes out; null: no resume
+        const char* last;            // the status once the start has returned
+    } cases[] = {
+        {"every leg arrives", kAwayFromTheStop, -1, nullptr, {},
+         {"Z to 70.000", "X,Y to 50.000, 20.000", "Z to -5.000"}, "Z to -5.000", ""},
+        {"X and Y at the stop: no lift", {150, 220, 20, 1, 2, 3}, -1, nullptr, {},
+         {"X,Y to 50.000, 20.000", "Z to -5.000"}, "Z to -5.000", ""},
+        {"the lift raised in the box: its line as sent", kAwayFromTheStop, 0,
+         [this] { Inner().safetyMove.SeeZ(55); }, {},
+         {"Z to 75.000", "X,Y to 50.000, 20.000", "Z to -5.000"}, "Z to -5.000", ""},
+        {"a stop in the lift's wait", kAwayFromTheStop, 1, [this] { Press(CodeStop); }, {}, {"Z to 70.000"},
+         nullptr, ""},
+        {"the last leg ends in a fault", kAwayFromTheStop, -1, nullptr, {12, 12, 5},
+         {"Z to 70.000", "X,Y to 50.000, 20.000", "Z to -5.000"}, nullptr, kStateChanged},
+        {"a text shown in the last wait stays", kAwayFromTheStop, 3,
+         [this] { Inner().panel.ShowMessage(wxS("Running job.nc")); }, {},
+         {"Z to 70.000", "X,Y to 50.000, 20.000", "Z to -5.000"}, "Running job.nc", "Running job.nc"},
+        {"a text shown in the lift's wait, then a stop", kAwayFromTheStop, 1,
+         [this] {
+             Inner().panel.ShowMessage(wxS("Emergency stop"));
+             Press(CodeStop);
+         },
+         {}, {"Z to 70.000"}, nullptr, "Emergency stop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadyToStart(c.current, c.states);
+        Texts atMoves;
+        std::optional<std::string> atResume;
+        fake.onCall = [&](const std::string& call) {
+            const std::string status = Inner().panel.StatusText().ToStdString();
+            if (call.rfind("CncMoveTo", 0) == 0)
+                atMoves.push_back(status);
+            if (call == "CncRunOrResumeJob()")
+                atResume = status;
+        };
+        ActAt(c.atYield, [&] {
+            if (c.act)
+                c.act();
+        });
+        Press(CodeStart);
+        EXPECT_EQ(c.atMoves, atMoves);
+        EXPECT_EQ(c.atResume ? std::optional<std::string>(c.atResume) : std::nullopt, atResume);
+        EXPECT_EQ(c.last, Inner().panel.StatusText().ToStdString());
+        EXPECT_EQ(c.last, StatusTexts().back()) << "the host shows it too";
         fake.onCall = nullptr;
         TearDown();
     }

@@ -42,6 +42,16 @@ protected:
     {
         return [op, n, seen = 0](const RecordedRequest& request) mutable { return request.op == op && ++seen == n; };
     }
+    // The status texts besides the safety move's leg lines and their clearing.
+    std::vector<std::string> WordsBesidesLegLines() const
+    {
+        std::vector<std::string> words;
+        for (const std::string& text : StatusTexts()) {
+            if (!text.empty() && text.rfind("Z to ", 0) != 0 && text.rfind("X,Y to ", 0) != 0)
+                words.push_back(text);
+        }
+        return words;
+    }
     void QuitNow()
     {
         base.release();
@@ -94,7 +104,7 @@ TEST_F(StopWinsOrders, TheResumeAsksForTheLinkAfterThePathsLastRedraw)
         host.onRequest = nullptr;
         EXPECT_EQ(3u, fake.CallsStartingWith("CncMoveTo").size()) << "the legs went out before the redraw";
         EXPECT_EQ(c.resumes, !fake.CallsStartingWith("CncRunOrResumeJob").empty());
-        EXPECT_EQ(c.texts, StatusTexts());
+        EXPECT_EQ(c.texts, WordsBesidesLegLines());
     }
 }
 
@@ -123,7 +133,7 @@ TEST_F(StopWinsOrders, TheSafetyMoveBlamesTheMachineOnlyOverALiveLink)
                 lose();
         };
         Press(CodeStart);
-        EXPECT_EQ(std::vector<std::string>{kLinkLost}, StatusTexts());
+        EXPECT_EQ(std::vector<std::string>{kLinkLost}, WordsBesidesLegLines());
         EXPECT_TRUE(fake.CallsStartingWith("CncRunOrResumeJob").empty());
     }
 }

@@ -76,6 +76,17 @@ TEST_F(Translations, TheSafetyMoveAsksInTheUsersLanguage)
     EXPECT_EQ("Die Maschine fährt nacheinander:\nZ auf 70.000\nX,Y auf 50.000, 20.000\nZ auf -5.000\n",
               ui.texts[0].ToStdString(wxConvUTF8));
     EXPECT_EQ("Sicherheitsfahrt", ui.captions[0]);
+
+    // Confirmed, each leg's line in the status is the box's line.
+    std::vector<std::string> legLines;
+    fake.onCall = [&](const std::string& call) {
+        if (call.rfind("CncMoveTo", 0) == 0)
+            legLines.push_back(Inner().panel.StatusText().ToStdString(wxConvUTF8));
+    };
+    ui.answer = wxOK;
+    EXPECT_TRUE(Inner().safetyMove.ConfirmAndReturn());
+    EXPECT_EQ((std::vector<std::string>{"Z auf 70.000", "X,Y auf 50.000, 20.000", "Z auf -5.000"}), legLines);
+    fake.onCall = nullptr;
 }
 
 TEST_F(Translations, AMachineMovedDuringTheBoxIsReportedInTheUsersLanguage)

@@ -124,9 +124,13 @@ wxWindow* MachinePanel::MakeWidget(wxWindow* parent, View& view)
         } else if (row.widget == Widget::Readout) {
             field = new wxStaticText(cell, wxID_ANY, "-", wxDefaultPosition, wxSize(90, -1));
         } else {
-            const long style = wxTE_READONLY | (code == CodeCodesText ? wxTE_MULTILINE : 0);
-            field = new wxTextCtrl(cell, wxID_ANY, "", wxDefaultPosition,
-                                   wxSize(300, code == CodeCodesText ? 48 : -1), style);
+            // The codes run to two lines; the status text wraps, with room for
+            // the longest message in any language, so that what to do is seen.
+            const bool status = code == CodeStatusText;
+            const long style = wxTE_READONLY | wxTE_MULTILINE | (status ? wxTE_WORDWRAP : 0);
+            auto* text = new wxTextCtrl(cell, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, style);
+            text->SetMinSize(wxSize(300, status ? 5 * text->GetCharHeight() : 48));
+            field = text;
         }
         sizer->Add(field, 0, wxEXPAND);
         cell->SetSizer(sizer);
