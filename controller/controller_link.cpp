@@ -85,7 +85,7 @@ void ControllerLink::CheckConnection()
     OpenLink(LinkOpener::Paced);
 }
 
-bool ControllerLink::OpenLink(LinkOpener opener)
+bool ControllerLink::OpenLink(LinkOpener opener, OpenTold told)
 {
     if (opener == LinkOpener::Paced && retryAtMs != 0 && Ui().NowMs() < retryAtMs)
         return false;
@@ -94,6 +94,7 @@ bool ControllerLink::OpenLink(LinkOpener opener)
     // and the library's folder may already be gone with the other statics.
     const bool timed = opener != LinkOpener::Unload;
     const uint64_t started = timed ? Ui().NowMs() : 0;
+    openStartedMs = started;
     const CncApi* cnc = !timed || LoadApi() ? Cnc() : nullptr;
     if (!cnc || cnc->CncConnectServer("") != kServerLinked || cnc->CncIsServerConnected() == 0) {
         if (timed)
@@ -120,7 +121,7 @@ bool ControllerLink::OpenLink(LinkOpener opener)
     opening = true;
     host.tellLink(true);
     // Asked again: the notification handed control to the host.
-    if ((cnc = Cnc()))
+    if (told == OpenTold::Now && (cnc = Cnc()))
         events.openTold(*cnc);
     opening = outerOpening;
     return connected;
@@ -169,7 +170,7 @@ bool ControllerLink::ReopenAfterStop(LinkOpener opener)
         else if (!DropLink())
             return true;  // a poll nested in the notification opened a new link
     }
-    if (OpenLink(opener))
+    if (OpenLink(opener, OpenTold::ByCaller))
         return true;
     if (opener != LinkOpener::Unload)
         host.showText(StopSentText());

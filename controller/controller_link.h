@@ -51,7 +51,9 @@ public:
     struct Events {
         // Counted open, before the host hears of it (at unload too).
         std::function<void(const CncApi&)> opened;
-        // The host has been told and the table asked afresh; the link is still opening.
+        // The host has been told and the table asked afresh; the link is
+        // still opening. After a stop's reopen this comes once the stop has
+        // gone out again: the stop waits for no read of the opening.
         std::function<void(const CncApi&)> openTold;
         // Counted closed, before the host hears of it.
         std::function<void()> closing;
@@ -83,7 +85,7 @@ public:
     void CheckConnection();
     // [host] Opens the link (connect, check, new session, host told as `opener`
     // says); false when it does not open.
-    bool OpenLink(LinkOpener opener);
+    bool OpenLink(LinkOpener opener) { return OpenLink(opener, OpenTold::Now); }
     // [host] Closes a link counted open: the host is told; the library stays
     // bound. False when a poll nested in the host's notification opened a new
     // link, which then stands. A link found closed soon after it opened
@@ -128,8 +130,14 @@ public:
     uint32_t Generation() const { return library.Generation(); }
     // Polls with the controller running and no link yet.
     int32_t ConnectDelay() const { return connectDelay; }
+    // When the last attempt to open the link began, by the UI seam's clock:
+    // an opening's reads keep within the budget counted from here.
+    uint64_t OpenStartedMs() const { return openStartedMs; }
 
 private:
+    // Whether OpenLink runs `openTold` itself or leaves it to its caller.
+    enum class OpenTold : uint8_t { Now, ByCaller };
+    bool OpenLink(LinkOpener opener, OpenTold told);
     void PauseAfterSlowFailure(uint64_t endedMs);
     void NoteFailedAttempt(uint64_t startedMs, uint64_t endedMs);
     void NoteLinkClosed(uint64_t closedMs);
@@ -150,6 +158,7 @@ private:
     bool connected = false;   // OpenLink, DropLink, an unload's ReopenAfterStop: the server's link is up
     uint32_t session = 0;     // OpenLink
     uint64_t openedAtMs = 0;  // OpenLink: when the link last opened, by the UI seam's clock
+    uint64_t openStartedMs = 0;  // OpenLink: when its last timed attempt began
     bool opening = false;     // OpenLink
     int32_t connectDelay = 0;  // CheckConnection, OpenLink
     // A controller that hangs makes each link attempt wait for the library's
@@ -212,6 +221,9 @@ void ControllerLink::DeliverStop(LinkOpener opener, Stop stop)
         stop(*cnc);
     if (opener == LinkOpener::Unload)
         return;
+    // The reopened link's own reads come after the stop.
+    if (cnc && connected && session == sentIn)
+        events.openTold(*cnc);
     if (!cnc || LinkClosedDuring(sentIn))
         host.showText(StopSentText());
 }

@@ -7,6 +7,7 @@
 #include "commands/safety_move.h"
 #include "controller/cnc_vocabulary.h"
 #include "controller/controller_link.h"
+#include "controller/poll_budget.h"
 #include "controller/state_monitor.h"
 #include "plugin/host_panel.h"
 #include "plugin/ui_seam.h"
@@ -16,16 +17,13 @@ namespace {
 // The marker follows X, Y and Z only.
 constexpr int kMarkerAxes = 3;
 
-// What one poll may take of the controller's time, by the UI seam's clock:
-// the host's thread is the machinist's, and a jog release waits for the poll
-// under way.
-constexpr uint64_t kPollBudgetMs = 100;
-// A controller that answers the state read within this answers at once:
-// reading the clock after each of its reads would cost as much as the poll's
-// own work, so it is read after every few. One that turns slow after such a
-// state read makes up to that many slow reads before the clock is read.
+// The clock is read after the state read, after the work position's read
+// when it comes first, and then at least every this many calls, so that no
+// poll passes its budget by more than a few calls, however and whenever the
+// calls turn slow. A controller that answered the state read within
+// kPromptAnswerMs is timed after every second read, a slower one after every read.
 constexpr uint64_t kPromptAnswerMs = 1;
-constexpr int32_t kPromptReadsPerClockRead = 12;
+constexpr int32_t kPromptReadsPerClockRead = 2;
 
 // The first code that the control-code table feeds from `feed`.
 template <PollFeed feed>
@@ -58,30 +56,32 @@ int32_t CountedFromZero(int32_t line)
     return line == INT32_MIN ? line : line - 1;
 }
 
-// The poll's time, from its state read on. The clock is due at a read
-// position, so that the reads between two clock reads cost nothing extra.
+// The poll's time. The clock is due at a read position, so that the reads
+// between two clock reads cost nothing extra.
 class Budget {
 public:
     explicit Budget(uint64_t startMs) : start(startMs) {}
 
     // After the state read: a controller that took its time is timed after
-    // every read, so that a slow one gets one read of the cycle.
-    void StateRead(int32_t at)
+    // every read.
+    void StateRead()
     {
         pace = Ui().NowMs() - start < kPromptAnswerMs ? kPromptReadsPerClockRead : 1;
-        due = at + pace;
     }
     // Whether the budget is spent, by the clock.
     bool Spent()
     {
-        overran = overran || Ui().NowMs() - start >= kPollBudgetMs;
+        overran = overran || BudgetSpentSince(start);
         return overran;
     }
+    // The cycle's reads begin at `at`: with the budget spent before any of
+    // them or another read, the poll still makes one.
+    void CycleFrom(int32_t at) { due = at + (overran ? 1 : pace); }
     // At a read position: true when the clock is due there and says the
     // budget is spent; else the clock is due again a pace further on.
     bool SpentAt(int32_t at)
     {
-        if (at != due)
+        if (at < due)
             return false;
         due = at + pace;
         return Spent();
@@ -107,7 +107,8 @@ bool ReadGroup(int32_t& at, int32_t first, int32_t end, Budget& budget, Read rea
     // the compiler cannot see leaves the caller's alone.
     int32_t position = at;
     while (position < end) {
-        const int32_t stop = std::min(end, budget.Due());
+        // A position passed without a read may have left the clock due behind.
+        const int32_t stop = std::min(end, std::max(position + 1, budget.Due()));
         for (int32_t index = position - first, last = stop - first; index < last; ++index)
             read(index);
         position = stop;
@@ -120,20 +121,28 @@ bool ReadGroup(int32_t& at, int32_t first, int32_t end, Budget& budget, Read rea
     return true;
 }
 
+// Reads one of the two positions into `reads`, compared with what its controls show.
+void ReadAxes(const CncApi& cnc, bool machine, CycleReads& reads, const HostPanel& panel)
+{
+    CncAxisValues& axes = machine ? reads.machine : reads.work;
+    axes = machine ? cnc.CncGetMachinePosition() : cnc.CncGetWorkPosition();
+    const int32_t code = machine ? kCodeOf<PollFeed::MachinePosition> : kCodeOf<PollFeed::WorkPosition>;
+    for (int axis = 0; axis < kCncAxisCount; ++axis) {
+        if (!panel.Shows(code + axis, axes.*kCncAxisMembers[axis])) {
+            reads.Changed(machine ? CycleAt::MachinePosition : CycleAt::WorkPosition);
+            return;
+        }
+    }
+}
+
 // Reads the cycle from `at` on until the budget is spent or the cycle ends;
 // returns the position after the last read. A position that needs no read
 // right after it is passed too: it belongs to the reads before it. Each
-// value is compared with what the host's controls show as it is read.
+// value is compared with what the host's controls show as it is read. With
+// `workRead`, this poll has read the work position already.
 int32_t ReadCycle(const CncApi& cnc, int32_t at, Budget& budget, CycleReads& reads, const HostPanel& panel,
-                  ToolSync& tools, bool autoMonitor)
+                  ToolSync& tools, bool autoMonitor, bool workRead)
 {
-    const auto axesShown = [&panel](int32_t code, const CncAxisValues& axes) {
-        for (int axis = 0; axis < kCncAxisCount; ++axis) {
-            if (!panel.Shows(code + axis, axes.*kCncAxisMembers[axis]))
-                return false;
-        }
-        return true;
-    };
     // Passes the positions after the line's first read that need no read.
     const auto settled = [&] {
         if (at == CycleAt::InterpreterLine && reads.line >= 0)
@@ -187,12 +196,8 @@ int32_t ReadCycle(const CncApi& cnc, int32_t at, Budget& budget, CycleReads& rea
         !ReadGroup(at, CycleAt::FirstIo, CycleAt::MachinePosition, budget, io) ||
         !ReadGroup(at, CycleAt::MachinePosition, CycleAt::FirstValue, budget,
                   [&](int32_t index) {
-                      const bool machine = index == 0;
-                      CncAxisValues& axes = machine ? reads.machine : reads.work;
-                      axes = machine ? cnc.CncGetMachinePosition() : cnc.CncGetWorkPosition();
-                      if (!axesShown(machine ? kCodeOf<PollFeed::MachinePosition> : kCodeOf<PollFeed::WorkPosition>,
-                                     axes))
-                          reads.Changed(CycleAt::MachinePosition + index);
+                      if (index == 0 || !workRead)
+                          ReadAxes(cnc, index == 0, reads, panel);
                   }) ||
         !ReadGroup(at, CycleAt::FirstValue, CycleAt::FirstJoint, budget, value) ||
         !ReadGroup(at, CycleAt::FirstJoint, CycleAt::ExecLine, budget, joint) ||
@@ -232,36 +237,64 @@ void StatusPoll::Poll()
     if (link.Opening() || underWay)
         return;
     const UnderWay marked(underWay);
+    const uint32_t sessionBefore = link.Session();
     link.CheckConnection();
     const CncApi* cnc = link.Cnc();
     if (!link.Connected() || !cnc)
         return;
     // A new link starts the cycle afresh: nothing read over the one before
-    // is shown, and the poll that opened it is followed by no rest.
+    // is shown, and the poll that opened it is followed by no rest. Its
+    // controller counts as slow until a whole cycle has fitted one poll.
     const bool newLink = session != link.Session();
     if (newLink) {
         session = link.Session();
         next = CycleAt::GCodes;
         restUntilMs = 0;
+        slow = true;
         monitor.ForgetReads();
     }
-    const uint64_t start = Ui().NowMs();
+    // An opening in this poll counts in its budget; one that spent it leaves
+    // the reads to the next poll.
+    const bool openedHere = link.Session() != sessionBefore;
+    const uint64_t start = openedHere ? link.OpenStartedMs() : Ui().NowMs();
     if (start < restUntilMs)
+        return;
+    Budget budget(start);
+    if (openedHere && budget.Spent())
         return;
 
     // No request to the host comes between the reads and the link question,
     // so the table stays bound throughout.
-    Budget budget(start);
     const int32_t from = next;
     reads.changed[0] = reads.changed[1] = 0;
     monitor.ReadState(*cnc);
-    budget.StateRead(from);
-    // A new state's reads are reads of the cycle, each timed.
-    bool spent = false;
-    while (!spent && monitor.ReadStateDetail(*cnc))
-        spent = budget.Spent();
-    const int32_t to =
-        spent ? from : ReadCycle(*cnc, from, budget, reads, panel, toolSync, settings.autoMonitor);
+    budget.StateRead();
+    // A slow controller's cycle spreads over many polls: the work position
+    // comes right after the state in each, so that the readout keeps up with
+    // the machine.
+    const bool workRead = slow;
+    if (workRead) {
+        ReadAxes(*cnc, false, reads, panel);
+        budget.Spent();
+    }
+    // The tool table's reads still due, then a new state's, are the first of
+    // the poll's other reads, each timed; it makes at least one other read.
+    bool readOther = false;
+    const auto more = [&] { return !readOther || !budget.Overran(); };
+    while (more() && !toolSync.TableWhole()) {
+        toolSync.ReadNextTool(*cnc);
+        readOther = true;
+        budget.Spent();
+    }
+    while (more() && monitor.ReadStateDetail(*cnc)) {
+        readOther = true;
+        budget.Spent();
+    }
+    int32_t to = from;
+    if (more()) {
+        budget.CycleFrom(from);
+        to = ReadCycle(*cnc, from, budget, reads, panel, toolSync, settings.autoMonitor, workRead);
+    }
 
     // The controller's library closes a link whose call went unanswered, and
     // answers every later call with zeros: nothing read over a link that did
@@ -270,15 +303,20 @@ void StatusPoll::Poll()
         link.DropLink();
         return;
     }
-    if (budget.Overran() && !newLink) {
-        const uint64_t end = Ui().NowMs();
-        restUntilMs = end + (end - budget.Start());
+    if (budget.Overran()) {
+        slow = true;
+        if (!newLink) {
+            const uint64_t end = Ui().NowMs();
+            restUntilMs = end + (end - budget.Start());
+        }
+    } else if (from == CycleAt::GCodes && to == CycleAt::End) {
+        slow = false;
     }
     next = to == CycleAt::End ? CycleAt::GCodes : to;
-    ShowCycle(from, to, link.Session());
+    ShowCycle(from, to, workRead, link.Session());
 }
 
-void StatusPoll::ShowCycle(int32_t from, int32_t to, uint32_t linkSession)
+void StatusPoll::ShowCycle(int32_t from, int32_t to, bool workRead, uint32_t linkSession)
 {
     const auto covers = [from, to](int32_t at) { return from <= at && at < to; };
     // Every push is a call into the host, which may run a command in it that
@@ -319,7 +357,7 @@ void StatusPoll::ShowCycle(int32_t from, int32_t to, uint32_t linkSession)
         }
     }
 
-    if (covers(CycleAt::WorkPosition)) {
+    if (workRead || covers(CycleAt::WorkPosition)) {
         bool markerMoved = false;
         for (int axis = 0; axis < kMarkerAxes; ++axis) {
             const double value = reads.work.*kCncAxisMembers[axis];

@@ -46,8 +46,9 @@ public:
 
 private:
     // The reads from `from` to `to` (CycleAt positions) shown, with the
-    // settings and a new state, while the link of `linkSession` stands. [host]
-    void ShowCycle(int32_t from, int32_t to, uint32_t linkSession);
+    // settings, a new state and, with `workRead`, the work position read
+    // ahead of them, while the link of `linkSession` stands. [host]
+    void ShowCycle(int32_t from, int32_t to, bool workRead, uint32_t linkSession);
     void PushRead(int32_t at);  // [host] the values of one position of the cycle
 
     ControllerLink& link;
@@ -62,6 +63,9 @@ private:
     bool underWay = false;
     uint32_t session = 0;  // the link whose cycle this is; a new link starts the cycle afresh
     int32_t next = CycleAt::GCodes;  // the read the next poll goes on from
+    // No whole cycle has fitted one poll's budget since the link opened or a
+    // poll last overran: each poll reads the work position after the state.
+    bool slow = true;
     // A poll that overran its budget is followed by a rest of the same
     // length: polls before this time of the UI seam's clock read nothing.
     uint64_t restUntilMs = 0;

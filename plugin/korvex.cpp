@@ -1,5 +1,6 @@
 #include "plugin/korvex.h"
 
+#include "controller/poll_budget.h"
 #include "display/position_marker.h"
 #include "plugin/plugin_base.h"
 
@@ -33,10 +34,18 @@ Korvex::Korvex()
            {[this](const CncApi& cnc) {
                 // The controller may hold a job that this plug-in did not load.
                 safetyMove.ForgetJob();
+                toolSync.ForgetTable();
                 jog.StopUnheldMotion(cnc);
             },
-            [this](const CncApi& cnc) { toolSync.FillToolCache(cnc); },
-            [this] { safetyMove.Halt(); },
+            // What of the table fits in the opening's budget; the polls read the rest.
+            [this](const CncApi& cnc) {
+                toolSync.ReadTable(cnc, [this] { return BudgetSpentSince(link.OpenStartedMs()); });
+            },
+            [this] {
+                safetyMove.Halt();
+                // A table read in part belonged to the link that has gone.
+                toolSync.ForgetTable();
+            },
             // Held axes belonged to the link that has gone.
             [this] { jog.Forget(); },
             [this] { jog.ForgetWhatWasSent(); }}),

@@ -44,6 +44,14 @@ void KorvexFixture::Connect()
     ASSERT_TRUE(korvex->link.Connected());
 }
 
+void KorvexFixture::ReadToolTable()
+{
+    const CncApi* cnc = korvex->link.Cnc();
+    ASSERT_TRUE(cnc);
+    korvex->toolSync.ReadTable(*cnc, [] { return false; });
+    fake.calls.clear();
+}
+
 void KorvexFixture::ReadyForCommands()
 {
     fake.logQueries = false;

@@ -75,6 +75,9 @@ protected:
     void Press(int code, double value = 1.0) { korvex->OnNotify(EventCommandBase + code, value); }
     // Runs the polls the supervisor needs to open the link.
     void Connect();
+    // Reads the whole tool table as a prompt controller's link opening does,
+    // for a test that binds the library without opening a link.
+    void ReadToolTable();
     // What the commands' tests share: quiet reads, the status text
     // registered, an MDI line typed and the plug-in switched on.
     void ReadyForCommands();
