@@ -12,5 +12,5 @@ constexpr uint64_t kPollBudgetMs = 100;
 // Whether the budget counted from `startMs` is spent; reads the clock.
 inline bool BudgetSpentSince(uint64_t startMs)
 {
-    return Ui().NowMs() - startMs >= kPollBudgetMs;
+    return ClockMs() - startMs >= kPollBudgetMs;
 }

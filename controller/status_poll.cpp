@@ -18,12 +18,13 @@ namespace {
 constexpr int kMarkerAxes = 3;
 
 // The clock is read after the state read, after the work position's read
-// when it comes first, and then at least every this many calls, so that no
-// poll passes its budget by more than a few calls, however and whenever the
-// calls turn slow. A controller that answered the state read within
-// kPromptAnswerMs is timed after every second read, a slower one after every read.
+// when it comes first, and then after every read of a controller that took
+// kPromptAnswerMs or more for its state, after every third of one that did
+// not. So no poll passes its budget by more than four calls (three reads and
+// the link question), however and whenever the calls turn slow, and the idle
+// poll of a prompt controller reads the clock some 25 times.
 constexpr uint64_t kPromptAnswerMs = 1;
-constexpr int32_t kPromptReadsPerClockRead = 2;
+constexpr int32_t kPromptReadsPerClockRead = 3;
 
 // The first code that the control-code table feeds from `feed`.
 template <PollFeed feed>
@@ -56,8 +57,7 @@ int32_t CountedFromZero(int32_t line)
     return line == INT32_MIN ? line : line - 1;
 }
 
-// The poll's time. The clock is due at a read position, so that the reads
-// between two clock reads cost nothing extra.
+// The poll's time, counted in calls between two reads of the clock.
 class Budget {
 public:
     explicit Budget(uint64_t startMs) : start(startMs) {}
@@ -66,7 +66,7 @@ public:
     // every read.
     void StateRead()
     {
-        pace = Ui().NowMs() - start < kPromptAnswerMs ? kPromptReadsPerClockRead : 1;
+        pace = ClockMs() - start < kPromptAnswerMs ? kPromptReadsPerClockRead : 1;
     }
     // Whether the budget is spent, by the clock.
     bool Spent()
@@ -74,26 +74,25 @@ public:
         overran = overran || BudgetSpentSince(start);
         return overran;
     }
-    // The cycle's reads begin at `at`: with the budget spent before any of
-    // them or another read, the poll still makes one.
-    void CycleFrom(int32_t at) { due = at + (overran ? 1 : pace); }
-    // At a read position: true when the clock is due there and says the
-    // budget is spent; else the clock is due again a pace further on.
-    bool SpentAt(int32_t at)
+    // The cycle's reads begin: with the budget spent before any of them or
+    // another read, the poll still makes one.
+    void CycleBegins() { callsToClock = overran ? 1 : pace; }
+    // After a call of the cycle: true when the clock is due and says the
+    // budget is spent.
+    bool CallMade()
     {
-        if (at < due)
+        if (--callsToClock != 0)
             return false;
-        due = at + pace;
+        callsToClock = pace;
         return Spent();
     }
-    int32_t Due() const { return due; }
     bool Overran() const { return overran; }
     uint64_t Start() const { return start; }
 
 private:
     uint64_t start;
     int32_t pace = 1;
-    int32_t due = 0;
+    int32_t callsToClock = 1;
     bool overran = false;
 };
 
@@ -101,18 +100,13 @@ private:
 // `first`, with `read` given the index in the group, the clock taken where it
 // is due; false once the budget is spent.
 template <typename Read>
-bool ReadGroup(int32_t& at, int32_t first, int32_t end, Budget& budget, Read read)
+inline bool ReadGroup(int32_t& at, int32_t first, int32_t end, Budget& budget, Read read)
 {
-    // A local position: the reads call into the controller's library, which
-    // the compiler cannot see leaves the caller's alone.
     int32_t position = at;
     while (position < end) {
-        // A position passed without a read may have left the clock due behind.
-        const int32_t stop = std::min(end, std::max(position + 1, budget.Due()));
-        for (int32_t index = position - first, last = stop - first; index < last; ++index)
-            read(index);
-        position = stop;
-        if (budget.SpentAt(position)) {
+        read(position - first);
+        ++position;
+        if (budget.CallMade()) {
             at = position;
             return false;
         }
@@ -122,7 +116,7 @@ bool ReadGroup(int32_t& at, int32_t first, int32_t end, Budget& budget, Read rea
 }
 
 // Reads one of the two positions into `reads`, compared with what its controls show.
-void ReadAxes(const CncApi& cnc, bool machine, CycleReads& reads, const HostPanel& panel)
+inline void ReadAxes(const CncApi& cnc, bool machine, CycleReads& reads, const HostPanel& panel)
 {
     CncAxisValues& axes = machine ? reads.machine : reads.work;
     axes = machine ? cnc.CncGetMachinePosition() : cnc.CncGetWorkPosition();
@@ -256,7 +250,7 @@ void StatusPoll::Poll()
     // An opening in this poll counts in its budget; one that spent it leaves
     // the reads to the next poll.
     const bool openedHere = link.Session() != sessionBefore;
-    const uint64_t start = openedHere ? link.OpenStartedMs() : Ui().NowMs();
+    const uint64_t start = openedHere ? link.OpenStartedMs() : ClockMs();
     if (start < restUntilMs)
         return;
     Budget budget(start);
@@ -277,22 +271,23 @@ void StatusPoll::Poll()
         ReadAxes(*cnc, false, reads, panel);
         budget.Spent();
     }
-    // The tool table's reads still due, then a new state's, are the first of
-    // the poll's other reads, each timed; it makes at least one other read.
+    // A new state's reads, which its text and the enabling wait for, then
+    // the tool table's reads still due, are the first of the poll's other
+    // reads, each timed; it makes at least one other read.
     bool readOther = false;
     const auto more = [&] { return !readOther || !budget.Overran(); };
+    while (more() && monitor.ReadStateDetail(*cnc)) {
+        readOther = true;
+        budget.Spent();
+    }
     while (more() && !toolSync.TableWhole()) {
         toolSync.ReadNextTool(*cnc);
         readOther = true;
         budget.Spent();
     }
-    while (more() && monitor.ReadStateDetail(*cnc)) {
-        readOther = true;
-        budget.Spent();
-    }
     int32_t to = from;
     if (more()) {
-        budget.CycleFrom(from);
+        budget.CycleBegins();
         to = ReadCycle(*cnc, from, budget, reads, panel, toolSync, settings.autoMonitor, workRead);
     }
 
@@ -306,7 +301,7 @@ void StatusPoll::Poll()
     if (budget.Overran()) {
         slow = true;
         if (!newLink) {
-            const uint64_t end = Ui().NowMs();
+            const uint64_t end = ClockMs();
             restUntilMs = end + (end - budget.Start());
         }
     } else if (from == CycleAt::GCodes && to == CycleAt::End) {

@@ -279,3 +279,44 @@ TEST_F(StatusPollBudget, ANewStatesReadsSpreadOverPollsAndApplyOnce)
     EXPECT_EQ((Calls{kStateRead, kWorkRead, "CncGetCurrentGcodesText()", kLinkQuestion}), TimedPoll());
     EXPECT_EQ(1u, StatusTexts().size());
 }
+
+TEST_F(StatusPollBudget, CallsThatTurnSlowAnywhereLeaveNoPollOverTheBudgetAndFourCalls)
+{
+    RegisterDisplayed();
+    Register({CodeStatusText});
+    Parts::Get().GetTools().List().Add(new RoundTool(3, wxS("Drill"), 2.5));
+    korvex->settings.autoMonitor = true;
+    Connect();
+    const size_t callsPerPoll = WholeCycle().size() + 2;
+    constexpr uint64_t kSlowMs = 400;
+    constexpr uint64_t kBound = 100 + 4 * kSlowMs;
+    for (const bool newState : {false, true}) {
+        for (size_t turn = 0; turn < callsPerPoll; ++turn) {
+            SCOPED_TRACE(std::string(newState ? "a new state, " : "") + "slow from call " + std::to_string(turn));
+            // A prompt controller again: its whole cycle fits, the next poll
+            // reads it in its own order from its first read.
+            fake.onCall = nullptr;
+            ui.nowMs = std::max(ui.nowMs, korvex->poll.RestUntilMs()) + 1000;
+            for (int poll = 0; poll < 3; ++poll)
+                korvex->poll.Poll();
+            if (newState)
+                fake.state = fake.state == 3 ? 2 : 3;
+            size_t made = 0;
+            fake.onCall = [&](const std::string&) {
+                if (made++ >= turn)
+                    ui.nowMs += kSlowMs;
+            };
+            uint64_t started = ui.nowMs;
+            korvex->poll.Poll();
+            EXPECT_LE(ui.nowMs - started, kBound) << "the poll they turn slow in";
+            // And the poll after its rest, with every call slow.
+            ui.nowMs = std::max(ui.nowMs, korvex->poll.RestUntilMs());
+            started = ui.nowMs;
+            fake.calls.clear();
+            korvex->poll.Poll();
+            EXPECT_FALSE(fake.calls.empty());
+            EXPECT_LE(ui.nowMs - started, kBound) << "the poll after it";
+        }
+    }
+    fake.onCall = nullptr;
+}
