@@ -83,7 +83,7 @@ void StateMonitor::ApplyState()
     lastState = state;
 
     if (ShowsStateText(state))
-        panel.ShowMessage(stateText);
+        panel.ShowUnasked(StatusRank::StateMonitor, stateText);
     if (prompts) {
         const int32_t number = toolNumber;
         // The host's own tool names it best; the controller's record is
@@ -94,7 +94,7 @@ void StateMonitor::ApplyState()
             name = tool->name;
         else if (number >= 0 && number < kCncToolCount && toolSync.TableWhole())
             name = FromControllerText(toolSync.CachedTool(number).description, kToolDescriptionSize);
-        panel.ShowMessage(wxString::Format(wxS("Load tool %i: %s"), number, name));
+        panel.ShowUnasked(StatusRank::StateMonitor, wxString::Format(wxS("Load tool %i: %s"), number, name));
     }
 
     const StateCategory category = CategoryOfState(state);

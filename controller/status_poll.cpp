@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <wx/translation.h>
+
 #include "commands/safety_move.h"
 #include "controller/cnc_vocabulary.h"
 #include "controller/controller_link.h"
@@ -24,6 +26,13 @@ constexpr int kMarkerAxes = 3;
 // the link question), however and whenever the calls turn slow, and the idle
 // poll of a prompt controller reads the clock some 25 times.
 constexpr uint64_t kPromptAnswerMs = 1;
+
+// The readouts lag: the status says so once the oldest value shown is older
+// than this, or the work position older than that, and takes it back once
+// the oldest is younger than the third and the position no older than its own.
+constexpr uint64_t kLagSaidAfterMs = 10000;
+constexpr uint64_t kWorkLagSaidAfterMs = 2000;
+constexpr uint64_t kLagClearedBelowMs = 5000;
 constexpr int32_t kPromptReadsPerClockRead = 3;
 
 // The first code that the control-code table feeds from `feed`.
@@ -240,19 +249,24 @@ void StatusPoll::Poll()
     // is shown, and the poll that opened it is followed by no rest. Its
     // controller counts as slow until a whole cycle has fitted one poll.
     const bool newLink = session != link.Session();
+    // An opening in this poll counts in its budget; one that spent it leaves
+    // the reads to the next poll.
+    const bool openedHere = link.Session() != sessionBefore;
+    const uint64_t start = openedHere ? link.OpenStartedMs() : ClockMs();
     if (newLink) {
         session = link.Session();
         next = CycleAt::GCodes;
         restUntilMs = 0;
         slow = true;
         monitor.ForgetReads();
+        // The new link's readouts are timed from its first poll.
+        roundBeganMs = oldestShownMs = workShownMs = start;
     }
-    // An opening in this poll counts in its budget; one that spent it leaves
-    // the reads to the next poll.
-    const bool openedHere = link.Session() != sessionBefore;
-    const uint64_t start = openedHere ? link.OpenStartedMs() : ClockMs();
-    if (start < restUntilMs)
+    if (start < restUntilMs) {
+        if (slow || lagShownS != 0)
+            SayLag(start);
         return;
+    }
     Budget budget(start);
     if (openedHere && budget.Spent())
         return;
@@ -308,7 +322,38 @@ void StatusPoll::Poll()
         slow = false;
     }
     next = to == CycleAt::End ? CycleAt::GCodes : to;
-    ShowCycle(from, to, workRead, link.Session());
+    // Each value shown was read no earlier than the start of the last whole
+    // round; the work position at the start of the last poll that read it.
+    if (from == CycleAt::GCodes)
+        roundBeganMs = start;
+    if (to == CycleAt::End)
+        oldestShownMs = roundBeganMs;
+    if (workRead || (from <= CycleAt::WorkPosition && CycleAt::WorkPosition < to))
+        workShownMs = start;
+    const uint32_t shownIn = link.Session();
+    ShowCycle(from, to, workRead, shownIn);
+    if ((slow || lagShownS != 0) && link.Connected() && link.Session() == shownIn)
+        SayLag(start);
+}
+
+void StatusPoll::SayLag(uint64_t nowMs)
+{
+    const uint64_t oldestAge = nowMs - oldestShownMs;
+    const uint64_t workAge = nowMs - workShownMs;
+    if (oldestAge > kLagSaidAfterMs || workAge > kWorkLagSaidAfterMs) {
+        const int32_t figure = static_cast<int32_t>((std::max(oldestAge, workAge) + 999) / 1000);
+        if (figure == lagShownS)
+            return;
+        const wxString text =
+            wxString::Format(wxGetTranslation("The controller answers slowly: some readouts lag by up to %d s."), figure);
+        if (panel.ShowUnasked(StatusRank::Lag, text)) {
+            lagShownS = figure;
+            lagText = text;
+        }
+    } else if (lagShownS != 0 && oldestAge < kLagClearedBelowMs) {
+        lagShownS = 0;
+        panel.ClearOwn(lagText);
+    }
 }
 
 void StatusPoll::ShowCycle(int32_t from, int32_t to, bool workRead, uint32_t linkSession)

@@ -50,6 +50,9 @@ private:
     // ahead of them, while the link of `linkSession` stands. [host]
     void ShowCycle(int32_t from, int32_t to, bool workRead, uint32_t linkSession);
     void PushRead(int32_t at);  // [host] the values of one position of the cycle
+    // [host] Says on the status how far the readouts lag behind the machine, as of
+    // `nowMs`, or takes back what it said once they have caught up.
+    void SayLag(uint64_t nowMs);
 
     ControllerLink& link;
     HostPanel& panel;
@@ -70,6 +73,13 @@ private:
     // length: polls before this time of the UI seam's clock read nothing.
     uint64_t restUntilMs = 0;
     CycleReads reads;
+    // When the values shown were read: the round of the cycle under way
+    // began, the last whole round began, the work position was last read.
+    uint64_t roundBeganMs = 0;
+    uint64_t oldestShownMs = 0;
+    uint64_t workShownMs = 0;
+    int32_t lagShownS = 0;  // the figure of the lag text shown, in seconds; 0 none
+    wxString lagText;       // the lag text shown, which the poll alone takes back
 
     // What the poll showed the host last.
     wxString codesText;     // the G and M codes text last sent to its control
