@@ -1,5 +1,7 @@
 #include "tests/support/korvex_fixture.h"
 
+#include <cstdio>
+
 #include <hostcore/parts.h>
 
 #include "plugin/host_text.h"
@@ -42,6 +44,16 @@ void KorvexFixture::Connect()
     for (int poll = 0; poll < 5; ++poll)
         korvex->poll.Poll();
     ASSERT_TRUE(korvex->link.Connected());
+}
+
+void KorvexFixture::FillControllersToolTable()
+{
+    for (int number = 0; number < kCncToolCount; ++number) {
+        CncToolRecord& tool = fake.tools[number];
+        tool.number = number;
+        std::snprintf(tool.description, sizeof tool.description, "T%d", number);
+        tool.diameter = number * 0.5;
+    }
 }
 
 void KorvexFixture::ReadToolTable()

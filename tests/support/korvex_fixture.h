@@ -75,6 +75,9 @@ protected:
     void Press(int code, double value = 1.0) { korvex->OnNotify(EventCommandBase + code, value); }
     // Runs the polls the supervisor needs to open the link.
     void Connect();
+    // Gives every record of the controller's tool table its own number, name
+    // ("T" and the number) and diameter (half the number).
+    void FillControllersToolTable();
     // Reads the whole tool table as a prompt controller's link opening does,
     // for a test that binds the library without opening a link.
     void ReadToolTable();

@@ -3,7 +3,6 @@
 // fits; the polls after it read the rest ahead of their other reads. Until
 // the table is whole nothing is compared with it or sent against it.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -30,12 +29,7 @@ protected:
     void SetUp() override
     {
         KorvexFixture::SetUp();
-        for (int number = 0; number < kCncToolCount; ++number) {
-            CncToolRecord& tool = fake.tools[number];
-            tool.number = number;
-            std::snprintf(tool.description, sizeof tool.description, "T%d", number);
-            tool.diameter = number * 0.5;
-        }
+        FillControllersToolTable();
         Register({CodeStatusText});
         korvex->OnNotify(EventEnable, 1.0);
     }
