@@ -30,6 +30,8 @@ public:
     void ReadState(const CncApi& cnc);
     // Makes the next read the new state needs; false when none is left.
     bool ReadStateDetail(const CncApi& cnc);
+    // Whether a new state still needs a read; inline for the idle poll.
+    bool Reading() const { return reading != StateRead::None && reading != StateRead::Done; }
     // [host] A new state whose reads are all made.
     void ApplyState();
     // The reads of a new state begun over a link that has gone count for nothing.

@@ -69,18 +69,18 @@ int32_t CountedFromZero(int32_t line)
 // The poll's time, counted in calls between two reads of the clock.
 class Budget {
 public:
-    explicit Budget(uint64_t startMs) : start(startMs) {}
+    explicit Budget(uint64_t startMs) : start(startMs), productClock(Ui().IsProduct()) {}
 
     // After the state read: a controller that took its time is timed after
     // every read.
     void StateRead()
     {
-        pace = ClockMs() - start < kPromptAnswerMs ? kPromptReadsPerClockRead : 1;
+        pace = Now() - start < kPromptAnswerMs ? kPromptReadsPerClockRead : 1;
     }
     // Whether the budget is spent, by the clock.
     bool Spent()
     {
-        overran = overran || BudgetSpentSince(start);
+        overran = overran || Now() - start >= kPollBudgetMs;
         return overran;
     }
     // The cycle's reads begin: with the budget spent before any of them or
@@ -99,7 +99,11 @@ public:
     uint64_t Start() const { return start; }
 
 private:
+    // The one clock, the product's read inline: asked once per poll which it is.
+    uint64_t Now() const { return productClock ? SystemClockMs() : Ui().NowMs(); }
+
     uint64_t start;
+    bool productClock;
     int32_t pace = 1;
     int32_t callsToClock = 1;
     bool overran = false;
@@ -290,7 +294,7 @@ void StatusPoll::Poll()
     // reads, each timed; it makes at least one other read.
     bool readOther = false;
     const auto more = [&] { return !readOther || !budget.Overran(); };
-    while (more() && monitor.ReadStateDetail(*cnc)) {
+    while (more() && monitor.Reading() && monitor.ReadStateDetail(*cnc)) {
         readOther = true;
         budget.Spent();
     }

@@ -29,6 +29,8 @@ public:
     virtual void Yield();
     // Milliseconds from an arbitrary start; never goes back.
     virtual uint64_t NowMs();
+    // The wxWidgets seam, whose clock is SystemClockMs.
+    bool IsProduct() const;
 };
 
 namespace ui_seam_detail {
@@ -38,6 +40,10 @@ extern UiSeam product;
 inline UiSeam& Ui()
 {
     return *ui_seam_detail::current;
+}
+inline bool UiSeam::IsProduct() const
+{
+    return this == &ui_seam_detail::product;
 }
 
 // The system's millisecond clock, the product seam's NowMs: on Linux the
@@ -59,8 +65,8 @@ uint64_t SystemClockMs();
 // which tests replace, and the product's own read without the virtual call.
 inline uint64_t ClockMs()
 {
-    UiSeam* seam = ui_seam_detail::current;
-    return seam == &ui_seam_detail::product ? SystemClockMs() : seam->NowMs();
+    UiSeam& seam = Ui();
+    return seam.IsProduct() ? SystemClockMs() : seam.NowMs();
 }
 // Replaces the seam; null restores the wxWidgets one. Returns the previous.
 UiSeam* SetUi(UiSeam* seam);
