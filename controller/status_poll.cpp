@@ -372,7 +372,8 @@ void StatusPoll::ShowCycle(int32_t from, int32_t to, bool workRead, uint32_t lin
     panel.SetValue(code, double(settings.field) * scale);
     KORVEX_SETTINGS(KORVEX_PUSH_SETTING)
 #undef KORVEX_PUSH_SETTING
-    monitor.ApplyState();
+    if (monitor.ToApply())
+        monitor.ApplyState();
     if (!linkStands())
         return;
 
