@@ -26,6 +26,7 @@ constexpr int kMarkerAxes = 3;
 // the link question), however and whenever the calls turn slow, and the idle
 // poll of a prompt controller reads the clock some 25 times.
 constexpr uint64_t kPromptAnswerMs = 1;
+constexpr int32_t kPromptReadsPerClockRead = 3;
 
 // The readouts lag: the status says so once the oldest value shown is older
 // than this, or the work position older than that, and takes it back once
@@ -33,7 +34,6 @@ constexpr uint64_t kPromptAnswerMs = 1;
 constexpr uint64_t kLagSaidAfterMs = 10000;
 constexpr uint64_t kWorkLagSaidAfterMs = 2000;
 constexpr uint64_t kLagClearedBelowMs = 5000;
-constexpr int32_t kPromptReadsPerClockRead = 3;
 
 // The first code that the control-code table feeds from `feed`.
 template <PollFeed feed>
