@@ -153,3 +153,17 @@ TEST_F(StatusTextRank, TheLagIsSaidAsItGrowsRankedBelowTheStateAndTakenBackOnce)
     texts = PollUntil(0, 20, [](const std::vector<std::string>&) { return false; });
     EXPECT_TRUE(texts.empty());
 }
+
+TEST_F(StatusTextRank, AWorkPositionOlderThanTwoSecondsIsSaidToo)
+{
+    Connect();
+    // At 400 ms a call a poll and its rest take over 3 s: in the rest the
+    // position shown is older than 2 s, long before any value is 10 s old.
+    const uint64_t slowFrom = ui.nowMs;
+    const std::vector<std::string> texts =
+        PollUntil(400, 100, [](const std::vector<std::string>& shown) { return !shown.empty(); });
+    ASSERT_EQ(1u, texts.size());
+    ASSERT_TRUE(IsLag(texts[0])) << texts[0];
+    EXPECT_LE(LagFigure(texts[0]), 4);
+    EXPECT_LT(ui.nowMs - slowFrom, 5000u);
+}
