@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 #include <wx/string.h>
 
@@ -28,8 +29,44 @@ public:
     virtual void Yield();
     // Milliseconds from an arbitrary start; never goes back.
     virtual uint64_t NowMs();
+    // The wxWidgets seam, whose clock is SystemClockMs.
+    bool IsProduct() const;
 };
 
-UiSeam& Ui();
+namespace ui_seam_detail {
+extern UiSeam* current;
+extern UiSeam product;
+}  // namespace ui_seam_detail
+inline UiSeam& Ui()
+{
+    return *ui_seam_detail::current;
+}
+inline bool UiSeam::IsProduct() const
+{
+    return this == &ui_seam_detail::product;
+}
+
+// The system's millisecond clock, the product seam's NowMs: on Linux the
+// kernel's tick clock (`CLOCK_MONOTONIC_COARSE`), read from memory the kernel
+// keeps, without stalling the processor as the steady clock's time-stamp
+// read does. Inline there, since the poll reads it every few calls.
+#if defined(__linux__)
+inline uint64_t SystemClockMs()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+}
+#else
+uint64_t SystemClockMs();
+#endif
+
+// The one clock that times the poll and paces the link: the seam's NowMs,
+// which tests replace, and the product's own read without the virtual call.
+inline uint64_t ClockMs()
+{
+    UiSeam& seam = Ui();
+    return seam.IsProduct() ? SystemClockMs() : seam.NowMs();
+}
 // Replaces the seam; null restores the wxWidgets one. Returns the previous.
 UiSeam* SetUi(UiSeam* seam);

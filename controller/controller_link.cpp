@@ -85,25 +85,26 @@ void ControllerLink::CheckConnection()
     OpenLink(LinkOpener::Paced);
 }
 
-bool ControllerLink::OpenLink(LinkOpener opener)
+bool ControllerLink::OpenLink(LinkOpener opener, OpenTold told)
 {
-    if (opener == LinkOpener::Paced && retryAtMs != 0 && Ui().NowMs() < retryAtMs)
+    if (opener == LinkOpener::Paced && retryAtMs != 0 && ClockMs() < retryAtMs)
         return false;
     // The attempt at unload is the last one: nothing comes after it to pace,
     // the library is bound (its stop has just gone through it), and the seam
     // and the library's folder may already be gone with the other statics.
     const bool timed = opener != LinkOpener::Unload;
-    const uint64_t started = timed ? Ui().NowMs() : 0;
+    const uint64_t started = timed ? ClockMs() : 0;
+    openStartedMs = started;
     const CncApi* cnc = !timed || LoadApi() ? Cnc() : nullptr;
     if (!cnc || cnc->CncConnectServer("") != kServerLinked || cnc->CncIsServerConnected() == 0) {
         if (timed)
-            NoteFailedAttempt(started, Ui().NowMs());
+            NoteFailedAttempt(started, ClockMs());
         return false;
     }
     // The pause is kept until this link has stood: one that closes at once lengthens it.
     if (timed) {
         retryAtMs = 0;
-        openedAtMs = Ui().NowMs();
+        openedAtMs = ClockMs();
     }
     connected = true;
     ++session;
@@ -120,7 +121,7 @@ bool ControllerLink::OpenLink(LinkOpener opener)
     openingUnderWay = session;
     host.tellLink(true);
     // Asked again: the notification handed control to the host.
-    if ((cnc = Cnc()))
+    if (told == OpenTold::Now && (cnc = Cnc()))
         events.openedAndHostTold(*cnc);
     openingUnderWay = outerOpening;
     return connected;
@@ -132,7 +133,7 @@ bool ControllerLink::DropLink(LinkLoss loss)
     // anything it runs in answer sees the link closed.
     connected = false;
     if (loss == LinkLoss::FoundClosed)
-        NoteLinkClosed(Ui().NowMs());
+        NoteLinkClosed(ClockMs());
     events.closing();
     host.tellLink(false);
     // A poll nested in that notification may have opened a new link; that
@@ -169,5 +170,5 @@ ControllerLink::AfterStop ControllerLink::ReopenAfterStop(LinkOpener opener)
         else if (!DropLink())
             return AfterStop::Reopened;  // a poll nested in the notification opened a new link
     }
-    return OpenLink(opener) ? AfterStop::Reopened : AfterStop::Unconfirmed;
+    return OpenLink(opener, OpenTold::ByCaller) ? AfterStop::Reopened : AfterStop::Unconfirmed;
 }

@@ -66,7 +66,9 @@ public:
     struct Events {
         // Counted open, before the host hears of it (at unload too).
         std::function<void(const CncApi&)> opened = [](const CncApi&) {};
-        // The host has been told and the table asked afresh; the link is still opening.
+        // The host has been told and the table asked afresh; the link is
+        // still opening. After a stop's reopen this comes once the stop has
+        // gone out again: the stop waits for no read of the opening.
         std::function<void(const CncApi&)> openedAndHostTold = [](const CncApi&) {};
         // Counted closed, before the host hears of it.
         std::function<void()> closing = [] {};
@@ -102,7 +104,7 @@ public:
     void CheckConnection();
     // [host] Opens the link (connect, check, new session, host told as `opener`
     // says); false when it does not open.
-    bool OpenLink(LinkOpener opener);
+    bool OpenLink(LinkOpener opener) { return OpenLink(opener, OpenTold::Now); }
     // [host] Closes a link counted open: the host is told; the library stays
     // bound. False when a poll nested in the host's notification opened a new
     // link, which then stands. A link found closed soon after it opened
@@ -154,8 +156,14 @@ public:
     uint32_t Generation() const { return library.Generation(); }
     // Polls with the controller running and no link yet.
     int32_t ConnectDelay() const { return connectDelay; }
+    // When the last attempt to open the link began, by the UI seam's clock:
+    // an opening's reads keep within the budget counted from here.
+    uint64_t OpenStartedMs() const { return openStartedMs; }
 
 private:
+    // Whether OpenLink runs `openedAndHostTold` itself or leaves it to its caller.
+    enum class OpenTold : uint8_t { Now, ByCaller };
+    bool OpenLink(LinkOpener opener, OpenTold told);
     void PauseAfterSlowFailure(uint64_t endedMs);
     void NoteFailedAttempt(uint64_t startedMs, uint64_t endedMs);
     void NoteLinkClosed(uint64_t closedMs);
@@ -179,6 +187,7 @@ private:
     uint32_t session = 0;     // OpenLink
     uint64_t openedAtMs = 0;  // OpenLink: when the link last opened, by the UI seam's clock
     uint32_t openingUnderWay = 0;  // OpenLink: the session whose opening the host is being told of
+    uint64_t openStartedMs = 0;    // OpenLink: when its last timed attempt began
     int32_t connectDelay = 0;  // CheckConnection, OpenLink
     // A controller that hangs makes each link attempt wait for the library's
     // timeout, and one that flaps closes each link at once: after such an
@@ -243,6 +252,9 @@ void ControllerLink::DeliverStop(LinkOpener opener, const Run& run, Stop stop)
         const uint32_t sentIn = session;
         if ((cnc = Cnc()))
             stop(*cnc);
+        // The reopened link's own reads come after the stop.
+        if (opener != LinkOpener::Unload && cnc && connected && session == sentIn)
+            events.openedAndHostTold(*cnc);
         confirmed = cnc && !(opener != LinkOpener::Unload && LinkClosedDuring(sentIn));
     }
     if (!confirmed && opener != LinkOpener::Unload && !run.Silenced())

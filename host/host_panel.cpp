@@ -59,7 +59,7 @@ void HostPanel::PushValue(int32_t index, double value)
     if (slot.code != CodeHomeAll)
         return;
     if (value == 0.0)
-        ShowMessage(kNotHomed);
+        ShowUnasked(StatusRank::NotHomed, kNotHomed);
     else if (value == 1.0 && SaysNotHomed(statusText))
         ShowMessage(wxEmptyString);
 }
@@ -67,7 +67,22 @@ void HostPanel::PushValue(int32_t index, double value)
 void HostPanel::SetText(int32_t code, const wxString& text)
 {
     if (code == CodeStatusText)
-        statusText = text;
+        ShowStatus(StatusRank::None, text);
+    else
+        SendText(code, text);
+}
+
+void HostPanel::ShowStatus(StatusRank rank, const wxString& text)
+{
+    // Noted before the host hears of it: a text shown inside the host's
+    // request ranks against this one.
+    statusText = text;
+    statusRank = rank;
+    SendText(CodeStatusText, text);
+}
+
+void HostPanel::SendText(int32_t code, const wxString& text)
+{
     const std::u16string units = ToHostText(text);
     for (int32_t index = controlIndex.First(code); index >= 0; index = controlIndex.Next(index)) {
         if (KTPluginBase* host = pluginBase)
@@ -79,7 +94,21 @@ void HostPanel::SetText(int32_t code, const wxString& text)
 
 void HostPanel::ShowMessage(const wxString& text)
 {
-    SetText(CodeStatusText, text);
+    ShowStatus(StatusRank::None, text);
+}
+
+bool HostPanel::ShowUnasked(StatusRank rank, const wxString& text)
+{
+    if (rank > statusRank)
+        return false;
+    ShowStatus(rank, text);
+    return true;
+}
+
+void HostPanel::ClearOwn(const wxString& text)
+{
+    if (statusText == text)
+        ShowMessage(wxEmptyString);
 }
 
 void HostPanel::ForgetPushes(int32_t code)

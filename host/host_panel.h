@@ -11,6 +11,18 @@
 #include "common/control_enabling.h"
 #include "host/control_registry.h"
 
+// The texts the plug-in shows on the status control without being asked,
+// most urgent first. One shown unasked replaces only a text of its own rank
+// or a lower one; a command's own text, shown with ShowMessage, replaces any
+// text and counts as none of them, so that any unasked text may follow it.
+enum class StatusRank : uint8_t {
+    StateMonitor = 1,  // the controller's state texts and the tool-load prompt
+    Lag = 2,           // the readouts lag behind a slow controller
+    NotHomed = 3,      // the "Not homed." of a push of 0 to the homed lamp
+    SafetyMoveLeg = 4, // the safety move's leg lines
+    None = 5,          // an empty status, or a command's own text
+};
+
 class HostPanel {
 public:
     // A control registered under the code `value` names, in the next slot;
@@ -36,7 +48,14 @@ public:
     // [host] Reads the host's string `key` into `buffer` of `capacity` UTF-16
     // units; false when there is no plug-in base or the host has none.
     bool ReadString(const char16_t* key, char16_t* buffer, int32_t capacity) const;
-    void ShowMessage(const wxString& text);            // [host]
+    // [host] A command's own text for its press: replaces any text.
+    void ShowMessage(const wxString& text);
+    // [host] A text shown unasked: shown when the status shows nothing of a
+    // more urgent rank; false when refused.
+    bool ShowUnasked(StatusRank rank, const wxString& text);
+    // [host] Clears the status when it still shows `text`: the part that
+    // showed a text may always take it back, and only it.
+    void ClearOwn(const wxString& text);
     // The text last sent to the status control.
     const wxString& StatusText() const { return statusText; }
 
@@ -72,11 +91,14 @@ public:
 private:
     // [host] Tells the host the new value of one slot; NaN always counts as new.
     void PushValue(int32_t index, double value);
+    void ShowStatus(StatusRank rank, const wxString& text);  // [host]
+    void SendText(int32_t code, const wxString& text);      // [host] to every control of `code`
 
     bool enabled = false;                          // Switch: the host has switched the plug-in on
     ControlSlot controls[kControlSlotCount] = {};  // Register: the registered controls, in registration order
     int32_t controlCount = 0;                      // Register: slots of `controls` in use
     ControlIndex controlIndex;                     // Register: the slots by code, for the poll's pushes
     wxString statusText;                           // SetText: the text last sent to the status control
+    StatusRank statusRank = StatusRank::None;      // ShowMessage, ShowUnasked: the rank of `statusText`
     uint32_t switchOffs = 0;                       // Switch
 };

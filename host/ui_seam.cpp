@@ -1,16 +1,16 @@
 #include "common/ui_seam.h"
 
 #include <chrono>
-#include <ctime>
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
-namespace {
-UiSeam productSeam;
-UiSeam* current = &productSeam;
-}  // namespace
+namespace ui_seam_detail {
+UiSeam product;
+UiSeam* current = &product;
+}  // namespace ui_seam_detail
+using ui_seam_detail::current;
 
 int UiSeam::MessageBox(const wxString& text, const wxString& caption, long style)
 {
@@ -30,27 +30,20 @@ void UiSeam::Yield()
 
 uint64_t UiSeam::NowMs()
 {
-#if defined(__linux__)
-    // The poll reads the clock several times a cycle and asks no more than
-    // milliseconds: the kernel's tick clock answers without stalling the
-    // processor, as the steady clock's time-stamp read does.
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
-#else
-    using namespace std::chrono;
-    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-#endif
+    return SystemClockMs();
 }
 
-UiSeam& Ui()
+#if !defined(__linux__)
+uint64_t SystemClockMs()
 {
-    return *current;
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
+#endif
 
 UiSeam* SetUi(UiSeam* seam)
 {
     UiSeam* previous = current;
-    current = seam ? seam : &productSeam;
+    current = seam ? seam : &ui_seam_detail::product;
     return previous;
 }

@@ -4,7 +4,7 @@
 
 #include "host/host_text.h"
 
-bool RawCodesText::Take(Part part, const char* buffer)
+bool RawCodesText::TakeChanged(Part part, const char* buffer)
 {
     const void* end = std::memchr(buffer, 0, kCodesBufferSize);
     const size_t taken = end ? static_cast<size_t>(static_cast<const char*>(end) - buffer) : kCodesBufferSize;

@@ -83,17 +83,18 @@ void StateMonitor::ApplyState()
     lastState = state;
 
     if (ShowsStateText(state))
-        panel.ShowMessage(stateText);
+        panel.ShowUnasked(StatusRank::StateMonitor, stateText);
     if (prompts) {
         const int32_t number = toolNumber;
         // The host's own tool names it best; the controller's record is
-        // the fallback, and past the table there is no name at all.
+        // the fallback once the table is whole, and past the table there is
+        // no name at all.
         wxString name;
         if (ToolBase* tool = HostTools().GetTool(number))
             name = tool->name;
-        else if (number >= 0 && number < kCncToolCount)
+        else if (number >= 0 && number < kCncToolCount && toolSync.TableWhole())
             name = FromControllerText(toolSync.CachedTool(number).description, kToolDescriptionSize);
-        panel.ShowMessage(wxString::Format(wxS("Load tool %i: %s"), number, name));
+        panel.ShowUnasked(StatusRank::StateMonitor, wxString::Format(wxS("Load tool %i: %s"), number, name));
     }
 
     const StateCategory category = CategoryOfState(state);

@@ -30,6 +30,10 @@ public:
     void ReadState(const CncApi& cnc);
     // Makes the next read the new state needs; false when none is left.
     bool ReadStateDetail(const CncApi& cnc);
+    // Whether a new state still needs a read, or has them all and is to be
+    // applied; inline for the idle poll.
+    bool Reading() const { return reading != StateRead::None && reading != StateRead::Done; }
+    bool ToApply() const { return reading == StateRead::Done; }
     // [host] A new state whose reads are all made.
     void ApplyState();
     // The reads of a new state begun over a link that has gone count for nothing.

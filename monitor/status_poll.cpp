@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include <wx/translation.h>
+
 #include "commands/safety_move.h"
 #include "commands/stop_count.h"
 #include "common/lowest_set_bit.h"
+#include "common/poll_budget.h"
 #include "common/ui_seam.h"
 #include "controller/cnc_vocabulary.h"
 #include "controller/controller_link.h"
@@ -18,16 +21,21 @@ namespace {
 // The marker follows X, Y and Z only.
 constexpr int kMarkerAxes = 3;
 
-// What one poll may take of the controller's time, by the UI seam's clock:
-// the host's thread is the machinist's, and a jog release waits for the poll
-// under way.
-constexpr uint64_t kPollBudgetMs = 100;
-// A controller that answers the state read within this answers at once:
-// reading the clock after each of its reads would cost as much as the poll's
-// own work, so it is read after every few. One that turns slow after such a
-// state read makes up to that many slow reads before the clock is read.
+// The clock is read after the state read, after the work position's read
+// when it comes first, and then after every read of a controller that took
+// kPromptAnswerMs or more for its state, after every third of one that did
+// not. So no poll passes its budget by more than four calls (three reads and
+// the link question), however and whenever the calls turn slow, and the idle
+// poll of a prompt controller reads the clock some 25 times.
 constexpr uint64_t kPromptAnswerMs = 1;
-constexpr int32_t kPromptReadsPerClockRead = 12;
+constexpr int32_t kPromptReadsPerClockRead = 3;
+
+// The readouts lag: the status says so once the oldest value shown is older
+// than this, or the work position older than that, and takes it back once
+// the oldest is younger than the third and the position no older than its own.
+constexpr uint64_t kLagSaidAfterMs = 10000;
+constexpr uint64_t kWorkLagSaidAfterMs = 2000;
+constexpr uint64_t kLagClearedBelowMs = 5000;
 
 // The first code that the control-code table feeds from `feed`.
 template <PollFeed feed>
@@ -60,42 +68,46 @@ int32_t CountedFromZero(int32_t line)
     return line == INT32_MIN ? line : line - 1;
 }
 
-// The poll's time, from its state read on. The clock is due at a read
-// position, so that the reads between two clock reads cost nothing extra.
+// The poll's time, counted in calls between two reads of the clock.
 class Budget {
 public:
-    explicit Budget(uint64_t startMs) : start(startMs) {}
+    explicit Budget(uint64_t startMs) : start(startMs), productClock(Ui().IsProduct()) {}
 
     // After the state read: a controller that took its time is timed after
-    // every read, so that a slow one gets one read of the cycle.
-    void StateRead(int32_t at)
+    // every read.
+    void StateRead()
     {
-        pace = Ui().NowMs() - start < kPromptAnswerMs ? kPromptReadsPerClockRead : 1;
-        due = at + pace;
+        pace = Now() - start < kPromptAnswerMs ? kPromptReadsPerClockRead : 1;
     }
     // Whether the budget is spent, by the clock.
     bool Spent()
     {
-        overran = overran || Ui().NowMs() - start >= kPollBudgetMs;
+        overran = overran || Now() - start >= kPollBudgetMs;
         return overran;
     }
-    // At a read position: true when the clock is due there and says the
-    // budget is spent; else the clock is due again a pace further on.
-    bool SpentAt(int32_t at)
+    // The cycle's reads begin: with the budget spent before any of them or
+    // another read, the poll still makes one.
+    void CycleBegins() { callsToClock = overran ? 1 : pace; }
+    // After a call of the cycle: true when the clock is due and says the
+    // budget is spent.
+    bool CallMade()
     {
-        if (at != due)
+        if (--callsToClock != 0)
             return false;
-        due = at + pace;
+        callsToClock = pace;
         return Spent();
     }
-    int32_t Due() const { return due; }
     bool Overran() const { return overran; }
     uint64_t Start() const { return start; }
 
 private:
+    // The one clock, the product's read inline: asked once per poll which it is.
+    uint64_t Now() const { return productClock ? SystemClockMs() : Ui().NowMs(); }
+
     uint64_t start;
+    bool productClock;
     int32_t pace = 1;
-    int32_t due = 0;
+    int32_t callsToClock = 1;
     bool overran = false;
 };
 
@@ -103,17 +115,13 @@ private:
 // `first`, with `read` given the index in the group, the clock taken where it
 // is due; false once the budget is spent.
 template <typename Read>
-bool ReadGroup(int32_t& at, int32_t first, int32_t end, Budget& budget, Read read)
+inline bool ReadGroup(int32_t& at, int32_t first, int32_t end, Budget& budget, Read read)
 {
-    // A local position: the reads call into the controller's library, which
-    // the compiler cannot see leaves the caller's alone.
     int32_t position = at;
     while (position < end) {
-        const int32_t stop = std::min(end, budget.Due());
-        for (int32_t index = position - first, last = stop - first; index < last; ++index)
-            read(index);
-        position = stop;
-        if (budget.SpentAt(position)) {
+        read(position - first);
+        ++position;
+        if (budget.CallMade()) {
             at = position;
             return false;
         }
@@ -122,20 +130,28 @@ bool ReadGroup(int32_t& at, int32_t first, int32_t end, Budget& budget, Read rea
     return true;
 }
 
+// Reads one of the two positions into `reads`, compared with what its controls show.
+inline void ReadAxes(const CncApi& cnc, bool machine, CycleReads& reads, const HostPanel& panel)
+{
+    CncAxisValues& axes = machine ? reads.machine : reads.work;
+    axes = machine ? cnc.CncGetMachinePosition() : cnc.CncGetWorkPosition();
+    const int32_t code = machine ? kCodeOf<PollFeed::MachinePosition> : kCodeOf<PollFeed::WorkPosition>;
+    for (int axis = 0; axis < kCncAxisCount; ++axis) {
+        if (!panel.Shows(code + axis, axes.*kCncAxisMembers[axis])) {
+            reads.Changed(machine ? CycleAt::MachinePosition : CycleAt::WorkPosition);
+            return;
+        }
+    }
+}
+
 // Reads the cycle from `at` on until the budget is spent or the cycle ends;
 // returns the position after the last read. A position that needs no read
 // right after it is passed too: it belongs to the reads before it. Each
-// value is compared with what the host's controls show as it is read.
+// value is compared with what the host's controls show as it is read. With
+// `workRead`, this poll has read the work position already.
 int32_t ReadCycle(const CncApi& cnc, int32_t at, Budget& budget, CycleReads& reads, const HostPanel& panel,
-                  ToolSync& tools, bool autoMonitor)
+                  ToolSync& tools, bool autoMonitor, bool workRead)
 {
-    const auto axesShown = [&panel](int32_t code, const CncAxisValues& axes) {
-        for (int axis = 0; axis < kCncAxisCount; ++axis) {
-            if (!panel.Shows(code + axis, axes.*kCncAxisMembers[axis]))
-                return false;
-        }
-        return true;
-    };
     // Passes the positions after the line's first read that need no read.
     const auto settled = [&] {
         if (at == CycleAt::InterpreterLine && reads.line >= 0)
@@ -189,12 +205,8 @@ int32_t ReadCycle(const CncApi& cnc, int32_t at, Budget& budget, CycleReads& rea
         !ReadGroup(at, CycleAt::FirstIo, CycleAt::MachinePosition, budget, io) ||
         !ReadGroup(at, CycleAt::MachinePosition, CycleAt::FirstValue, budget,
                   [&](int32_t index) {
-                      const bool machine = index == 0;
-                      CncAxisValues& axes = machine ? reads.machine : reads.work;
-                      axes = machine ? cnc.CncGetMachinePosition() : cnc.CncGetWorkPosition();
-                      if (!axesShown(machine ? kCodeOf<PollFeed::MachinePosition> : kCodeOf<PollFeed::WorkPosition>,
-                                     axes))
-                          reads.Changed(CycleAt::MachinePosition + index);
+                      if (index == 0 || !workRead)
+                          ReadAxes(cnc, index == 0, reads, panel);
                   }) ||
         !ReadGroup(at, CycleAt::FirstValue, CycleAt::FirstJoint, budget, value) ||
         !ReadGroup(at, CycleAt::FirstJoint, CycleAt::ExecLine, budget, joint) ||
@@ -256,37 +268,71 @@ void StatusPoll::Poll()
         return;
     const UnderWay marked(underWay, underWayIn, safetyMove.InnermostHandBack().id);
     const uint32_t stopsAtStart = stops.Count();
+    const uint32_t sessionBefore = link.Session();
     link.CheckConnection();
     const CncApi* cnc = link.Cnc();
     if (!link.Connected() || !cnc)
         return;
     // A new link starts the cycle afresh: nothing read over the one before
-    // is shown, and the poll that opened it is followed by no rest.
+    // is shown, and the poll that opened it is followed by no rest. Its
+    // controller counts as slow until a whole cycle has fitted one poll.
     const bool newLink = session != link.Session();
+    // An opening in this poll counts in its budget; one that spent it leaves
+    // the reads to the next poll.
+    const bool openedHere = link.Session() != sessionBefore;
+    const uint64_t start = openedHere ? link.OpenStartedMs() : ClockMs();
     if (newLink) {
         session = link.Session();
         next = CycleAt::GCodes;
         restUntilMs = 0;
+        slow = true;
         monitor.ForgetReads();
+        // The new link's readouts are timed from its first poll.
+        roundBeganMs = oldestShownMs = workShownMs = start;
     }
-    const uint64_t start = Ui().NowMs();
-    if (start < restUntilMs)
+    if (start < restUntilMs) {
+        if (slow || lagShownS != 0)
+            SayLag(start);
+        return;
+    }
+    Budget budget(start);
+    if (openedHere && budget.Spent())
         return;
     ++fullPolls;
 
     // No request to the host comes between the reads and the link question,
     // so the table stays bound throughout.
-    Budget budget(start);
     const int32_t from = next;
     reads.changed[0] = reads.changed[1] = 0;
     monitor.ReadState(*cnc);
-    budget.StateRead(from);
-    // A new state's reads are reads of the cycle, each timed.
-    bool spent = false;
-    while (!spent && monitor.ReadStateDetail(*cnc))
-        spent = budget.Spent();
-    const int32_t to =
-        spent ? from : ReadCycle(*cnc, from, budget, reads, panel, toolSync, settings.autoMonitor);
+    budget.StateRead();
+    // A slow controller's cycle spreads over many polls: the work position
+    // comes right after the state in each, so that the readout keeps up with
+    // the machine.
+    const bool workRead = slow;
+    if (workRead) {
+        ReadAxes(*cnc, false, reads, panel);
+        budget.Spent();
+    }
+    // A new state's reads, which its text and the enabling wait for, then
+    // the tool table's reads still due, are the first of the poll's other
+    // reads, each timed; it makes at least one other read.
+    bool readOther = false;
+    const auto more = [&] { return !readOther || !budget.Overran(); };
+    while (more() && monitor.Reading() && monitor.ReadStateDetail(*cnc)) {
+        readOther = true;
+        budget.Spent();
+    }
+    while (more() && !toolSync.TableWhole()) {
+        toolSync.ReadNextTool(*cnc);
+        readOther = true;
+        budget.Spent();
+    }
+    int32_t to = from;
+    if (more()) {
+        budget.CycleBegins();
+        to = ReadCycle(*cnc, from, budget, reads, panel, toolSync, settings.autoMonitor, workRead);
+    }
 
     // The controller's library closes a link whose call went unanswered, and
     // answers every later call with zeros: nothing read over a link that did
@@ -295,15 +341,54 @@ void StatusPoll::Poll()
         link.DropLink();
         return;
     }
-    if (budget.Overran() && !newLink) {
-        const uint64_t end = Ui().NowMs();
-        restUntilMs = end + (end - budget.Start());
+    if (budget.Overran()) {
+        slow = true;
+        if (!newLink) {
+            const uint64_t end = ClockMs();
+            restUntilMs = end + (end - budget.Start());
+        }
+    } else if (from == CycleAt::GCodes && to == CycleAt::End) {
+        slow = false;
     }
     next = to == CycleAt::End ? CycleAt::GCodes : to;
-    ShowCycle(from, to, link.Session(), stopsAtStart);
+    // Each value shown was read no earlier than the start of the last whole
+    // round; the work position at the start of the last poll that read it.
+    if (from == CycleAt::GCodes)
+        roundBeganMs = start;
+    if (to == CycleAt::End)
+        oldestShownMs = roundBeganMs;
+    if (workRead || (from <= CycleAt::WorkPosition && CycleAt::WorkPosition < to))
+        workShownMs = start;
+    const uint32_t shownIn = link.Session();
+    const uint32_t pollsAtShow = fullPolls;
+    ShowCycle(from, to, workRead, shownIn, stopsAtStart);
+    // Only a poll that showed its cycle to the end says how far it lags.
+    if ((slow || lagShownS != 0) && link.Connected() && link.Session() == shownIn && fullPolls == pollsAtShow &&
+        stops.Count() == stopsAtStart)
+        SayLag(start);
 }
 
-void StatusPoll::ShowCycle(int32_t from, int32_t to, uint32_t linkSession, uint32_t stopsAtStart)
+void StatusPoll::SayLag(uint64_t nowMs)
+{
+    const uint64_t oldestAge = nowMs - oldestShownMs;
+    const uint64_t workAge = nowMs - workShownMs;
+    if (oldestAge > kLagSaidAfterMs || workAge > kWorkLagSaidAfterMs) {
+        const int32_t figure = static_cast<int32_t>((std::max(oldestAge, workAge) + 999) / 1000);
+        if (figure == lagShownS)
+            return;
+        const wxString text =
+            wxString::Format(wxGetTranslation("The controller answers slowly: some readouts lag by up to %d s."), figure);
+        if (panel.ShowUnasked(StatusRank::Lag, text)) {
+            lagShownS = figure;
+            lagText = text;
+        }
+    } else if (lagShownS != 0 && oldestAge < kLagClearedBelowMs) {
+        lagShownS = 0;
+        panel.ClearOwn(lagText);
+    }
+}
+
+void StatusPoll::ShowCycle(int32_t from, int32_t to, bool workRead, uint32_t linkSession, uint32_t stopsAtStart)
 {
     const auto covers = [from, to](int32_t at) { return from <= at && at < to; };
     // Every push is a call into the host, which may run a command in it that
@@ -323,7 +408,8 @@ void StatusPoll::ShowCycle(int32_t from, int32_t to, uint32_t linkSession, uint3
         panel.SetValue(code, double(settings.field) * scale);
     KORVEX_SETTINGS(KORVEX_PUSH_SETTING)
 #undef KORVEX_PUSH_SETTING
-    monitor.ApplyState();
+    if (monitor.ToApply())
+        monitor.ApplyState();
     if (!linkStands())
         return;
 
@@ -352,7 +438,7 @@ void StatusPoll::ShowCycle(int32_t from, int32_t to, uint32_t linkSession, uint3
         }
     }
 
-    if (covers(CycleAt::WorkPosition)) {
+    if (workRead || covers(CycleAt::WorkPosition)) {
         bool markerMoved = false;
         for (int axis = 0; axis < kMarkerAxes; ++axis) {
             const double value = reads.work.*kCncAxisMembers[axis];

@@ -48,15 +48,19 @@ public:
 
 private:
     // The reads from `from` to `to` (CycleAt positions) shown, with the
-    // settings and a new state, while the link of `linkSession` stands, no
-    // other poll has run and no stop (the host's quit among them) has come
-    // since `stopsAtStart`. [host]
-    void ShowCycle(int32_t from, int32_t to, uint32_t linkSession, uint32_t stopsAtStart);
+    // settings, a new state and, with `workRead`, the work position read
+    // ahead of them, while the link of `linkSession` stands, no other poll
+    // has run and no stop (the host's quit among them) has come since
+    // `stopsAtStart`. [host]
+    void ShowCycle(int32_t from, int32_t to, bool workRead, uint32_t linkSession, uint32_t stopsAtStart);
     // Whether a poll begun now makes no call and shows nothing: it runs inside
     // another poll's request or a link's opening, unless the safety move's box
     // or wait is the innermost hand-back under way.
     bool Nested() const;
     void PushRead(int32_t at);  // [host] the values of one position of the cycle
+    // [host] Says on the status how far the readouts lag behind the machine, as of
+    // `nowMs`, or takes back what it said once they have caught up.
+    void SayLag(uint64_t nowMs);
 
     ControllerLink& link;
     HostPanel& panel;
@@ -74,10 +78,20 @@ private:
     uint32_t fullPolls = 0;  // polls that read the controller: one nested in another's request ends its pushes
     uint32_t session = 0;  // the link whose cycle this is; a new link starts the cycle afresh
     int32_t next = CycleAt::GCodes;  // the read the next poll goes on from
+    // No whole cycle has fitted one poll's budget since the link opened or a
+    // poll last overran: each poll reads the work position after the state.
+    bool slow = true;
     // A poll that overran its budget is followed by a rest of the same
     // length: polls before this time of the UI seam's clock read nothing.
     uint64_t restUntilMs = 0;
     CycleReads reads;
+    // When the values shown were read: the round of the cycle under way
+    // began, the last whole round began, the work position was last read.
+    uint64_t roundBeganMs = 0;
+    uint64_t oldestShownMs = 0;
+    uint64_t workShownMs = 0;
+    int32_t lagShownS = 0;  // the figure of the lag text shown, in seconds; 0 none
+    wxString lagText;       // the lag text shown, which the poll alone takes back
 
     // What the poll showed the host last.
     wxString codesText;     // the G and M codes text last sent to its control

@@ -1,5 +1,6 @@
 #include "plugin/korvex.h"
 
+#include "common/poll_budget.h"
 #include "display/position_marker.h"
 #include "host/plugin_base.h"
 
@@ -52,10 +53,18 @@ ControllerLink::Events Korvex::LinkMoments()
     moments.opened = [this](const CncApi& cnc) {
         // The controller may hold a job that this plug-in did not load.
         safetyMove.ForgetJob();
+        toolSync.ForgetTable();
         jog.StopUnheldMotion(cnc);
     };
-    moments.openedAndHostTold = [this](const CncApi& cnc) { toolSync.FillToolCache(cnc); };
-    moments.closing = [this] { safetyMove.LinkLost(); };
+    // What of the table fits in the opening's budget; the polls read the rest.
+    moments.openedAndHostTold = [this](const CncApi& cnc) {
+        toolSync.ReadTable(cnc, [this] { return BudgetSpentSince(link.OpenStartedMs()); });
+    };
+    moments.closing = [this] {
+        safetyMove.LinkLost();
+        // A table read in part belonged to the link that has gone.
+        toolSync.ForgetTable();
+    };
     // Held axes belonged to the link that has gone.
     moments.dropped = [this] { jog.Forget(); };
     moments.controllerGone = [this] { jog.ForgetWhatWasSent(); };

@@ -184,6 +184,7 @@ table() {
       keepMost("refresh_ms")
       keepMost("link_open_ms")
       keepMost("turn_poll_ms")
+      keepMost("position_age_ms")
       if (value("died") == 1 || value("restarted") == 1) {
         polls = value("relink_polls") + 0
         if (polls < 0 || (relink >= 0 && polls > relink)) relink = polls
@@ -193,11 +194,11 @@ table() {
     END {
       stood = sprintf("%d ms", most["release_stop_ms"])
       if (more == "held") {
-        print "| runs survived | crashes | ghost jogs | commands lost silently | the poll the calls turned slow in | longest poll after it | release to stop | UI blocked, worst 10 s without a command or a link opening | every value refreshed once | link opened in |"
-        print "|---|---|---|---|---|---|---|---|---|---|"
-        printf "| %d of %d | %d | %d | %d | %d ms | %d ms | %s | %d %% | %.1f s | %d ms |\n", survived, runs, crashes, ghosts, \
-          lost, most["turn_poll_ms"], most["longest_poll_ms"], stood, most["quiet_blocked_pct"], most["refresh_ms"] / 1000, \
-          most["link_open_ms"]
+        print "| runs survived | crashes | ghost jogs | commands lost silently | the poll the calls turned slow in | longest poll after it | release to stop | the position shown after the stop | UI blocked, worst 10 s without a command or a link opening | every value refreshed once | link opened in |"
+        print "|---|---|---|---|---|---|---|---|---|---|---|"
+        printf "| %d of %d | %d | %d | %d | %d ms | %d ms | %s | %d ms | %d %% | %.1f s | %d ms |\n", survived, runs, crashes, ghosts, \
+          lost, most["turn_poll_ms"], most["longest_poll_ms"], stood, most["position_age_ms"], most["quiet_blocked_pct"], \
+          most["refresh_ms"] / 1000, most["link_open_ms"]
       } else {
         last = more == "poll" ? "linked poll, median | longest poll | link opened in" : "relink polls, at most"
         print "| C | runs survived | crashes | ghost jogs | commands lost silently | release to stop | slowest host call | UI blocked, worst 10 s | " last " |"

@@ -42,15 +42,15 @@ void ToolToRecord(CncToolRecord& record, RoundTool& tool)
 
 void ToolSync::SyncTools()
 {
-    // Compared against a cache still being filled, every tool would look
-    // changed and the unused numbers would go back to the controller zeroed.
-    if (link.Opening()) {
-        panel.ShowMessage(wxGetTranslation("The controller's tool table is still being read: tools not sent."));
-        return;
-    }
     const CncApi* cnc = link.Cnc();
     if (!cnc)
         return;
+    // Compared against a cache still being filled, every tool would look
+    // changed and the unused numbers would go back to the controller zeroed.
+    if (!TableWhole()) {
+        panel.ShowMessage(wxGetTranslation("The controller's tool table is still being read: tools not sent."));
+        return;
+    }
     Tools& tools = HostTools();
 
     for (int32_t number = kFirstSyncedTool; number <= kLastSyncedTool; ++number) {

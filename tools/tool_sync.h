@@ -16,11 +16,31 @@ public:
     ToolSync(const ToolSync&) = delete;
     ToolSync& operator=(const ToolSync&) = delete;
 
-    // The whole table, read afresh whenever a link opens.
-    void FillToolCache(const CncApi& cnc);
+    // The table is read afresh for every link: the opening reads what fits in
+    // its budget, the polls after it the rest, ahead of their other reads.
+    // Until it is whole, nothing is compared with it or sent against it.
+    //
+    // A new link, or one that has gone before its table was whole: nothing
+    // read so far counts.
+    void ForgetTable() { tableRead = 0; }
+    bool TableWhole() const { return tableRead == kCncToolCount; }
+    // Reads the table's next records until it is whole or `spent()`, asked
+    // before each read, says the budget is spent.
+    template <typename Spent>
+    void ReadTable(const CncApi& cnc, Spent spent)
+    {
+        while (!TableWhole() && !spent())
+            ReadNextTool(cnc);
+    }
+    // Reads the table's next record; the table must not be whole.
+    void ReadNextTool(const CncApi& cnc)
+    {
+        toolCache[tableRead] = cnc.CncGetToolData(tableRead);
+        ++tableRead;
+    }
     // [host] Sends the host's tools that differ from the cache and marks the
     // numbers the host does not use; while a link's tool table is still being
-    // read, only says so.
+    // read, sends nothing and says so.
     void SyncTools();
 
     // The tool monitor in three parts, so that the poll reads the controller
@@ -30,13 +50,13 @@ public:
     //
     // The poll's cycle has reached the monitor: with `monitoring`, takes the
     // next position of the host's tool list to look at; true when a tool
-    // there is to be read from the controller. Inline: with the monitor off,
-    // the idle poll pays for one store. Until the link's opening has read the
-    // table, a poll run inside it (in the safety move's box) compares nothing.
+    // there is to be read from the controller. Before the table is whole
+    // the monitor has nothing to compare with and looks at nothing. Inline:
+    // with the monitor off, the idle poll pays for one store.
     bool LookAtNextTool(bool monitoring)
     {
         monitorRead.looked = false;
-        return monitoring && tableReadIn == link.Session() && LookAtNextPosition();
+        return monitoring && TableWhole() && LookAtNextPosition();
     }
     void ReadMonitoredTool(const CncApi& cnc);
     // Counts the position as looked at and carries the sizes read into the host's tool.
@@ -72,8 +92,8 @@ private:
     // (which the tool push and monitor compare) stay aligned wherever the
     // tool sync lies in its owner.
     alignas(4) CncToolRecord toolCache[kCncToolCount] = {};
+    int32_t tableRead = 0;         // the table's records read over this link, from tool 0 on
     int32_t toolMonitorIndex = 0;  // the position in the host's tool list the monitor looked at last
-    uint32_t tableReadIn = 0;      // FillToolCache: the link session whose table the cache holds
     MonitorRead monitorRead;
 };
 static_assert(alignof(ToolSync) >= alignof(int32_t), "the tool cache's 32-bit words stay aligned");

@@ -35,6 +35,7 @@
 // the calls. Its exit status is 0 when the run held every invariant, 1 when
 // one failed, 2 for a run that could not be set up.
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -108,6 +109,8 @@ const char kSafetyMoveTitle[] = "Safety move";
 // The jog buttons the session holds: plus on Y, then a step plus on Z.
 constexpr int32_t kJogYPlus = CodeJogFirst + 2;
 constexpr int32_t kJogZPlus = CodeJogFirst + 4;
+// The work Y readout, which the held jog's position is seen on.
+constexpr int32_t kWorkY = CodeWorkPosFirst + 1;
 
 constexpr int kEditedTool = 2;
 constexpr double kEditedDiameter = 3.2;
@@ -442,6 +445,9 @@ private:
     double releaseStopMs = -1.0;
     double refreshMs = 0.0;
     double turnPollMs = 0.0;  // the poll in which the calls turned slow
+    // From the axes standing after the held jog's release to the panel's
+    // work Y showing where the machine stands; -1 not seen.
+    double positionAgeMs = -1.0;
     size_t longestFrom = 0;   // the first linked poll the longest is taken from
     bool monitorSaw = false;
     Clock::time_point hangStart;
@@ -938,7 +944,30 @@ void FaultSession::HeldJogTurningSlow()
     // Every value refreshed once: a whole cycle's reads at the rate the
     // polls read them, from the first poll after the release on.
     const size_t firstAfter = linkedPolls.size();
-    PollLikeTheHost(kPolledAfterRelease, false);
+    // The position's age: the session sets no work offset, so the work Y
+    // the panel shows is the machine's Y once it has caught up.
+    const MachineView stood = controller.View();
+    const size_t workY = static_cast<size_t>(std::find(slotCodes.begin(), slotCodes.end(), kWorkY) - slotCodes.begin());
+    const auto showsStoodY = [&] {
+        for (auto r = host.requests.rbegin(); r != host.requests.rend(); ++r) {
+            if (r->op == NotifyOp && r->intValue == NotifyValueBase + static_cast<int32_t>(workY))
+                return std::abs(r->value - stood.machine[1]) < 1e-6;
+        }
+        return false;
+    };
+    const auto pollingEnds = Clock::now() + std::chrono::duration<double>(kPolledAfterRelease);
+    if (releaseStopMs >= 0 && stood.read) {
+        const auto stoodAt = releaseAt + std::chrono::duration<double, std::milli>(releaseStopMs);
+        while (Clock::now() < pollingEnds) {
+            Poll();
+            if (showsStoodY()) {
+                positionAgeMs = std::chrono::duration<double, std::milli>(Clock::now() - stoodAt).count();
+                break;
+            }
+            std::this_thread::sleep_for(kHostPollGap);
+        }
+    }
+    PollLikeTheHost(std::chrono::duration<double>(pollingEnds - Clock::now()).count(), false);
     int64_t reads = 0;
     for (size_t i = firstAfter; i < linkedPolls.size(); ++i)
         reads += std::max<int64_t>(linkedPolls[i].made - 2, 0);
@@ -1128,7 +1157,7 @@ int FaultSession::Run()
                 "jog %lld %lld resume %lld %lld restart_after %d restarted %d slow_ms %d hang_ms %d polls %d "
                 "lost %d first_lost %s open_mismatch %d ghost_relink %d links_opened %d blocked_pct %.0f "
                 "hang_blocked_pct %.0f poll_ms %.0f held_slow_ms %d longest_poll_ms %.0f release_stop_ms %.0f "
-                "quiet_blocked_pct %.0f refresh_ms %.0f link_open_ms %.0f turn_poll_ms %.0f\n",
+                "quiet_blocked_pct %.0f refresh_ms %.0f link_open_ms %.0f turn_poll_ms %.0f position_age_ms %.0f\n",
                 static_cast<long long>(options.DieAt()), static_cast<long long>(options.StallAt()), held ? 1 : 0,
                 static_cast<long long>(callCount), died ? 1 : 0, raised ? 1 : 0, slowestMs, slowestBoundMs,
                 overBound ? overBoundWhat.c_str() : "-", ghost ? 1 : 0, relinkPolls,
@@ -1141,7 +1170,7 @@ int FaultSession::Run()
                 firstLost.empty() ? "-" : firstLost.c_str(), openMismatches, ghostAfterRelink ? 1 : 0, linksOpened,
                 100.0 * BlockedShare(kBlockedWindowSeconds), 100.0 * hangBlocked, pollMedianMs, options.heldJogSlowMs,
                 longestPollMs, releaseStopMs, 100.0 * QuietBlockedShare(kBlockedWindowSeconds),
-                refreshMs, linkOpenMs, turnPollMs);
+                refreshMs, linkOpenMs, turnPollMs, positionAgeMs);
     std::fflush(stdout);
     return held ? 0 : 1;
 }

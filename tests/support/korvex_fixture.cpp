@@ -1,5 +1,7 @@
 #include "tests/support/korvex_fixture.h"
 
+#include <cstdio>
+
 #include <hostcore/parts.h>
 
 #include "host/host_text.h"
@@ -47,6 +49,24 @@ void KorvexFixture::Connect()
     for (int poll = 0; poll < 5; ++poll)
         Inner().poll.Poll();
     ASSERT_TRUE(Inner().link.Connected());
+}
+
+void KorvexFixture::FillControllersToolTable()
+{
+    for (int number = 0; number < kCncToolCount; ++number) {
+        CncToolRecord& tool = fake.tools[number];
+        tool.number = number;
+        std::snprintf(tool.description, sizeof tool.description, "T%d", number);
+        tool.diameter = number * 0.5;
+    }
+}
+
+void KorvexFixture::ReadToolTable()
+{
+    const CncApi* cnc = Inner().link.Cnc();
+    ASSERT_TRUE(cnc);
+    Inner().toolSync.ReadTable(*cnc, [] { return false; });
+    fake.calls.clear();
 }
 
 void KorvexFixture::ReadyForCommands()

@@ -108,6 +108,12 @@ protected:
     }
     // Runs the polls the supervisor needs to open the link.
     void Connect();
+    // Gives every record of the controller's tool table its own number, name
+    // ("T" and the number) and diameter (half the number).
+    void FillControllersToolTable();
+    // Reads the whole tool table as a prompt controller's link opening does,
+    // for a test that binds the library without opening a link.
+    void ReadToolTable();
     // What the commands' tests share: quiet reads, the status text
     // registered, an MDI line typed and the plug-in switched on.
     void ReadyForCommands();

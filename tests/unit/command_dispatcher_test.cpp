@@ -26,6 +26,7 @@ protected:
     // tools sends only the table load.
     void MarkAllToolsUnused()
     {
+        ReadToolTable();
         for (int32_t number = 0; number < kCncToolCount; ++number)
             EditCachedTool(number, [](CncToolRecord& record) { std::strcpy(record.description, "Unused"); });
     }

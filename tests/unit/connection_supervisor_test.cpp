@@ -1,6 +1,5 @@
 // Opening the link some polls after the controller appears, and dropping it
 // when the controller goes.
-#include <cstdio>
 #include <cstring>
 
 #include <hostcore/parts.h>
@@ -12,12 +11,7 @@ protected:
     void SetUp() override
     {
         KorvexFixture::SetUp();
-        for (int number = 0; number < kCncToolCount; ++number) {
-            CncToolRecord& tool = fake.tools[number];
-            tool.number = number;
-            std::snprintf(tool.description, sizeof tool.description, "T%d", number);
-            tool.diameter = number * 0.5;
-        }
+        FillControllersToolTable();
     }
 
     void Supervise(int polls)

@@ -20,6 +20,7 @@ protected:
     void Ready()
     {
         Bind();
+        ReadToolTable();
         korvex->OnNotify(EventEnable, 1.0);
         ClearLogs();
     }

@@ -27,6 +27,7 @@ protected:
         fake.machine = {160, 230, 20, 4, 5, 6};
         fake.io[3].value = 1;
         Bind();
+        ReadToolTable();
         korvex->OnNotify(EventEnable, 1.0);
         Inner().settings.autoSync = true;
         host.strings[u"MDIText"] = u"G0 X5";

@@ -14,6 +14,7 @@
 namespace {
 const char kStateRead[] = "CncGetState()";
 const char kLinkQuestion[] = "CncIsServerConnected()";
+const char kWorkRead[] = "CncGetWorkPosition()";
 // The host's timer polls again this long after each poll returns.
 constexpr uint64_t kHostGapMs = 50;
 
@@ -62,30 +63,46 @@ TEST_F(StatusPollBudget, ASlowControllersCycleSpreadsOverPollsWithARestAfterEach
     Connect();
     const Calls cycle = WholeCycle();
     ASSERT_EQ("CncGetToolData(3)", cycle.back());
+    // Once the cycle does not fit, the work position comes right after the
+    // state in every poll that reads, and not again in its place.
+    Calls slowCycle = cycle;
+    slowCycle.erase(std::find(slowCycle.begin(), slowCycle.end(), kWorkRead));
 
+    // The poll in which the calls turn slow reads in the cycle's order until
+    // the budget is spent, and is followed by a rest.
+    CallsTake(30);
+    Calls covered = TimedPoll();
+    ASSERT_EQ(5u, covered.size());
+    EXPECT_EQ(Calls(cycle.begin(), cycle.begin() + 3), Calls(covered.begin() + 1, covered.end() - 1));
+    covered = Calls(covered.begin() + 1, covered.end() - 1);
+    ui.nowMs = Inner().poll.RestUntilMs();
     const struct {
         uint64_t callMs;
-        size_t readsPerPoll;  // of the cycle, after the state read
+        size_t readsPerPoll;  // of the cycle, after the state and the work position
         int restingPolls;     // host polls in the rest after each
     } cases[] = {
-        // The state read, then reads until 100 ms have passed, then the link question.
-        {30, 3, 2},
-        {45, 2, 3},
-        // Past the budget with the state read alone: one read of the cycle.
-        {150, 1, 8},
-        {400, 1, 23},
+        // The state and the position, then reads until 100 ms have passed,
+        // then the link question.
+        {20, 3, 2},
+        {30, 2, 2},
+        {45, 1, 3},
+        // Past the budget with the state and the position: one read of the cycle.
+        {150, 1, 11},
+        {400, 1, 31},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.callMs);
         CallsTake(c.callMs);
-        Calls covered;
         // Two rounds of the cycle, from wherever the last case left it.
-        while (covered.size() < 2 * cycle.size() + c.readsPerPoll) {
+        while (covered.size() < 2 * slowCycle.size() + c.readsPerPoll) {
+            const uint64_t startedMs = ui.nowMs;
             const Calls calls = TimedPoll();
-            ASSERT_LE(3u, calls.size());
+            ASSERT_LE(4u, calls.size());
             EXPECT_EQ(kStateRead, calls.front()) << "every poll that calls the controller reads the state";
+            EXPECT_EQ(kWorkRead, calls[1]) << "then the work position";
             EXPECT_EQ(kLinkQuestion, calls.back());
-            const Calls reads(calls.begin() + 1, calls.end() - 1);
+            EXPECT_LE(ui.nowMs - kHostGapMs - startedMs, 100 + 4 * c.callMs) << "the budget and four calls";
+            const Calls reads(calls.begin() + 2, calls.end() - 1);
             covered.insert(covered.end(), reads.begin(), reads.end());
             if (reads.size() < c.readsPerPoll) {
                 // The cycle's end came first, within the budget: no rest.
@@ -100,11 +117,25 @@ TEST_F(StatusPollBudget, ASlowControllersCycleSpreadsOverPollsWithARestAfterEach
             }
         }
         // The cycle goes on from the read after the last, round and round.
-        const auto start = std::search(covered.begin(), covered.end(), cycle.begin(), cycle.begin() + 3);
+        const auto start = std::search(covered.begin() + 1, covered.end(), slowCycle.begin(), slowCycle.begin() + 3);
         ASSERT_NE(covered.end(), start);
-        const Calls round(start, start + cycle.size());
-        EXPECT_EQ(cycle, round);
+        ASSERT_LE(slowCycle.size(), size_t(covered.end() - start));
+        const Calls round(start, start + slowCycle.size());
+        EXPECT_EQ(slowCycle, round);
     }
+
+    // Prompt again: the position first until a whole cycle has fitted one
+    // poll, then the cycle in its own order.
+    CallsTake(0);
+    ui.nowMs += 10000;
+    for (;;) {
+        const Calls calls = TimedPoll();
+        ASSERT_LE(4u, calls.size());
+        ASSERT_EQ(kWorkRead, calls[1]);
+        if (Calls(calls.begin() + 2, calls.end() - 1) == slowCycle)
+            break;
+    }
+    EXPECT_EQ(cycle, WholeCycle());
 }
 
 TEST_F(StatusPollBudget, APromptControllerGetsTheWholeCycleInEveryPollReadsFirst)
@@ -231,25 +262,26 @@ TEST_F(StatusPollBudget, ANewStatesReadsSpreadOverPollsAndApplyOnce)
     fake.currentTool = 5;
     ClearLogs();
 
-    // The state and the pause record, then the state and the tool number:
-    // the prompt and the new enabling come with the second poll.
+    // The state and the pause record, then the state, the work position
+    // (the cycle no longer fits) and the tool number: the prompt and the new
+    // enabling come with the second poll.
     EXPECT_EQ((Calls{kStateRead, "CncGetPauseStatus()", kLinkQuestion}), TimedPoll());
     EXPECT_TRUE(StatusTexts().empty());
     EXPECT_EQ(2, Inner().monitor.LastState());
     ui.nowMs += 2000;
-    EXPECT_EQ((Calls{kStateRead, "CncGetCurrentToolNumber()", kLinkQuestion}), TimedPoll());
+    EXPECT_EQ((Calls{kStateRead, kWorkRead, "CncGetCurrentToolNumber()", kLinkQuestion}), TimedPoll());
     EXPECT_EQ(std::vector<std::string>{"Load tool 5: Ball 6mm"}, StatusTexts());
     EXPECT_EQ(12, Inner().monitor.LastState());
     EXPECT_FALSE(Inner().panel.Slot(2).enabled);
 
     // The state stays: the cycle goes on from where it stood.
     ui.nowMs += 2000;
-    EXPECT_EQ((Calls{kStateRead, "CncGetCurrentGcodesText()", kLinkQuestion}), TimedPoll());
+    EXPECT_EQ((Calls{kStateRead, kWorkRead, "CncGetCurrentGcodesText()", kLinkQuestion}), TimedPoll());
     EXPECT_EQ(1u, StatusTexts().size());
 }
 
-// The poll that opened the link reads the whole tool table: however long it
-// took, no rest follows it, and the next poll reads the state.
+// The poll that opened the link: however long its opening took, no rest
+// follows it, and the next poll reads the state.
 TEST_F(StatusPollBudget, APollThatOpenedTheLinkOverItsBudgetIsFollowedByNoRest)
 {
     RegisterDisplayed();
@@ -261,10 +293,51 @@ TEST_F(StatusPollBudget, APollThatOpenedTheLinkOverItsBudgetIsFollowedByNoRest)
     const uint64_t before = ui.nowMs;
     Inner().poll.Poll();
     ASSERT_TRUE(Inner().link.Connected());
-    ASSERT_LT(before + 1000, ui.nowMs) << "the opening poll ran far past its budget";
+    ASSERT_LE(before + 100, ui.nowMs) << "the opening poll spent its budget";
     fake.onCall = nullptr;
     ui.nowMs += kHostGapMs;
     const Calls next = TimedPoll();
     ASSERT_FALSE(next.empty()) << "no rest after the poll that opened the link";
     EXPECT_EQ(kStateRead, next.front());
+}
+
+TEST_F(StatusPollBudget, CallsThatTurnSlowAnywhereLeaveNoPollOverTheBudgetAndFourCalls)
+{
+    RegisterDisplayed();
+    Register({CodeStatusText});
+    Parts::Get().GetTools().List().Add(new RoundTool(3, wxS("Drill"), 2.5));
+    Inner().settings.autoMonitor = true;
+    Connect();
+    const size_t callsPerPoll = WholeCycle().size() + 2;
+    constexpr uint64_t kSlowMs = 400;
+    constexpr uint64_t kBound = 100 + 4 * kSlowMs;
+    for (const bool newState : {false, true}) {
+        for (size_t turn = 0; turn < callsPerPoll; ++turn) {
+            SCOPED_TRACE(std::string(newState ? "a new state, " : "") + "slow from call " + std::to_string(turn));
+            // A prompt controller again: its whole cycle fits, the next poll
+            // reads it in its own order from its first read.
+            fake.onCall = nullptr;
+            ui.nowMs = std::max(ui.nowMs, Inner().poll.RestUntilMs()) + 1000;
+            for (int poll = 0; poll < 3; ++poll)
+                Inner().poll.Poll();
+            if (newState)
+                fake.state = fake.state == 3 ? 2 : 3;
+            size_t made = 0;
+            fake.onCall = [&](const std::string&) {
+                if (made++ >= turn)
+                    ui.nowMs += kSlowMs;
+            };
+            uint64_t started = ui.nowMs;
+            Inner().poll.Poll();
+            EXPECT_LE(ui.nowMs - started, kBound) << "the poll they turn slow in";
+            // And the poll after its rest, with every call slow.
+            ui.nowMs = std::max(ui.nowMs, Inner().poll.RestUntilMs());
+            started = ui.nowMs;
+            fake.calls.clear();
+            Inner().poll.Poll();
+            EXPECT_FALSE(fake.calls.empty());
+            EXPECT_LE(ui.nowMs - started, kBound) << "the poll after it";
+        }
+    }
+    fake.onCall = nullptr;
 }

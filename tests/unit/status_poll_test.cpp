@@ -1,5 +1,6 @@
 // One poll cycle: what is read from the controller, in which order, and what
 // reaches the host's controls.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -111,13 +112,18 @@ TEST_F(StatusPollTest, OneCycleReadsAndPushesInItsOrder)
     reads.push_back("CncGetCurExecLine()");
     // Last, the link is asked whether it still stands.
     reads.push_back("CncIsServerConnected()");
-    const std::vector<std::string> cycle(fake.calls.end() - reads.size(), fake.calls.end());
-    EXPECT_EQ(reads, cycle);
+    // A new link's first poll reads the work position right after the state,
+    // until a whole cycle has fitted one poll's budget.
+    std::vector<std::string> firstReads = reads;
+    firstReads.erase(std::find(firstReads.begin(), firstReads.end(), "CncGetWorkPosition()"));
+    firstReads.insert(firstReads.begin() + 1, "CncGetWorkPosition()");
+    const std::vector<std::string> cycle(fake.calls.end() - firstReads.size(), fake.calls.end());
+    EXPECT_EQ(firstReads, cycle);
     EXPECT_EQ(3.0, Inner().safetyMove.SafeZ());
     EXPECT_EQ(11.0, Inner().poll.WorkPos()[0]);
     EXPECT_EQ(13.0, Inner().poll.WorkPos()[2]);
 
-    // Nothing changed: the same reads, one state read, nothing to the host.
+    // Nothing changed: the cycle in its own order, nothing to the host.
     ClearLogs();
     Inner().poll.Poll();
     EXPECT_TRUE(host.requests.empty());

@@ -1,8 +1,10 @@
 // The orders of the host's re-entry that a stop, a lost link or a release must
 // win, one case each: what is nested inside which hand-back, and what may go
 // out or show afterwards.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -258,8 +260,12 @@ TEST_F(StopWinsOrders, PollsInTheSafetyMovesBoxRunWhereverItsStartWasPressed)
         if (c.insidePoll) {
             EXPECT_EQ(0, requestsAfterTheStart) << "the outer poll pushes nothing once a poll of the box has run";
         } else {
-            EXPECT_TRUE(fake.CallsStartingWith("CncGetToolData(4)").size() <= 1)
-                << "the poll in the box compares no tool before the opening has read the table";
+            // Tool 4 is read for the table, then at most compared once the
+            // table's last record is in.
+            const auto first = std::find(fake.calls.begin(), fake.calls.end(), "CncGetToolData(4)");
+            const auto whole = std::find(fake.calls.begin(), fake.calls.end(), "CncGetToolData(98)");
+            EXPECT_TRUE(std::find(std::next(first), whole, "CncGetToolData(4)") == whole)
+                << "the poll in the box compares no tool before the table is whole";
             EXPECT_EQ(6, AsRoundTool(Parts::Get().GetTools().List()[0])->diameter.GetFloat(true));
         }
     }

@@ -18,6 +18,7 @@ protected:
         KorvexFixture::SetUp();
         Bind();
         fake.logQueries = false;
+        ReadToolTable();
         MarkUnused();
     }
 
