@@ -162,15 +162,14 @@ void ResumeSafetyMove::ShowLegLine(const wxString& line)
 {
     legLine = line;
     legLine.Trim();
-    panel.ShowMessage(legLine);
+    panel.ShowUnasked(StatusRank::SafetyMoveLeg, legLine);
 }
 
 void ResumeSafetyMove::ClearLegLine()
 {
-    const bool shown = !legLine.empty() && panel.StatusText() == legLine;
+    if (!legLine.empty())
+        panel.ClearOwn(legLine);
     legLine.clear();
-    if (shown)
-        panel.ShowMessage(wxEmptyString);
 }
 
 // The controller for the sequence's next call after control came back from

@@ -122,7 +122,7 @@ private:
 
     PlanSession CurrentSession() const { return {link.Generation(), link.Session()}; }
     // [host] Before each leg the status says where it goes, as the box said it.
-    void ShowLegLine(const wxString& line);
+    void ShowLegLine(const wxString& line);  // unasked, of the lowest rank
     const CncApi* SameSession(const PlanSession& session) const;
     bool MoveTo(const PlanSession& session, const CncAxisValues& target) const;
     bool WaitForMove(const PlanSession& session, const CncAxisValues& target, CncAxisValues& standing);
