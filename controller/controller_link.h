@@ -154,8 +154,6 @@ public:
     uint32_t OpeningUnderWay() const { return openingUnderWay; }
     // Counts the bindings made so far: a library released and bound again is a new session.
     uint32_t Generation() const { return library.Generation(); }
-    // Polls with the controller running and no link yet.
-    int32_t ConnectDelay() const { return connectDelay; }
     // When the last attempt to open the link began, by the UI seam's clock:
     // an opening's reads keep within the budget counted from here.
     uint64_t OpenStartedMs() const { return openStartedMs; }
@@ -188,7 +186,7 @@ private:
     uint64_t openedAtMs = 0;  // OpenLink: when the link last opened, by the UI seam's clock
     uint32_t openingUnderWay = 0;  // OpenLink: the session whose opening the host is being told of
     uint64_t openStartedMs = 0;    // OpenLink: when its last timed attempt began
-    int32_t connectDelay = 0;  // CheckConnection, OpenLink
+    int32_t connectDelay = 0;  // CheckConnection, OpenLink: polls with the controller running and no link yet
     // A controller that hangs makes each link attempt wait for the library's
     // timeout, and one that flaps closes each link at once: after such an
     // attempt the polls' next one waits this long, doubling up to a limit, so

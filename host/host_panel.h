@@ -83,10 +83,9 @@ public:
     // [host] The 3-D view is to be drawn again.
     void Redraw();
 
-    // The registered controls, in registration order, and their index by code.
+    // The registered controls, in registration order.
     int32_t ControlCount() const { return controlCount; }
     const ControlSlot& Slot(int32_t index) const { return controls[index]; }
-    const ControlIndex& Index() const { return controlIndex; }
 
 private:
     // [host] Tells the host the new value of one slot; NaN always counts as new.

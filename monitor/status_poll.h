@@ -42,7 +42,6 @@ public:
     // until a position has been read.
     const double* WorkPos() const { return workPos; }
     const wxString& CodesText() const { return codesText; }
-    int32_t LastLine() const { return lastLine; }
     // Polls before this time of the UI seam's clock rest after one that overran its budget.
     uint64_t RestUntilMs() const { return restUntilMs; }
 

@@ -64,8 +64,6 @@ public:
 
     // The record last read from or sent to the controller for `number`, 0 to 98.
     const CncToolRecord& CachedTool(int32_t number) const { return toolCache[number]; }
-    // The position in the host's tool list the monitor looked at last.
-    int32_t MonitorIndex() const { return toolMonitorIndex; }
 
     // For tests: a cache entry, or a monitor position, that no controller
     // read or host list would leave there as cheaply.

@@ -43,11 +43,10 @@ TEST_F(ConnectionSupervisor, FourPollsPassThenOneAttemptOpensTheLink)
     processes.running = true;
     for (int poll = 1; poll <= 4; ++poll) {
         Inner().link.CheckConnection();
-        EXPECT_EQ(poll, Inner().link.ConnectDelay());
+        EXPECT_TRUE(fake.calls.empty()) << poll;
+        EXPECT_TRUE(host.requests.empty()) << poll;
+        EXPECT_FALSE(Inner().link.Connected()) << poll;
     }
-    EXPECT_TRUE(fake.calls.empty());
-    EXPECT_TRUE(host.requests.empty());
-    EXPECT_FALSE(Inner().link.Connected());
 
     Inner().link.CheckConnection();
     ASSERT_TRUE(Inner().link.Connected());
@@ -97,12 +96,12 @@ TEST_F(ConnectionSupervisor, FailedAttemptsRepeatOnEveryPoll)
         fake.serverConnected = c.serverConnected;
         processes.running = true;
         Supervise(4);
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        // A failed attempt keeps the count: the next poll attempts again.
+        for (int attempt = 0; attempt < 4; ++attempt) {
             ClearLogs();
             Inner().link.CheckConnection();
-            EXPECT_EQ(c.attempt, fake.calls);
+            EXPECT_EQ(c.attempt, fake.calls) << attempt;
             EXPECT_FALSE(Inner().link.Connected());
-            EXPECT_EQ(4, Inner().link.ConnectDelay());
             EXPECT_NE(nullptr, Inner().link.Cnc()) << "the library stays bound between attempts";
         }
         EXPECT_TRUE(host.requests.empty());
@@ -111,17 +110,16 @@ TEST_F(ConnectionSupervisor, FailedAttemptsRepeatOnEveryPoll)
 
 TEST_F(ConnectionSupervisor, ControllerAbsentMakesNoAttemptAndRestartsTheCount)
 {
+    // Each count is seen by the polls it takes to attempt: four pass, the fifth attempts.
     Supervise(20);
-    EXPECT_EQ(0, Inner().link.ConnectDelay());
-
     processes.running = true;
     Supervise(3);
+    EXPECT_TRUE(fake.calls.empty()) << "the polls without the controller counted nothing";
     processes.running = false;
     Inner().link.CheckConnection();
-    EXPECT_EQ(0, Inner().link.ConnectDelay());
     processes.running = true;
     Supervise(4);
-    EXPECT_TRUE(fake.calls.empty());
+    EXPECT_TRUE(fake.calls.empty()) << "the count starts again when the controller goes";
     EXPECT_TRUE(host.requests.empty());
     EXPECT_EQ(nullptr, Inner().link.Cnc());
 
@@ -146,11 +144,16 @@ TEST_F(ConnectionSupervisor, ControllerGoneDropsTheLinkOnceAndUnloadsTheLibrary)
     EXPECT_EQ(std::vector<size_t>{0}, callsWhenTold) << "the host hears of it before the server is let go";
     EXPECT_EQ(std::vector<std::string>{"CncDisConnectServer()"}, fake.calls);
     EXPECT_EQ(nullptr, Inner().link.Cnc());
-    EXPECT_EQ(0, Inner().link.ConnectDelay());
 
-    // The next link binds the library again and takes a fresh copy of the tools.
+    // The next link binds the library again, after the polls' count from
+    // the start, and takes a fresh copy of the tools.
     host.onRequest = nullptr;
     fake.tools[0].diameter = 42.0;
+    ClearLogs();
+    processes.running = true;
+    Supervise(4);
+    EXPECT_TRUE(fake.calls.empty()) << "the count starts again when the controller goes";
+    EXPECT_FALSE(Inner().link.Connected());
     OpenLink();
     EXPECT_NE(nullptr, Inner().link.Cnc());
     EXPECT_EQ(42.0, double(Inner().toolSync.CachedTool(0).diameter));

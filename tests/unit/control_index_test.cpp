@@ -1,5 +1,5 @@
 // The registry's index by code must give exactly the slots a scan of the
-// registry in slot order would give.
+// registry in slot order would give, as the host sees them pushed.
 #include <climits>
 #include <random>
 
@@ -28,6 +28,16 @@ std::vector<int32_t> ScannedSlots(const std::vector<int32_t>& codes, int32_t cod
     return slots;
 }
 
+// The slots the host was told a value of, in order.
+std::vector<int32_t> PushedSlots(const RecordingHost& host)
+{
+    std::vector<int32_t> pushed;
+    for (const RecordedRequest& request : host.WithOp(NotifyOp))
+        if (request.intValue >= NotifyValueBase)
+            pushed.push_back(request.intValue - NotifyValueBase);
+    return pushed;
+}
+
 using ControlRegistryIndex = KorvexFixture;
 }  // namespace
 
@@ -40,12 +50,13 @@ TEST_F(ControlRegistryIndex, ChainsMatchAScanInSlotOrder)
     std::vector<int32_t> asked = codes;
     for (int32_t absent : {1, -1, 2011, 22010, INT_MAX - 1, INT_MIN + 1})
         asked.push_back(absent);
+    // Each push goes to the chain of its code, in the chain's order; a new
+    // value each time, so that every slot of the chain is told.
+    double value = 2.0;
     for (int32_t code : asked) {
-        const ControlIndex& index = Inner().panel.Index();
-        std::vector<int32_t> chain;
-        for (int32_t slot = index.First(code); slot >= 0; slot = index.Next(slot))
-            chain.push_back(slot);
-        EXPECT_EQ(ScannedSlots(codes, code), chain) << code;
+        host.Clear();
+        Inner().panel.SetValue(code, ++value);
+        EXPECT_EQ(ScannedSlots(codes, code), PushedSlots(host)) << code;
     }
 }
 
@@ -59,11 +70,7 @@ TEST_F(ControlRegistryIndex, PushesReachEverySlotOfTheExactCode)
         host.Clear();
         Inner().panel.SetValue(code, 0.0);
         Inner().panel.SetValue(code, 0.0);
-        std::vector<int32_t> pushed;
-        for (const RecordedRequest& request : host.WithOp(NotifyOp))
-            if (request.intValue >= NotifyValueBase)
-                pushed.push_back(request.intValue - NotifyValueBase);
-        EXPECT_EQ(ScannedSlots(codes, code), pushed);
+        EXPECT_EQ(ScannedSlots(codes, code), PushedSlots(host));
         const size_t notHomed = code == 1001 ? ScannedSlots(codes, 1001).size() * ScannedSlots(codes, 3004).size() : 0;
         EXPECT_EQ(notHomed, host.WithOp(SetStringOp).size());
     }

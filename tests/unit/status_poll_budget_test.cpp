@@ -196,8 +196,6 @@ TEST_F(StatusPollBudget, NothingReadOverALinkThatClosedUnderThePollIsShown)
         SCOPED_TRACE(closing);
         const double safeZ = Inner().safetyMove.SafeZ();
         const wxString codesText = Inner().poll.CodesText();
-        const int32_t lastLine = Inner().poll.LastLine();
-        const int32_t toolIndex = Inner().toolSync.MonitorIndex();
         CncToolRecord cached = Inner().toolSync.CachedTool(1);
         fake.state = 3;
         fake.stateText[3] = "Emergency stop";
@@ -229,10 +227,8 @@ TEST_F(StatusPollBudget, NothingReadOverALinkThatClosedUnderThePollIsShown)
         EXPECT_EQ(2.0, Inner().poll.WorkPos()[0]);
         EXPECT_EQ(1.0, Inner().poll.WorkPos()[1]);
         EXPECT_EQ(codesText, Inner().poll.CodesText());
-        EXPECT_EQ(lastLine, Inner().poll.LastLine());
         EXPECT_EQ(2, Inner().monitor.LastState());
         EXPECT_EQ(CategoryIdle, Inner().monitor.Category());
-        EXPECT_EQ(toolIndex, Inner().toolSync.MonitorIndex());
         EXPECT_EQ(0, std::memcmp(&cached, &Inner().toolSync.CachedTool(1), sizeof cached));
         EXPECT_EQ(6.0, tool->diameter.GetFloat(true));
         EXPECT_EQ(30.0, tool->length.GetFloat(true));
@@ -246,8 +242,15 @@ TEST_F(StatusPollBudget, NothingReadOverALinkThatClosedUnderThePollIsShown)
         fake.allHomed = 1;
         fake.execLine = 4;
         fake.tools[1] = cached;
+        ClearLogs();
         Inner().poll.Poll();
         ASSERT_TRUE(Inner().link.Connected());
+        EXPECT_EQ(std::vector<std::string>{"Notify(0,2)"}, host.Lines())
+            << "the line shown before the drop still stands: the link back shows nothing but itself";
+        ClearLogs();
+        Inner().poll.Poll();
+        EXPECT_EQ(std::vector<std::string>{"CncGetToolData(1)"}, fake.CallsStartingWith("CncGetToolData"))
+            << "the tool monitor goes on from the position it stood at";
     }
 }
 

@@ -20,6 +20,8 @@ protected:
     // The monitor runs at the end of each poll's cycle.
     void Monitor() { Inner().poll.Poll(); }
     std::vector<std::string> ToolReads() const { return fake.CallsStartingWith("CncGetToolData"); }
+    // The read of list position `position` in a list whose tools are 10, 20, 30 ...
+    static std::string ReadAt(int32_t position) { return "CncGetToolData(" + std::to_string(10 * (position + 1)) + ")"; }
 
     GrowArrayNoNew<ToolBase>& List() { return Parts::Get().GetTools().List(); }
 
@@ -55,17 +57,22 @@ TEST_F(ToolMonitor, WalksTheListOnePositionPerRun)
         for (int i = 0; i < c.tools; ++i)
             List().Add(new RoundTool(10 * (i + 1), wxS("Tool"), 1.0));
         Inner().toolSync.PlaceMonitorIndex(c.startIndex);
-        std::vector<int32_t> positions;
         std::vector<std::string> expectedReads;
         for (size_t run = 0; run < c.positions.size(); ++run) {
             Monitor();
-            positions.push_back(Inner().toolSync.MonitorIndex());
             if (c.tools > 0)
-                expectedReads.push_back("CncGetToolData(" + std::to_string(10 * (c.positions[run] + 1)) + ")");
+                expectedReads.push_back(ReadAt(c.positions[run]));
         }
-        EXPECT_EQ(c.positions, positions);
         EXPECT_EQ(expectedReads, ToolReads());
         EXPECT_TRUE(Parts::Get().dirtyCalls.empty());
+
+        // The position the last run stood at, read or not, is where the
+        // walk goes on: over a list of three, the one after it.
+        for (int i = c.tools; i < 3; ++i)
+            List().Add(new RoundTool(10 * (i + 1), wxS("Tool"), 1.0));
+        fake.calls.clear();
+        Monitor();
+        EXPECT_EQ(std::vector<std::string>{ReadAt((c.positions.back() + 1) % 3)}, ToolReads());
     }
 }
 
