@@ -224,9 +224,9 @@ void ControllerLink::SendOverLink(const Run& run, Send send)
     if (!cnc)
         return;
     const uint32_t sentIn = session;
-    const uint64_t sendingFrom = Ui().NowMs();
+    const uint64_t sendingFrom = ClockMs();
     send(*cnc);
-    const bool answered = Ui().NowMs() - sendingFrom <= kAnsweredCallMs;
+    const bool answered = ClockMs() - sendingFrom <= kAnsweredCallMs;
     // A stop that came meanwhile has asked the link itself.
     if (!run.Cancelled() && LinkClosedDuring(sentIn) && !run.Silenced())
         host.showText(answered ? ClosedAsSentText() : NoAnswerText());
