@@ -57,8 +57,20 @@ inline uint64_t SystemClockMs()
     clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
 }
+// Whether the system's millisecond clock has reached `ms`: compared in the
+// kernel's nanoseconds, which spares the poll a division at every read.
+inline bool SystemClockReached(uint64_t ms)
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000000 + static_cast<uint64_t>(now.tv_nsec) >= ms * 1000000;
+}
 #else
 uint64_t SystemClockMs();
+inline bool SystemClockReached(uint64_t ms)
+{
+    return SystemClockMs() >= ms;
+}
 #endif
 
 // The one clock that times the poll and paces the link: the seam's NowMs,

@@ -82,7 +82,8 @@ public:
     // Whether the budget is spent, by the clock.
     bool Spent()
     {
-        overran = overran || Now() - start >= kPollBudgetMs;
+        overran = overran ||
+                  (productClock ? SystemClockReached(start + kPollBudgetMs) : Ui().NowMs() - start >= kPollBudgetMs);
         return overran;
     }
     // The cycle's reads begin: with the budget spent before any of them or
