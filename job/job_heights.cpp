@@ -26,9 +26,9 @@ enum CharKind : uint8_t { kOther, kBlank, kLetter, kDigit, kPoint, kSign, kComme
 constexpr std::array<uint8_t, 256> kCharKinds = [] {
     std::array<uint8_t, 256> kinds{};
     kinds[' '] = kinds['\t'] = kBlank;
-    for (int c = 'a'; c <= 'z'; ++c)
+    for (size_t c = 'a'; c <= 'z'; ++c)
         kinds[c] = kinds[c - 'a' + 'A'] = kLetter;
-    for (int c = '0'; c <= '9'; ++c)
+    for (size_t c = '0'; c <= '9'; ++c)
         kinds[c] = kDigit;
     kinds['.'] = kPoint;
     kinds['+'] = kinds['-'] = kSign;
