@@ -46,6 +46,7 @@ void StartOrResume(Korvex& korvex, const CncApi& cnc, const CommandRun& run)
         // safety move will lift to.
         if (state == CncState::Ready)
             korvex.safetyMove.JobStarted();
+        korvex.link.MotionSent();
         cnc.CncRunOrResumeJob();
         return;
     }
@@ -55,8 +56,10 @@ void StartOrResume(Korvex& korvex, const CncApi& cnc, const CommandRun& run)
         return;
     // The safety move hands control to the host, which may have dropped the
     // link and released the library meanwhile.
-    if (const CncApi* resumed = korvex.link.Cnc())
+    if (const CncApi* resumed = korvex.link.Cnc()) {
+        korvex.link.MotionSent();
         resumed->CncRunOrResumeJob();
+    }
 }
 
 void Jog(Jogging& jog, int32_t code, int32_t axis, double value)
@@ -145,6 +148,13 @@ struct Pressed {
     const CommandRun& run;
 };
 
+// Homing moves the machine: noted as motion as it goes out.
+void Home(const Pressed& p, const std::string& line)
+{
+    p.korvex.link.MotionSent();
+    RunLine(p.cnc, line);
+}
+
 // What a press of the codes first to last sends.
 struct PressAction {
     int32_t first, last;
@@ -153,14 +163,14 @@ struct PressAction {
 
 constexpr PressAction kPressActions[] = {
     {CodeResetDrives, CodeResetDrives, [](const Pressed& p) { p.korvex.driveReset.ResetAndEnable(p.run); }},
-    {CodeHomeAll, CodeHomeAll, [](const Pressed& p) { RunLine(p.cnc, "gosub home_all"); }},
+    {CodeHomeAll, CodeHomeAll, [](const Pressed& p) { Home(p, "gosub home_all"); }},
     {CodeStart, CodeStart, [](const Pressed& p) { StartOrResume(p.korvex, p.cnc, p.run); }},
     {CodePause, CodePause, [](const Pressed& p) { p.cnc.CncPauseJob(); }},
     {CodeRewind, CodeRewind, [](const Pressed& p) { p.cnc.CncRewindJob(); }},
     {CodeZeroAxisFirst, CodeZeroAxisLast,
      [](const Pressed& p) { RunLine(p.cnc, std::string("G92 ") + kAxisLetters[p.offset] + "0"); }},
     {CodeHomeAxisFirst, CodeHomeAxisLast,
-     [](const Pressed& p) { RunLine(p.cnc, std::string("gosub home_") + kHomeLetters[p.offset]); }},
+     [](const Pressed& p) { Home(p, std::string("gosub home_") + kHomeLetters[p.offset]); }},
     {CodePushTools, CodePushTools, [](const Pressed& p) { p.korvex.toolSync.SyncTools(); }},
     {CodeWorkPosFirst, CodeWorkPosLast,
      [](const Pressed& p) { RunLine(p.cnc, std::string("G92 ") + kAxisLetters[p.offset] + FixedDecimal(p.value)); }},
@@ -232,10 +242,11 @@ void Korvex::OnCommand(int32_t code, double value)
     if (stop)
         AdvanceStops();
     if (code == CodeStop) {
-        // Stop always pauses before it resets.
+        // Stop always pauses before it resets; the pause tells whether it went out.
         link.DeliverStop(LinkOpener::Machinist, [](const CncApi& cnc) {
-            cnc.CncPauseJob();
+            const int32_t paused = cnc.CncPauseJob();
             cnc.CncReset();
+            return paused;
         });
         return;
     }
@@ -253,4 +264,5 @@ void Korvex::AdvanceStops()
 {
     stops.Advance();
     safetyMove.Halt();
+    lateWatch.StopCame();
 }

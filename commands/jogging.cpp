@@ -109,6 +109,7 @@ void Jogging::JogAxis(int32_t axis, int32_t direction, bool press)
         const bool wasMoving = AnyMoving(jogVelocity);
         jogWay[axis] = chosen;
         sentSinceLinkOpened = true;
+        link.MotionSent();
         if (chosen == JogWay::Tracking) {
             jogVelocity[axis] = direction * SpeedFraction(speed) * cnc->CncGetJointConfig(axis)->maxVelocity;
             if (!wasMoving)
@@ -140,11 +141,10 @@ void Jogging::JogAxis(int32_t axis, int32_t direction, bool press)
         ForgetTracking(jogWay, jogVelocity);
     link.DeliverStop(LinkOpener::Machinist, [&](const CncApi& api) {
         if (way == JogWay::Command)
-            api.CncStopJog(axis);
-        else if (AnyMoving(jogVelocity))
-            api.CncSetTrackingVelocity(AsAxisValues(jogVelocity), kCncAllAxes);
-        else
-            api.CncStopTracking();
+            return api.CncStopJog(axis);
+        if (AnyMoving(jogVelocity))
+            return api.CncSetTrackingVelocity(AsAxisValues(jogVelocity), kCncAllAxes);
+        return api.CncStopTracking();
     });
     if (way == JogWay::Tracking && AnyMoving(jogVelocity))
         LogRemainingVelocities(jogVelocity);
@@ -179,6 +179,7 @@ void Jogging::Forget()
 void Jogging::StopJogsAtUnload()
 {
     if (HeldWay(jogWay) != JogWay::None) {
+        // Nobody reads the result at unload.
         link.DeliverStop(LinkOpener::Unload, [this](const CncApi& cnc) {
             bool tracking = false;
             for (int32_t axis = 0; axis < kCncAxisCount; ++axis) {
@@ -188,6 +189,7 @@ void Jogging::StopJogsAtUnload()
             }
             if (tracking)
                 cnc.CncStopTracking();
+            return int32_t(0);
         });
     }
     Forget();

@@ -30,7 +30,7 @@ public:
         ResumeSafetyMove& move;
     };
 
-    ResumeSafetyMove(const ControllerLink& controllerLink, HostPanel& hostPanel)
+    ResumeSafetyMove(ControllerLink& controllerLink, HostPanel& hostPanel)
         : link(controllerLink), panel(hostPanel)
     {
     }
@@ -78,10 +78,10 @@ private:
 
     PlanSession CurrentSession() const { return {link.Generation(), link.Session()}; }
     const CncApi* SameSession(const PlanSession& session) const;
-    bool MoveTo(const PlanSession& session, const CncAxisValues& target) const;
+    bool MoveTo(const PlanSession& session, const CncAxisValues& target);
     bool WaitForMove(const PlanSession& session, const CncAxisValues& target, CncAxisValues& standing);
 
-    const ControllerLink& link;
+    ControllerLink& link;  // its moves are noted as motion
     HostPanel& panel;
 
     double safeZ = kNoHeight;

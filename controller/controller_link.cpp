@@ -158,20 +158,16 @@ bool ControllerLink::LinkClosedDuring(uint32_t sentIn)
     return true;
 }
 
-bool ControllerLink::ReopenAfterStop(LinkOpener opener)
+ControllerLink::AfterStop ControllerLink::ReopenAfterStop(LinkOpener opener)
 {
     const CncApi* cnc = Cnc();
     if (!cnc || cnc->CncIsServerConnected() != 0)
-        return false;
+        return AfterStop::Stood;
     if (connected) {
         if (opener == LinkOpener::Unload)
             connected = false;  // the host is letting go and hears nothing more
         else if (!DropLink())
-            return true;  // a poll nested in the notification opened a new link
+            return AfterStop::Reopened;  // a poll nested in the notification opened a new link
     }
-    if (OpenLink(opener))
-        return true;
-    if (opener != LinkOpener::Unload)
-        host.showText(StopSentText());
-    return false;
+    return OpenLink(opener) ? AfterStop::Reopened : AfterStop::Lost;
 }

@@ -13,10 +13,12 @@
 
 #include "controller/cnc_api.h"
 #include "controller/process_list.h"
+#include "plugin/ui_seam.h"
 
 // What the machinist reads when a command found no link, when the link
-// closed while a command was under way (which may still be carried out), and
-// when a stop went out but no link could be confirmed after it.
+// closed while a command was under way (which may still be carried out),
+// when a stop went out but no link could be confirmed after it, and when a
+// stop could not go out since the library had no link.
 inline wxString NoLinkText()
 {
     return wxGetTranslation("No link to the controller: command not sent.");
@@ -30,6 +32,10 @@ inline wxString StopSentText()
 {
     return wxGetTranslation(
         "Stop sent, but the link to the controller is down: check that the machine has stopped.");
+}
+inline wxString StopNotSentText()
+{
+    return wxGetTranslation("Stop not sent: no link to the controller. Check that the machine has stopped.");
 }
 
 // Who opens a link, and so how. The polls keep to the back-off and tell the
@@ -100,10 +106,10 @@ public:
     // [host] After a command sent in `session`: true when the link closed during
     // it and has been dropped.
     bool LinkClosedDuring(uint32_t session);
-    // [host] After a stop: true when the link was found closed and opened again, so
-    // that the stop goes out once more; else the machinist is told when the link
-    // could not be confirmed.
-    bool ReopenAfterStop(LinkOpener opener);
+    // [host] After a stop: whether the link stood, or was found closed and
+    // opened again, so that the stop goes out once more, or could not be opened.
+    enum class AfterStop : uint8_t { Stood, Reopened, Lost };
+    AfterStop ReopenAfterStop(LinkOpener opener);
     // [host] Runs `send` with the controller's table over a link that answers, and
     // checks afterwards that the link survived it. A command that finds no link
     // sends nothing; one that a stop cancelled meanwhile sends and shows nothing more.
@@ -113,9 +119,17 @@ public:
     // without a word, and a jog it never hears stopped goes on until someone
     // stops the controller. So a stop is sent whatever the link's state, then the
     // link is asked, even one still opening; when it has closed, it is opened
-    // again and the stop sent once more. Nothing cancels a stop.
+    // again and the stop sent once more. Nothing cancels a stop. `stop` sends
+    // the stop's calls and returns the result of the first.
     template <typename Stop>
     void DeliverStop(LinkOpener opener, Stop stop);
+
+    // The commands that move the machine (a start, homing, the MDI line, a
+    // jog press, the safety move's moves) note each one they send, so that
+    // what watches for a late one can tell whether the plug-in itself moved
+    // the machine since a given moment.
+    void MotionSent() { ++motions; }
+    uint32_t MotionsSent() const { return motions; }
 
     bool Connected() const { return connected; }
     // Advanced by every link opened, whoever opens it.
@@ -130,6 +144,10 @@ public:
     int32_t ConnectDelay() const { return connectDelay; }
 
 private:
+    // A stop whose first call fails sooner than this was refused by the library.
+    static constexpr uint64_t kRefusedAtOnceMs = 400;
+    template <typename Stop>
+    bool StopWentOut(const CncApi& cnc, Stop& stop);
     void PauseAfterSlowFailure(uint64_t endedMs);
     void NoteFailedAttempt(uint64_t startedMs, uint64_t endedMs);
     void NoteLinkClosed(uint64_t closedMs);
@@ -158,6 +176,7 @@ private:
     // that the host's user interface stays usable.
     uint32_t backOffMs = 0;  // the pause after the last slow failed attempt; 0 none yet
     uint64_t retryAtMs = 0;  // no paced attempt before this time of the UI seam's clock
+    uint32_t motions = 0;    // MotionSent
 };
 
 template <typename Run>
@@ -195,23 +214,51 @@ void ControllerLink::SendOverLink(const Run& run, Send send)
         host.showText(NoAnswerText());
 }
 
+// Sends the stop's calls; false when they cannot have gone out: the library
+// said it had no link just before them, or the first failed at once, refused
+// by the library itself. One that fails later may have reached the controller
+// before the library gave up on it, and a controller that refuses a stop it
+// has no use for (a pause with no job) answers above 0: it heard the stop.
+template <typename Stop>
+bool ControllerLink::StopWentOut(const CncApi& cnc, Stop& stop)
+{
+    const bool linked = cnc.CncIsServerConnected() != 0;
+    const uint64_t sentAt = Ui().NowMs();
+    const int32_t result = stop(cnc);
+    return linked && !(result < 0 && Ui().NowMs() - sentAt < kRefusedAtOnceMs);
+}
+
 template <typename Stop>
 void ControllerLink::DeliverStop(LinkOpener opener, Stop stop)
 {
     const CncApi* cnc = Cnc();
+    const bool tells = opener != LinkOpener::Unload;
     if (!cnc) {
-        if (opener != LinkOpener::Unload)
+        if (tells)
             host.showText(NoLinkText());
         return;
     }
-    stop(*cnc);
-    if (!ReopenAfterStop(opener))
+    // The host hears nothing at unload, so the stop is not judged there.
+    const auto send = [&](const CncApi& api) {
+        if (tells)
+            return StopWentOut(api, stop);
+        stop(api);
+        return true;
+    };
+    bool wentOut = send(*cnc);
+    const AfterStop after = ReopenAfterStop(opener);
+    if (after == AfterStop::Stood)
         return;
-    const uint32_t sentIn = session;
-    if ((cnc = Cnc()))
-        stop(*cnc);
-    if (opener == LinkOpener::Unload)
-        return;
-    if (!cnc || LinkClosedDuring(sentIn))
-        host.showText(StopSentText());
+    bool confirmed = false;
+    if (after == AfterStop::Reopened) {
+        const uint32_t sentIn = session;
+        if ((cnc = Cnc())) {
+            const bool resent = send(*cnc);
+            wentOut = wentOut || resent;
+            // A link that closed again is dropped before the machinist reads why.
+            confirmed = tells && !LinkClosedDuring(sentIn) && resent;
+        }
+    }
+    if (tells && !confirmed)
+        host.showText(wentOut ? StopSentText() : StopNotSentText());
 }

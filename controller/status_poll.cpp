@@ -254,7 +254,7 @@ void StatusPoll::Poll()
     Budget budget(start);
     const int32_t from = next;
     reads.changed[0] = reads.changed[1] = 0;
-    monitor.ReadState(*cnc);
+    const int32_t state = monitor.ReadState(*cnc);
     budget.StateRead(from);
     // A new state's reads are reads of the cycle, each timed.
     bool spent = false;
@@ -276,6 +276,8 @@ void StatusPoll::Poll()
     }
     next = to == CycleAt::End ? CycleAt::GCodes : to;
     ShowCycle(from, to, link.Session());
+    if (stateRead)
+        stateRead(state);
 }
 
 void StatusPoll::ShowCycle(int32_t from, int32_t to, uint32_t linkSession)

@@ -36,7 +36,10 @@ Korvex::Korvex()
                 jog.StopUnheldMotion(cnc);
             },
             [this](const CncApi& cnc) { toolSync.FillToolCache(cnc); },
-            [this] { safetyMove.Halt(); },
+            [this] {
+                safetyMove.Halt();
+                lateWatch.LinkClosing();
+            },
             // Held axes belonged to the link that has gone.
             [this] { jog.Forget(); },
             [this] { jog.ForgetWhatWasSent(); }}),
@@ -46,8 +49,10 @@ Korvex::Korvex()
       driveReset(link, panel),
       monitor(panel, toolSync),
       poll(link, panel, settings, monitor, toolSync, safetyMove),
-      jobTransfer(link, panel, settings, safetyMove, toolSync, stops)
+      jobTransfer(link, panel, settings, safetyMove, toolSync, stops),
+      lateWatch(link, panel, [this] { OnCommand(CodeStop, 1.0); })
 {
+    poll.TellStateRead([this](int32_t state) { lateWatch.StateRead(state); });
 }
 
 // At unload a jog still held is stopped first, so that no axis runs on

@@ -11,6 +11,7 @@
 
 #include "commands/drive_reset.h"
 #include "commands/jogging.h"
+#include "commands/late_command_watch.h"
 #include "commands/safety_move.h"
 #include "commands/stop_count.h"
 #include "controller/cnc_api.h"
@@ -73,6 +74,7 @@ public:
     StateMonitor monitor;
     StatusPoll poll;
     JobTransfer jobTransfer;
+    LateCommandWatch lateWatch;
 
 private:
     KTPluginBase* Host() const { return pluginBase; }

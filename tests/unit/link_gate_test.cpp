@@ -14,7 +14,7 @@ namespace {
 const char kNoLink[] = "No link to the controller: command not sent.";
 const char kNoAnswer[] =
     "The controller did not answer in time and the link was closed: the command may still be carried out.";
-const char kStopSent[] = "Stop sent, but the link to the controller is down: check that the machine has stopped.";
+const char kStopNotSent[] = "Stop not sent: no link to the controller. Check that the machine has stopped.";
 const Calls kGhostStops = {"CncStopTracking()", "CncStopJog(0)", "CncStopJog(1)", "CncStopJog(2)",
                            "CncStopJog(3)",     "CncStopJog(4)", "CncStopJog(5)"};
 
@@ -190,8 +190,9 @@ TEST_F(LinkGate, CommandsThatSendNothingAskNothing)
         Press(code, 0.0);  // button releases and zeros, the jog release aside
     for (int code : {1027, 1036, 1038, 1039, 2016, 2017, 52, 2008, 3004})
         Press(code);
-    Calls expected = {"CncStopTracking()", "CncIsServerConnected()", "CncConnectServer()", "CncIsServerConnected()"};
-    EXPECT_EQ(expected, fake.calls) << "only the jog release went out and asked";
+    Calls expected = {"CncIsServerConnected()", "CncStopTracking()", "CncIsServerConnected()", "CncConnectServer()",
+                      "CncIsServerConnected()"};
+    EXPECT_EQ(expected, fake.calls) << "only the jog release asked, went out and asked again";
 }
 
 // No ghost motion after a relink.
@@ -348,7 +349,7 @@ TEST_F(LinkGate, DuringThePauseOnlyThePollsWait)
     } cases[] = {
         {"poll", [this] { korvex->poll.Poll(); }, false, {}},
         {"output", [this] { Press(7); }, true, {kNoLink}},
-        {"Stop", [this] { Press(1004); }, true, {kStopSent}},
+        {"Stop", [this] { Press(1004); }, true, {kStopNotSent}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
