@@ -135,35 +135,23 @@ TEST_F(LateCommandWatchTest, NoStopAgainWithoutALateMotionAStopAfterItAndMotionN
         Relink();
     };
     const auto stop = [this] { korvex->OnNotify(EventCommandBase + CodeStop, 1.0); };
+    // A command that moves nothing, answered late, then a stop.
+    const auto lateThenStop = [this, stop](const char* call, int code, double value) {
+        return [this, stop, call, code, value] {
+            AnswerLate(call);
+            korvex->OnNotify(EventCommandBase + code, value);
+            Relink();
+            stop();
+        };
+    };
     const struct {
         const char* name;
         std::function<void()> before;
         int32_t seen;
     } cases[] = {
-        {"an output answered late",
-         [&] {
-             AnswerLate("CncSetOutput(7");
-             korvex->OnNotify(EventCommandBase + 7, 1.0);
-             Relink();
-             stop();
-         },
-         6},
-        {"an override answered late",
-         [&] {
-             AnswerLate("CncSetFeedOverride");
-             korvex->OnNotify(EventCommandBase + CodeFeedOverride, 50.0);
-             Relink();
-             stop();
-         },
-         6},
-        {"a G92 line answered late",
-         [&] {
-             AnswerLate("CncRunSingleLine(G92");
-             korvex->OnNotify(EventCommandBase + CodeZeroAxisFirst, 1.0);
-             Relink();
-             stop();
-         },
-         6},
+        {"an output answered late", lateThenStop("CncSetOutput(7", 7, 1.0), 6},
+        {"an override answered late", lateThenStop("CncSetFeedOverride", CodeFeedOverride, 50.0), 6},
+        {"a G92 line answered late", lateThenStop("CncRunSingleLine(G92", CodeZeroAxisFirst, 1.0), 6},
         {"an MDI line answered in time",
          [&] {
              korvex->OnNotify(EventMdi, 0.0);
