@@ -10,8 +10,9 @@
 #include "plugin/ui_seam.h"
 
 namespace {
-// A late command comes within the library's time limits or not at all: a
-// machine seen at rest this long, by the UI seam's clock, has none left.
+// A command answered late is carried out within seconds, if at all: a
+// machine seen at rest this long, by the UI seam's clock, is taken to hold
+// none any more.
 constexpr uint64_t kWatchRestMs = 10000;
 }  // namespace
 

@@ -120,7 +120,8 @@ public:
     // stops the controller. So a stop is sent whatever the link's state, then the
     // link is asked, even one still opening; when it has closed, it is opened
     // again and the stop sent once more. Nothing cancels a stop. `stop` sends
-    // the stop's calls and returns the result of the first.
+    // the stop's calls and returns the result of the first; that result and
+    // the link question just before tell the machinist whether it went out.
     template <typename Stop>
     void DeliverStop(LinkOpener opener, Stop stop);
 

@@ -187,6 +187,7 @@ table() {
       else if (status >= 128 || value("run") == "") ++crashes
       if (value("ghost") == 1 || value("ghost_relink") == 1) ++ghosts
       lost += value("lost")
+      if (value("stopped_again") > 0) ++stoppedAgain
       keepMost("slowest_ms")
       keepMost("blocked_pct")
       keepMost("hang_blocked_pct")
@@ -222,6 +223,7 @@ table() {
           stood, most["slowest_ms"], most["blocked_pct"], cell
       }
       if (most["hang_blocked_pct"] > 0) printf "UI blocked during the hang itself: %d %% at most\n", most["hang_blocked_pct"]
+      if (stoppedAgain > 0) printf "runs in which the plug-in stopped the machine again after a late command: %d\n", stoppedAgain
     }' "$results"
   if awk '$4 != 0 { found = 1 } END { exit !found }' "$results"; then
     echo

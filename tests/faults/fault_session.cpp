@@ -110,6 +110,9 @@ const char16_t* const kCommandWords[] = {
     u"The safety move stopped: the link to the controller was lost. Nothing more was sent.",
 };
 
+// The plug-in's word when it stopped the machine again after a late command.
+const char16_t kStoppedAgainText[] = u"A late command moved the machine after a Stop: stopped again.";
+
 bool IsCommandWord(const std::u16string& text)
 {
     return std::find(std::begin(kCommandWords), std::end(kCommandWords), text) != std::end(kCommandWords);
@@ -440,6 +443,7 @@ private:
     // A jog button the session holds down.
     bool buttonHeld = false;
     int lostSilently = 0;
+    int stoppedAgain = 0;  // the plug-in stopped the machine again after a late command
     std::string firstLost;
     int openMismatches = 0;
     bool ghostAfterRelink = false;
@@ -551,6 +555,8 @@ bool FaultSession::ReadHost(size_t from)
         if (r.op == NotifyOp && (r.intValue == NotifyEnable || r.intValue == NotifyDisable) && r.value >= 0.0 &&
             r.value < static_cast<double>(slotDisabled.size()))
             slotDisabled[static_cast<size_t>(r.value)] = r.intValue == NotifyDisable;
+        if (r.op == SetStringOp && r.text == kStoppedAgainText)
+            ++stoppedAgain;
         if (r.op == SetStringOp && IsCommandWord(r.text) && i + 1 < seen.size() &&
             seen[i + 1].op == NotifyOp && seen[i + 1].intValue == NotifyText && seen[i + 1].value == statusSlot)
             shown = true;
@@ -1152,7 +1158,7 @@ int FaultSession::Run()
                 "jog %lld %lld resume %lld %lld restart_after %d restarted %d slow_ms %d hang_ms %d polls %d "
                 "lost %d first_lost %s open_mismatch %d ghost_relink %d links_opened %d blocked_pct %.0f "
                 "hang_blocked_pct %.0f poll_ms %.0f held_slow_ms %d longest_poll_ms %.0f release_stop_ms %.0f "
-                "quiet_blocked_pct %.0f refresh_ms %.0f link_open_ms %.0f turn_poll_ms %.0f\n",
+                "quiet_blocked_pct %.0f refresh_ms %.0f link_open_ms %.0f turn_poll_ms %.0f stopped_again %d\n",
                 static_cast<long long>(options.DieAt()), static_cast<long long>(options.StallAt()), held ? 1 : 0,
                 static_cast<long long>(callCount), died ? 1 : 0, raised ? 1 : 0, slowestMs, slowestBoundMs,
                 overBound ? overBoundWhat.c_str() : "-", ghost ? 1 : 0, relinkPolls,
@@ -1165,7 +1171,7 @@ int FaultSession::Run()
                 firstLost.empty() ? "-" : firstLost.c_str(), openMismatches, ghostAfterRelink ? 1 : 0, linksOpened,
                 100.0 * BlockedShare(kBlockedWindowSeconds), 100.0 * hangBlocked, pollMedianMs, options.heldJogSlowMs,
                 longestPollMs, releaseStopMs, 100.0 * QuietBlockedShare(kBlockedWindowSeconds),
-                refreshMs, linkOpenMs, turnPollMs);
+                refreshMs, linkOpenMs, turnPollMs, stoppedAgain);
     std::fflush(stdout);
     return held ? 0 : 1;
 }
