@@ -68,36 +68,39 @@ struct CommandRow {
     HandlerKind kind;
     Route route;
     void (*local)(const LocalCommand&);  // the handler of a local route
-    void (*sent)(const SentCommand&);    // the handler of a route to the controller
+    void (*sent)(const SentCommand&);    // the handler of the route over the gate
+    // The handler of a stop: its calls, and the result of the first, which
+    // tells whether the stop went out.
+    int32_t (*stop)(const SentCommand&);
 };
 
 constexpr CommandRow SettingRow(int32_t code, void (*handler)(const LocalCommand&))
 {
-    return {code, code, HandlerKind::Setting, Route::Local, handler, nullptr};
+    return {code, code, HandlerKind::Setting, Route::Local, handler, nullptr, nullptr};
 }
 constexpr CommandRow JogRow(int32_t first, int32_t last, void (*handler)(const LocalCommand&))
 {
-    return {first, last, HandlerKind::JogAxis, Route::Local, handler, nullptr};
+    return {first, last, HandlerKind::JogAxis, Route::Local, handler, nullptr, nullptr};
 }
 constexpr CommandRow ValueRow(int32_t code, void (*handler)(const SentCommand&))
 {
-    return {code, code, HandlerKind::Value, Route::OverGate, nullptr, handler};
+    return {code, code, HandlerKind::Value, Route::OverGate, nullptr, handler, nullptr};
 }
 constexpr CommandRow OutputRow(int32_t first, int32_t last, void (*handler)(const SentCommand&))
 {
-    return {first, last, HandlerKind::Output, Route::OverGate, nullptr, handler};
+    return {first, last, HandlerKind::Output, Route::OverGate, nullptr, handler, nullptr};
 }
 constexpr CommandRow PressRow(int32_t first, int32_t last, void (*handler)(const SentCommand&))
 {
-    return {first, last, HandlerKind::Press, Route::OverGate, nullptr, handler};
+    return {first, last, HandlerKind::Press, Route::OverGate, nullptr, handler, nullptr};
 }
 constexpr CommandRow PressRow(int32_t code, void (*handler)(const SentCommand&))
 {
     return PressRow(code, code, handler);
 }
-constexpr CommandRow StopRow(int32_t code, void (*handler)(const SentCommand&))
+constexpr CommandRow StopRow(int32_t code, int32_t (*handler)(const SentCommand&))
 {
-    return {code, code, HandlerKind::Stop, Route::AsStop, nullptr, handler};
+    return {code, code, HandlerKind::Stop, Route::AsStop, nullptr, nullptr, handler};
 }
 
 // The kind of handler that a code's command needs.

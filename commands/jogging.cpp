@@ -112,6 +112,7 @@ void Jogging::JogAxis(int32_t axis, int32_t direction)
     const bool wasMoving = AnyMoving(jogVelocity);
     jogWay[axis] = chosen;
     sentSinceLinkOpened = true;
+    link.MotionSent();
     if (chosen == JogWay::Tracking) {
         jogVelocity[axis] = direction * SpeedFraction(speed) * cnc->CncGetJointConfig(axis)->maxVelocity;
         if (!wasMoving)
@@ -163,11 +164,10 @@ void Jogging::Release(int32_t axis)
     const ReleaseUnderWay marked(releasing[axis]);
     link.DeliverStop(LinkOpener::Machinist, CancelToken(stops, panel, CancelToken::Ends::Never), [&](const CncApi& api) {
         if (way == JogWay::Command)
-            api.CncStopJog(axis);
-        else if (AnyMoving(jogVelocity))
-            api.CncSetTrackingVelocity(AsAxisValues(jogVelocity), kCncAllAxes);
-        else
-            api.CncStopTracking();
+            return api.CncStopJog(axis);
+        if (AnyMoving(jogVelocity))
+            return api.CncSetTrackingVelocity(AsAxisValues(jogVelocity), kCncAllAxes);
+        return api.CncStopTracking();
     });
     if (way == JogWay::Tracking && AnyMoving(jogVelocity))
         LogRemainingVelocities(jogVelocity);
@@ -202,6 +202,7 @@ void Jogging::Forget()
 void Jogging::StopJogsAtUnload()
 {
     if (HeldWay(jogWay) != JogWay::None) {
+        // Nobody reads the result at unload.
         link.DeliverStop(LinkOpener::Unload, CancelToken(stops, panel, CancelToken::Ends::Never), [this](const CncApi& cnc) {
             bool tracking = false;
             for (int32_t axis = 0; axis < kCncAxisCount; ++axis) {
@@ -211,6 +212,7 @@ void Jogging::StopJogsAtUnload()
             }
             if (tracking)
                 cnc.CncStopTracking();
+            return int32_t(0);
         });
     }
     Forget();

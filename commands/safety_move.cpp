@@ -202,12 +202,13 @@ wxString ResumeSafetyMove::LinkLostText()
 }
 
 // Sends one move of the sequence; false when the sequence has to end.
-bool ResumeSafetyMove::MoveTo(const PlanSession& session, const CncAxisValues& target) const
+bool ResumeSafetyMove::MoveTo(const PlanSession& session, const CncAxisValues& target)
 {
     const CncApi* cnc = SameSession(session);
     if (!cnc)
         return false;
     CncAxisFlags allAxes = kCncAllAxes;
+    link.MotionSent();
     cnc->CncMoveTo(target, &allAxes, kSpeedFactor);
     return true;
 }

@@ -48,7 +48,7 @@ public:
         uint32_t opening = 0;
     };
 
-    ResumeSafetyMove(const ControllerLink& controllerLink, HostPanel& hostPanel)
+    ResumeSafetyMove(ControllerLink& controllerLink, HostPanel& hostPanel)
         : link(controllerLink), panel(hostPanel)
     {
     }
@@ -124,13 +124,13 @@ private:
     // [host] Before each leg the status says where it goes, as the box said it.
     void ShowLegLine(const wxString& line);  // unasked, of the lowest rank
     const CncApi* SameSession(const PlanSession& session) const;
-    bool MoveTo(const PlanSession& session, const CncAxisValues& target) const;
+    bool MoveTo(const PlanSession& session, const CncAxisValues& target);
     bool WaitForMove(const PlanSession& session, const CncAxisValues& target, CncAxisValues& standing);
     bool Return(const PlanSession& session, const PlanReadings& plan, const SafetyPath& planned);
     void Refuse(const CncApi& cnc, const wxString& why);
     static wxString LinkLostText();
 
-    const ControllerLink& link;
+    ControllerLink& link;  // its moves are noted as motion
     HostPanel& panel;
 
     double safeZ = kNoHeight;

@@ -49,6 +49,13 @@ constexpr bool IsInterrupted(int32_t state)
 {
     return state >= FirstInterrupted && state <= LastInterrupted;
 }
+
+// The machine moves: a job, a line or homing runs, a jog or tracking goes on
+// (the plug-in's or the pendant's), or a move ordered with CncMoveTo.
+constexpr bool IsInMotion(int32_t state)
+{
+    return IsRunning(state) || state == Tracking || state == Jogging || state == Moving;
+}
 }  // namespace CncState
 
 // I/O points with a role of their own, numbered as CncGetIOStatus,

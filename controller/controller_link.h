@@ -17,8 +17,9 @@
 
 // What the machinist reads when a command found no link, when the link
 // closed while a command was under way (which may still be carried out):
-// after a call the library gave up on, or as the controller answered, and
-// when a stop went out but no link could be confirmed after it.
+// after a call the library gave up on, or as the controller answered, when a
+// stop went out but no link could be confirmed after it, and when a stop
+// could not go out since the library had no link.
 inline wxString NoLinkText()
 {
     return wxGetTranslation("No link to the controller: command not sent.");
@@ -41,6 +42,10 @@ inline wxString StopSentText()
 {
     return wxGetTranslation(
         "Stop sent, but the link to the controller is down: check that the machine has stopped.");
+}
+inline wxString StopNotSentText()
+{
+    return wxGetTranslation("Stop not sent: no link to the controller. Check that the machine has stopped.");
 }
 
 // Who opens a link, and so how. The polls keep to the back-off and tell the
@@ -138,9 +143,18 @@ public:
     // stops the controller. So a stop is sent whatever the link's state, then the
     // link is asked, even one still opening; when it has closed, it is opened
     // again and the stop sent once more. Nothing cancels a stop; a later stop
-    // that came inside its hand-backs silences it (`run`).
+    // that came inside its hand-backs silences it (`run`). `stop` sends the
+    // stop's calls and returns the result of the first; that result and the
+    // link question just before tell the machinist whether it went out.
     template <typename Run, typename Stop>
     void DeliverStop(LinkOpener opener, const Run& run, Stop stop);
+
+    // The commands that move the machine (a start, homing, the MDI line, a
+    // jog press, the safety move's moves) note each one they send, so that
+    // what watches for a late one can tell whether the plug-in itself moved
+    // the machine since a given moment.
+    void MotionSent() { ++motions; }
+    uint32_t MotionsSent() const { return motions; }
 
     bool Connected() const { return connected; }
     // Advanced by every link opened, whoever opens it.
@@ -162,6 +176,10 @@ private:
     // Whether OpenLink runs `openedAndHostTold` itself or leaves it to its caller.
     enum class OpenTold : uint8_t { Now, ByCaller };
     bool OpenLink(LinkOpener opener, OpenTold told);
+    // A stop whose first call fails sooner than this was refused by the library.
+    static constexpr uint64_t kRefusedAtOnceMs = 400;
+    template <typename Stop>
+    bool StopWentOut(const CncApi& cnc, Stop& stop);
     void PauseAfterSlowFailure(uint64_t endedMs);
     void NoteFailedAttempt(uint64_t startedMs, uint64_t endedMs);
     void NoteLinkClosed(uint64_t closedMs);
@@ -193,6 +211,7 @@ private:
     // that the host's user interface stays usable.
     uint32_t backOffMs = 0;  // the pause after the last slow failed attempt; 0 none yet
     uint64_t retryAtMs = 0;  // no paced attempt before this time of the UI seam's clock
+    uint32_t motions = 0;    // MotionSent
 };
 
 template <typename Run>
@@ -232,29 +251,54 @@ void ControllerLink::SendOverLink(const Run& run, Send send)
         host.showText(answered ? ClosedAsSentText() : NoAnswerText());
 }
 
+// Sends the stop's calls; false when they cannot have gone out: the library
+// said it had no link just before them, or the first failed at once, refused
+// by the library itself. One that fails later may have reached the controller
+// before the library gave up on it, and a controller that refuses a stop it
+// has no use for (a pause with no job) answers above 0: it heard the stop.
+template <typename Stop>
+bool ControllerLink::StopWentOut(const CncApi& cnc, Stop& stop)
+{
+    const bool linked = cnc.CncIsServerConnected() != 0;
+    const uint64_t sentAt = ClockMs();
+    const int32_t result = stop(cnc);
+    return linked && !(result < 0 && ClockMs() - sentAt < kRefusedAtOnceMs);
+}
+
 template <typename Run, typename Stop>
 void ControllerLink::DeliverStop(LinkOpener opener, const Run& run, Stop stop)
 {
     const CncApi* cnc = Cnc();
+    const bool tells = opener != LinkOpener::Unload;
     if (!cnc) {
-        if (opener != LinkOpener::Unload)
+        if (tells)
             host.showText(NoLinkText());
         return;
     }
-    stop(*cnc);
+    // The host hears nothing at unload, so the stop is not judged there.
+    const auto send = [&](const CncApi& api) {
+        if (tells)
+            return StopWentOut(api, stop);
+        stop(api);
+        return true;
+    };
+    bool wentOut = send(*cnc);
     const AfterStop after = ReopenAfterStop(opener);
     if (after == AfterStop::Stands)
         return;
     bool confirmed = false;
     if (after == AfterStop::Reopened) {
         const uint32_t sentIn = session;
-        if ((cnc = Cnc()))
-            stop(*cnc);
-        // The reopened link's own reads come after the stop.
-        if (opener != LinkOpener::Unload && cnc && connected && session == sentIn)
-            events.openedAndHostTold(*cnc);
-        confirmed = cnc && !(opener != LinkOpener::Unload && LinkClosedDuring(sentIn));
+        if ((cnc = Cnc())) {
+            const bool resent = send(*cnc);
+            wentOut = wentOut || resent;
+            // The reopened link's own reads come after the stop.
+            if (tells && connected && session == sentIn)
+                events.openedAndHostTold(*cnc);
+            // A link that closed again is dropped before the machinist reads why.
+            confirmed = tells && !LinkClosedDuring(sentIn) && resent;
+        }
     }
-    if (!confirmed && opener != LinkOpener::Unload && !run.Silenced())
-        host.showText(StopSentText());
+    if (tells && !confirmed && !run.Silenced())
+        host.showText(wentOut ? StopSentText() : StopNotSentText());
 }

@@ -25,5 +25,8 @@ void JobTransfer::RunMdiLine()
     const std::string line = ToControllerAscii(HostTextUpTo(buffer, kMdiCapacity));
     // The host request may have yielded: a stop meanwhile ends the line, and
     // the link is asked afresh.
-    link.SendOverLink(run, [&](const CncApi& cnc) { cnc.CncRunSingleLine(line.c_str()); });
+    link.SendOverLink(run, [&](const CncApi& cnc) {
+        link.MotionSent();
+        cnc.CncRunSingleLine(line.c_str());
+    });
 }

@@ -34,20 +34,21 @@ StateCategory CategoryOfState(int32_t state)
 }
 }  // namespace
 
-void StateMonitor::ReadState(const CncApi& cnc)
+int32_t StateMonitor::ReadState(const CncApi& cnc)
 {
     const int32_t state = cnc.CncGetState();
     if (state == lastState) {
         reading = StateRead::None;
-        return;
+        return state;
     }
     if (reading != StateRead::None && state == newState)
-        return;
+        return state;
     newState = state;
     prompts = false;
     reading = ShowsStateText(state)            ? StateRead::Text
               : CncState::IsInterrupted(state) ? StateRead::Pause
                                                : StateRead::Done;
+    return state;
 }
 
 bool StateMonitor::ReadStateDetail(const CncApi& cnc)

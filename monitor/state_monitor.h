@@ -25,9 +25,9 @@ public:
     StateMonitor(const StateMonitor&) = delete;
     StateMonitor& operator=(const StateMonitor&) = delete;
 
-    // Reads the state; one that differs from the state applied starts its reads,
-    // or goes on with them when it is the state they were begun for.
-    void ReadState(const CncApi& cnc);
+    // Reads the state and returns it; one that differs from the state applied
+    // starts its reads, or goes on with them when it is the state they were begun for.
+    int32_t ReadState(const CncApi& cnc);
     // Makes the next read the new state needs; false when none is left.
     bool ReadStateDetail(const CncApi& cnc);
     // Whether a new state still needs a read, or has them all and is to be

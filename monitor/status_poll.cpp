@@ -305,7 +305,7 @@ void StatusPoll::Poll()
     // so the table stays bound throughout.
     const int32_t from = next;
     reads.changed[0] = reads.changed[1] = 0;
-    monitor.ReadState(*cnc);
+    const int32_t state = monitor.ReadState(*cnc);
     budget.StateRead();
     // A slow controller's cycle spreads over many polls: the work position
     // comes right after the state in each, so that the readout keeps up with
@@ -367,6 +367,10 @@ void StatusPoll::Poll()
     if ((slow || lagShownS != 0) && link.Connected() && link.Session() == shownIn && fullPolls == pollsAtShow &&
         stops.Count() == stopsAtStart)
         SayLag(start);
+    // The state read before a stop that came in the pushes tells nothing of
+    // what the machine did after it.
+    if (stateRead && link.Connected() && link.Session() == shownIn && stops.Count() == stopsAtStart)
+        stateRead(state);
 }
 
 void StatusPoll::SayLag(uint64_t nowMs)

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include <wx/string.h>
 
@@ -37,6 +39,8 @@ public:
     // [host] Reads the controller within the poll's budget, asks whether the
     // link still stands and only then shows what it read.
     void Poll();
+    // [host] What is told of each state read over a link that stood after the reads.
+    void TellStateRead(std::function<void(int32_t state)> tell) { stateRead = std::move(tell); }
 
     // Work X, Y and Z as last shown, where the marker is drawn; kUnknownValue
     // until a position has been read.
@@ -68,6 +72,7 @@ private:
     ToolSync& toolSync;
     ResumeSafetyMove& safetyMove;
     const StopCount& stops;
+    std::function<void(int32_t state)> stateRead;
 
     // A poll is under way: a poll the host runs inside one of its requests
     // makes no controller call and shows nothing. It began inside the safety

@@ -49,6 +49,7 @@ void StartOrResume(const SentCommand& sent)
         // safety move will lift to.
         if (state == CncState::Ready)
             parts.safetyMove.JobStarted();
+        parts.link.MotionSent();
         cnc.CncRunOrResumeJob();
         return;
     }
@@ -62,8 +63,10 @@ void StartOrResume(const SentCommand& sent)
     // The safety move hands control to the host, which may have dropped the
     // link and released the library meanwhile.
     const CncApi* resumed = sent.run.Cancelled() ? nullptr : parts.link.Cnc();
-    if (resumed)
+    if (resumed) {
+        parts.link.MotionSent();
         resumed->CncRunOrResumeJob();
+    }
     parts.safetyMove.ClearLegLine();
 }
 
@@ -136,19 +139,22 @@ void ResetDrives(const SentCommand& sent)
 {
     sent.parts.driveReset.ResetAndEnable(sent.run);
 }
+// Homing moves the machine: noted as motion as it goes out.
 void HomeAll(const SentCommand& sent)
 {
+    sent.parts.link.MotionSent();
     RunLine(sent.cnc, "gosub home_all");
 }
 void PauseJob(const SentCommand& sent)
 {
     sent.cnc.CncPauseJob();
 }
-// Stop always pauses before it resets.
-void PauseThenReset(const SentCommand& sent)
+// Stop always pauses before it resets; the pause tells whether it went out.
+int32_t PauseThenReset(const SentCommand& sent)
 {
-    sent.cnc.CncPauseJob();
+    const int32_t paused = sent.cnc.CncPauseJob();
     sent.cnc.CncReset();
+    return paused;
 }
 void RewindJob(const SentCommand& sent)
 {
@@ -160,6 +166,7 @@ void ZeroAxis(const SentCommand& sent)
 }
 void HomeAxis(const SentCommand& sent)
 {
+    sent.parts.link.MotionSent();
     RunLine(sent.cnc, std::string("gosub home_") + kHomeLetters[sent.offset]);
 }
 void PushTools(const SentCommand& sent)
@@ -240,7 +247,8 @@ constexpr bool CommandsMatchTheCodes()
         const CommandRow* row = CommandOf(codes.first);
         if (!row || row->first != codes.first || row->last != codes.last || !KindFits(codes.command, row->kind) ||
             row->route != RouteOf(row->kind) || (row->route == Route::Local) != (row->local != nullptr) ||
-            (row->route == Route::Local) == (row->sent != nullptr) ||
+            (row->route == Route::OverGate) != (row->sent != nullptr) ||
+            (row->route == Route::AsStop) != (row->stop != nullptr) ||
             (row->kind == HandlerKind::Stop && codes.safetyMove != DuringSafetyMove::Halts))
             return false;
     }
@@ -291,10 +299,9 @@ void Korvex::OnCommand(int32_t code, double value)
     const CancelToken never(stops, panel, CancelToken::Ends::Never);
     if (command->route == Route::AsStop) {
         link.DeliverStop(LinkOpener::Machinist, never,
-                         [&](const CncApi& cnc) { command->sent(SentCommand{parts, cnc, offset, value, never}); });
+                         [&](const CncApi& cnc) { return command->stop(SentCommand{parts, cnc, offset, value, never}); });
         return;
     }
-    // Noted after the drive reset's own stop: a later one ends its enable sequence.
     const CancelToken run(stops, panel);
     link.SendOverLink(stop ? never : run,
                       [&](const CncApi& cnc) { command->sent(SentCommand{parts, cnc, offset, value, run}); });
@@ -304,4 +311,5 @@ void Korvex::AdvanceStops()
 {
     stops.Advance();
     safetyMove.Halt();
+    lateWatch.StopCame();
 }

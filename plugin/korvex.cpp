@@ -29,8 +29,10 @@ Korvex::Korvex()
       driveReset(link, panel),
       monitor(panel, toolSync),
       poll(link, panel, settings, monitor, toolSync, safetyMove, stops),
-      jobTransfer(link, panel, settings, safetyMove, toolSync, stops)
+      jobTransfer(link, panel, settings, safetyMove, toolSync, stops),
+      lateWatch(link, panel, [this] { OnCommand(CodeStop, 1.0); })
 {
+    poll.TellStateRead([this](int32_t state) { lateWatch.StateRead(state); });
 }
 
 // The link tells the host through the plug-in base current at that moment.
@@ -62,6 +64,7 @@ ControllerLink::Events Korvex::LinkMoments()
     };
     moments.closing = [this] {
         safetyMove.LinkLost();
+        lateWatch.LinkClosing();
         // A table read in part belonged to the link that has gone.
         toolSync.ForgetTable();
     };

@@ -12,6 +12,7 @@
 
 #include "commands/drive_reset.h"
 #include "commands/jogging.h"
+#include "commands/late_command_watch.h"
 #include "commands/safety_move.h"
 #include "commands/stop_count.h"
 #include "common/settings.h"
@@ -80,4 +81,5 @@ private:
     StateMonitor monitor;
     StatusPoll poll;
     JobTransfer jobTransfer;
+    LateCommandWatch lateWatch;
 };

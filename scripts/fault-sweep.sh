@@ -11,7 +11,7 @@
 # has a folder, a port and a process list of its own, so the runs go side by
 # side. Prints the table of each sweep and every run that broke an invariant;
 # exits 1 when one did.
-#   scripts/fault-sweep.sh [--sample | --win32] [--jobs N]
+#   scripts/fault-sweep.sh [--sample | --win32 | --win32-wide K] [--jobs N]
 # --sample runs the test command's fixed share instead: deaths at the first
 # and last k, at every k of the tool push and of the safety move and at an
 # even spread of the rest, stalls at every 10th k of the jogs, and the
@@ -22,11 +22,15 @@
 # own: deaths at the first and last k and at 20 k spread over the session,
 # stalls at the middle k of the job post and of the safety move and at the
 # 40th k of the jogs, and one restart, after the middle poll.
+# --win32-wide K runs the Win32 session's wider set instead: every 10th k
+# answered 2 s late, once each, then call K answered 2 s late 10 times (a
+# late answer's effects may depend on timing).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 sample=0
 win32=0
+wide=0
 jobs=$(($(nproc) * 3))
 ((jobs > 8)) && jobs=8
 spread=24
@@ -34,8 +38,9 @@ while (($#)); do
   case $1 in
     --sample) sample=1; shift ;;
     --win32) win32=1; shift ;;
+    --win32-wide) win32=1; wide=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
-    *) echo "usage: fault-sweep.sh [--sample | --win32] [--jobs N]" >&2; exit 2 ;;
+    *) echo "usage: fault-sweep.sh [--sample | --win32 | --win32-wide K] [--jobs N]" >&2; exit 2 ;;
   esac
 done
 # Without a process list of its own a run would see its neighbours'
@@ -59,8 +64,8 @@ simctl=$build/controller-sim/simctl$exe
 # The plug-in's safety move asks in a message box: the runs share one X
 # display of their own.
 if [[ -z ${KORVEX_SWEEP_ON_DISPLAY:-} ]]; then
-  KORVEX_SWEEP_ON_DISPLAY=1 exec "$root/tests/e2e/with_display.sh" "$0" "$@" $( ((sample)) && echo --sample) \
-    $( ((win32)) && echo --win32) --jobs "$jobs"
+  KORVEX_SWEEP_ON_DISPLAY=1 exec "$root/tests/e2e/with_display.sh" "$0" $( ((sample)) && echo --sample) \
+    $( ((wide)) && echo --win32-wide "$wide" || { ((win32)) && echo --win32; }) --jobs "$jobs"
 fi
 
 # Each Win32 run starts from a copy of one prefix kept in the build: quiet,
@@ -85,6 +90,7 @@ one() {
   case $kind in
     die) fault=(--die-at "$k") ;;
     stall) fault=(--stall-at "$k" 2000) ;;
+    repeat) fault=(--stall-at "${k%%r*}" 2000) ;;
     restart) fault=(--restart-after-poll "$k") ;;
     slow) fault=(--slow-calls "$k"); limit=1800 ;;
     held) fault=(--held-jog-slow "$k"); limit=300 ;;
@@ -120,6 +126,7 @@ echo "session without a fault$( ((win32)) && echo " (Win32, under Wine)"): C = $
   "UI blocked, worst 10 s: $(field blocked_pct <<<"$clean") %; linked poll $(field poll_ms <<<"$clean") ms"
 restarts=$(seq 10 10 "$polls")
 restartsTitle="both processes restarted after poll n, every 10th n"
+repeats=""
 
 if ((sample)); then
   deaths=$( {
@@ -131,7 +138,13 @@ if ((sample)); then
     fi
     for ((i = 1; i <= spread; ++i)); do echo $((1 + i * (calls - 1) / (spread + 1))); done
   } | sort -n | uniq)
-  if ((win32)); then
+  if ((wide)); then
+    deaths=""
+    restarts=""
+    stalls=$(seq 10 10 "$calls")
+    stallsTitle="call k answered 2000 ms late, every 10th k"
+    repeats=$(for run in $(seq 1 10); do echo "${wide}r$run"; done)
+  elif ((win32)); then
     # The jogs' 40th call lies in the poll while the tracking jog is held,
     # where a late answer once left the axis jogging.
     stalls=$(printf '%s\n' $(((postFrom + 1 + postTo) / 2)) $((jogFrom + 40)) $(((resumeFrom + 1 + resumeTo) / 2)))
@@ -174,6 +187,7 @@ table() {
       else if (status >= 128 || value("run") == "") ++crashes
       if (value("ghost") == 1 || value("ghost_relink") == 1) ++ghosts
       lost += value("lost")
+      if (value("stopped_again") > 0) ++stoppedAgain
       keepMost("slowest_ms")
       keepMost("blocked_pct")
       keepMost("hang_blocked_pct")
@@ -210,6 +224,7 @@ table() {
           stood, most["slowest_ms"], most["blocked_pct"], cell
       }
       if (most["hang_blocked_pct"] > 0) printf "UI blocked during the hang itself: %d %% at most\n", most["hang_blocked_pct"]
+      if (stoppedAgain > 0) printf "runs in which the plug-in stopped the machine again after a late command: %d\n", stoppedAgain
     }' "$results"
   if awk '$4 != 0 { found = 1 } END { exit !found }' "$results"; then
     echo
@@ -229,6 +244,7 @@ table() {
   for k in $restarts; do echo "restart $k"; done
   for k in $deaths; do echo "die $k"; done
   for k in $stalls; do echo "stall $k"; done
+  for k in $repeats; do echo "repeat $k"; done
 } | xargs -P "$jobs" -L 1 bash -c 'one "$0" "$1"' >"$work/runs"
 
 held=0
@@ -238,10 +254,13 @@ of() {
   awk -v kind="$kind" -v k="$k" '$1 == kind && (k == "" || $2 == k)' "$work/runs" >"$work/$kind$k"
   echo "$work/$kind$k"
 }
-table "controller dies at call k, for $( ((sample)) && echo "a sample of $(wc -l <"$(of die)") k" || echo "every k") ($(date -u +%F)):" \
-  "$(of die)" || held=1
+if [[ -n $deaths ]]; then
+  table "controller dies at call k, for $( ((sample)) && echo "a sample of $(wc -l <"$(of die)") k" || echo "every k") ($(date -u +%F)):" \
+    "$(of die)" || held=1
+fi
 table "$stallsTitle:" "$(of stall)" || held=1
-table "$restartsTitle:" "$(of restart)" || held=1
+[[ -n $restarts ]] && { table "$restartsTitle:" "$(of restart)" || held=1; }
+[[ -n $repeats ]] && { table "call $wide answered 2000 ms late, 10 runs:" "$(of repeat)" || held=1; }
 for ms in $slows; do
   table "every call answered $ms ms late:" "$(of slow "$ms")" poll || held=1
 done

@@ -10,7 +10,9 @@
 // The session links, resets and enables, homes, posts a job (which loads it
 // and pushes the tools), starts, pauses, jogs away by tracking and by a step,
 // starts again through the confirmed safety move, has a tool edited in the
-// controller for the monitor to see, runs an MDI line and stops. When the
+// controller for the monitor to see, runs an MDI line and stops, polling on
+// past the time a late command takes; no axis may move a second after the
+// last stop or the plug-in's stop again. When the
 // controller dies it waits for the plug-in to see it go, restarts it and
 // carries on, as the user would: the poll has to relink by itself. A restart
 // kills both processes between two polls and starts them again; slow calls
@@ -22,7 +24,8 @@
 //
 // Besides the sweep's older checks, it keeps for every host call: a command
 // that calls the controller either reaches it (a command request arrives at
-// the server) or shows one of the texts of a lost link; no poll returns
+// the server) or shows its word to the machinist, the link's, the stop's or
+// the safety move's text; no poll returns
 // with the plug-in counting the link open while the server holds no link of
 // the library's; once a link has been opened again, no axis jogs unless the
 // session holds its button. It measures the share of wall time spent in host
@@ -42,6 +45,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -86,21 +90,35 @@ constexpr auto kHostPollGap = std::chrono::milliseconds(50);
 // How long after a hang's end the plug-in may take to link again: its
 // longest pause between attempts, one attempt, and slack.
 constexpr double kAfterHangSeconds = 12.0;
+// A call answered late is carried out within this after it was sent: the
+// fault plan's stall and a margin.
+constexpr double kLateCommandSeconds = 2.5;
 // The span over which the host's UI thread is judged.
 constexpr double kBlockedWindowSeconds = 10.0;
 
-// The texts of a command that did not reach the controller.
-const char16_t kNotSentText[] = u"No link to the controller: command not sent.";
-const char16_t kLinkClosedText[] =
-    u"The controller did not answer in time and the link was closed: the command may still be carried out.";
-const char16_t kClosedAsSentText[] =
-    u"The link to the controller closed as the command was sent: the command may still be carried out.";
-const char16_t kStopSentText[] =
-    u"Stop sent, but the link to the controller is down: check that the machine has stopped.";
-// The safety move's own word for a link lost under it, which stands in
-// place of the link's.
-const char16_t kSafetyMoveLinkLostText[] =
-    u"The safety move stopped: the link to the controller was lost. Nothing more was sent.";
+// The texts by which the command under way tells the machinist that it did
+// not reach the controller, or not whole: the link's, the stop's and the
+// safety move's. A poll's texts and the state monitor's are no such word.
+const char16_t* const kCommandWords[] = {
+    u"No link to the controller: command not sent.",
+    u"The controller did not answer in time and the link was closed: the command may still be carried out.",
+    u"The link to the controller closed as the command was sent: the command may still be carried out.",
+    u"Stop sent, but the link to the controller is down: check that the machine has stopped.",
+    u"Stop not sent: no link to the controller. Check that the machine has stopped.",
+    u"The safety move was not made: the controller's state changed while it waited for confirmation.",
+    u"The machine moved while the safety move was waiting for confirmation. Press Start again.",
+    u"The safety move stopped: the controller's state changed during the move.",
+    u"The safety move stopped: the machine did not arrive where the box said. Nothing more was sent.",
+    u"The safety move stopped: the link to the controller was lost. Nothing more was sent.",
+};
+
+// The plug-in's word when it stopped the machine again after a late command.
+const char16_t kStoppedAgainText[] = u"A late command moved the machine after a Stop: stopped again.";
+
+bool IsCommandWord(const std::u16string& text)
+{
+    return std::find(std::begin(kCommandWords), std::end(kCommandWords), text) != std::end(kCommandWords);
+}
 // The value of a connection notice for a link that opened.
 constexpr double kLinkOpened = 2.0;
 // The title of the safety move's question.
@@ -353,10 +371,16 @@ private:
     // (1.5 s once a fault has struck); whether it held. A poll right after a
     // long one rests, so polls back to back may read nothing.
     bool PollUntil(double seconds, const std::function<bool()>& done);
+    // Whether the fault answers calls late, so that a command may be carried out afterwards.
+    bool LateAnswers() const
+    {
+        return options.StallAt() > 0 || options.SlowMs() > 0 || options.hangBeforeLinkMs > 0 ||
+               options.hangWhileLinkedMs > 0;
+    }
     // Whether a fault has struck, after which what the session waits for may never come.
     bool FaultStruck() const { return died || restarted || (options.StallAt() > 0 && stallCounted); }
     // What the host heard in the requests since `from`: the link's state,
-    // the links opened, and whether a lost link's text was shown.
+    // the links opened, and whether a command's word to the machinist was shown.
     bool ReadHost(size_t from);
     void Post();
     void Mdi(const char* line);
@@ -423,6 +447,7 @@ private:
     // A jog button the session holds down.
     bool buttonHeld = false;
     int lostSilently = 0;
+    int stoppedAgain = 0;  // the plug-in stopped the machine again after a late command
     std::string firstLost;
     int openMismatches = 0;
     bool ghostAfterRelink = false;
@@ -537,9 +562,9 @@ bool FaultSession::ReadHost(size_t from)
         if (r.op == NotifyOp && (r.intValue == NotifyEnable || r.intValue == NotifyDisable) && r.value >= 0.0 &&
             r.value < static_cast<double>(slotDisabled.size()))
             slotDisabled[static_cast<size_t>(r.value)] = r.intValue == NotifyDisable;
-        const bool linkText = r.text == kNotSentText || r.text == kLinkClosedText || r.text == kClosedAsSentText ||
-                              r.text == kStopSentText || r.text == kSafetyMoveLinkLostText;
-        if (r.op == SetStringOp && linkText && i + 1 < seen.size() &&
+        if (r.op == SetStringOp && r.text == kStoppedAgainText)
+            ++stoppedAgain;
+        if (r.op == SetStringOp && IsCommandWord(r.text) && i + 1 < seen.size() &&
             seen[i + 1].op == NotifyOp && seen[i + 1].intValue == NotifyText && seen[i + 1].value == statusSlot)
             shown = true;
     }
@@ -1051,7 +1076,13 @@ void FaultSession::JobToolsAndMdi()
     Expect(controller.View().machine[0] == 2.0, "mdi-moved");
     Poll();
     Command(CodeStop);
-    Poll();
+    // Where calls are answered late, the host's timer polls on past the time
+    // a late command takes, so that the plug-in sees a machine that moves
+    // after the Stop.
+    if (LateAnswers())
+        PollLikeTheHost(kLateCommandSeconds, false);
+    else
+        Poll();
 }
 
 int FaultSession::Run()
@@ -1157,7 +1188,8 @@ int FaultSession::Run()
                 "jog %lld %lld resume %lld %lld restart_after %d restarted %d slow_ms %d hang_ms %d polls %d "
                 "lost %d first_lost %s open_mismatch %d ghost_relink %d links_opened %d blocked_pct %.0f "
                 "hang_blocked_pct %.0f poll_ms %.0f held_slow_ms %d longest_poll_ms %.0f release_stop_ms %.0f "
-                "quiet_blocked_pct %.0f refresh_ms %.0f link_open_ms %.0f turn_poll_ms %.0f position_age_ms %.0f\n",
+                "quiet_blocked_pct %.0f refresh_ms %.0f link_open_ms %.0f turn_poll_ms %.0f position_age_ms %.0f "
+                "stopped_again %d\n",
                 static_cast<long long>(options.DieAt()), static_cast<long long>(options.StallAt()), held ? 1 : 0,
                 static_cast<long long>(callCount), died ? 1 : 0, raised ? 1 : 0, slowestMs, slowestBoundMs,
                 overBound ? overBoundWhat.c_str() : "-", ghost ? 1 : 0, relinkPolls,
@@ -1170,7 +1202,7 @@ int FaultSession::Run()
                 firstLost.empty() ? "-" : firstLost.c_str(), openMismatches, ghostAfterRelink ? 1 : 0, linksOpened,
                 100.0 * BlockedShare(kBlockedWindowSeconds), 100.0 * hangBlocked, pollMedianMs, options.heldJogSlowMs,
                 longestPollMs, releaseStopMs, 100.0 * QuietBlockedShare(kBlockedWindowSeconds),
-                refreshMs, linkOpenMs, turnPollMs, positionAgeMs);
+                refreshMs, linkOpenMs, turnPollMs, positionAgeMs, stoppedAgain);
     std::fflush(stdout);
     return held ? 0 : 1;
 }

@@ -17,7 +17,8 @@ struct KorvexInside {
           driveReset(korvex.driveReset),
           monitor(korvex.monitor),
           poll(korvex.poll),
-          jobTransfer(korvex.jobTransfer)
+          jobTransfer(korvex.jobTransfer),
+          lateWatch(korvex.lateWatch)
     {
     }
 
@@ -32,4 +33,5 @@ struct KorvexInside {
     StateMonitor& monitor;
     StatusPoll& poll;
     JobTransfer& jobTransfer;
+    LateCommandWatch& lateWatch;
 };

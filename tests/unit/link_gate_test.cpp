@@ -17,6 +17,7 @@ const char kNoAnswer[] =
 const char kClosedAsSent[] =
     "The link to the controller closed as the command was sent: the command may still be carried out.";
 const char kStopSent[] = "Stop sent, but the link to the controller is down: check that the machine has stopped.";
+const char kStopNotSent[] = "Stop not sent: no link to the controller. Check that the machine has stopped.";
 const Calls kGhostStops = {"CncStopTracking()", "CncStopJog(0)", "CncStopJog(1)", "CncStopJog(2)",
                            "CncStopJog(3)",     "CncStopJog(4)", "CncStopJog(5)"};
 
@@ -201,8 +202,9 @@ TEST_F(LinkGate, CommandsThatSendNothingAskNothing)
         Press(code, 0.0);  // button releases and zeros, the jog release aside
     for (int code : {1027, 1036, 1038, 1039, 2016, 2017, 52, 2008, 3004})
         Press(code);
-    Calls expected = {"CncStopTracking()", "CncIsServerConnected()", "CncConnectServer()", "CncIsServerConnected()"};
-    EXPECT_EQ(expected, fake.calls) << "only the jog release went out and asked";
+    Calls expected = {"CncIsServerConnected()", "CncStopTracking()", "CncIsServerConnected()", "CncConnectServer()",
+                      "CncIsServerConnected()"};
+    EXPECT_EQ(expected, fake.calls) << "only the jog release asked, went out and asked again";
 }
 
 // No ghost motion after a relink.
@@ -359,7 +361,7 @@ TEST_F(LinkGate, DuringThePauseOnlyThePollsWait)
     } cases[] = {
         {"poll", [this] { Inner().poll.Poll(); }, false, {}},
         {"output", [this] { Press(7); }, true, {kNoLink}},
-        {"Stop", [this] { Press(1004); }, true, {kStopSent}},
+        {"Stop", [this] { Press(1004); }, true, {kStopNotSent}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,7 +19,7 @@
 
 namespace {
 const char kNoLink[] = "No link to the controller: command not sent.";
-const char kStopSent[] = "Stop sent, but the link to the controller is down: check that the machine has stopped.";
+const char kStopNotSent[] = "Stop not sent: no link to the controller. Check that the machine has stopped.";
 // What moves the machine, sets an output or loads a job.
 const char* const kActing[] = {"CncRunOrResumeJob", "CncRunSingleLine", "CncStartJog", "CncStartVelocityTracking",
                                "CncSetTrackingVelocity", "CncMoveTo", "CncSetOutput", "CncLoadJob"};
@@ -276,7 +276,7 @@ TEST_F(StopWins, SwitchingThePluginOffInsideANotificationEndsAPostOnly)
 
 // A Stop pressed inside the notification whose link dies while it is sent is
 // opened again and sent once more; with no link to be had, its own text says
-// that it went out unconfirmed. The command it stopped says nothing.
+// that it could not go out. The command it stopped says nothing.
 TEST_F(StopWins, AStopWhoseLinkDiesWhileItOpensIsSentAgainOrSaysSo)
 {
     for (bool serverAnswers : {true, false}) {
@@ -293,7 +293,7 @@ TEST_F(StopWins, AStopWhoseLinkDiesWhileItOpensIsSentAgainOrSaysSo)
         EXPECT_EQ(serverAnswers ? 2u : 1u, fake.CallsStartingWith("CncPauseJob").size());
         EXPECT_EQ(serverAnswers ? 2u : 1u, fake.CallsStartingWith("CncReset").size());
         EXPECT_TRUE(fake.CallsStartingWith("CncRunOrResumeJob").empty());
-        EXPECT_EQ(serverAnswers ? std::vector<std::string>{} : std::vector<std::string>{kStopSent}, StatusTexts());
+        EXPECT_EQ(serverAnswers ? std::vector<std::string>{} : std::vector<std::string>{kStopNotSent}, StatusTexts());
         EXPECT_EQ(serverAnswers, Inner().link.Connected());
     }
 }

@@ -46,7 +46,11 @@ void QueryF(const char* format, Args... args)
     if (Watched())
         fake.Record(Format(format, args...), true);
 }
-void Command(const std::string& text) { fake.Record(text, false); }
+int32_t Command(const std::string& text)
+{
+    fake.Record(text, false);
+    return fake.commandResult;
+}
 
 // A joint out of range reads joint 0's record.
 template <typename Record>
@@ -163,16 +167,16 @@ CNC_EXPORT int32_t CncLoadJob(const char* path, int32_t* out1, int32_t* out2, in
     if (out5) *out5 = 5;
     return 0;
 }
-CNC_EXPORT int32_t CncRunOrResumeJob() { Command("CncRunOrResumeJob()"); return 0; }
-CNC_EXPORT int32_t CncPauseJob() { Command("CncPauseJob()"); return 0; }
-CNC_EXPORT int32_t CncAbortJob() { Command("CncAbortJob()"); return 0; }
-CNC_EXPORT int32_t CncRewindJob() { Command("CncRewindJob()"); return 0; }
-CNC_EXPORT int32_t CncReset() { Command("CncReset()"); return 0; }
-CNC_EXPORT int32_t CncRunSingleLine(const char* line) { Command(Format("CncRunSingleLine(%s)", line ? line : "null")); return 0; }
-CNC_EXPORT int32_t CncSetFeedOverride(double factor) { Command(Format("CncSetFeedOverride(%g)", factor)); return 0; }
-CNC_EXPORT int32_t CncSetSimulationMode(int32_t on) { Command(Format("CncSetSimulationMode(%d)", on)); return 0; }
-CNC_EXPORT int32_t CncSingleStepMode(int32_t on) { Command(Format("CncSingleStepMode(%d)", on)); return 0; }
-CNC_EXPORT int32_t CncEnableBlockDelete(int32_t on) { Command(Format("CncEnableBlockDelete(%d)", on)); return 0; }
+CNC_EXPORT int32_t CncRunOrResumeJob() { return Command("CncRunOrResumeJob()"); }
+CNC_EXPORT int32_t CncPauseJob() { return Command("CncPauseJob()"); }
+CNC_EXPORT int32_t CncAbortJob() { return Command("CncAbortJob()"); }
+CNC_EXPORT int32_t CncRewindJob() { return Command("CncRewindJob()"); }
+CNC_EXPORT int32_t CncReset() { return Command("CncReset()"); }
+CNC_EXPORT int32_t CncRunSingleLine(const char* line) { return Command(Format("CncRunSingleLine(%s)", line ? line : "null")); }
+CNC_EXPORT int32_t CncSetFeedOverride(double factor) { return Command(Format("CncSetFeedOverride(%g)", factor)); }
+CNC_EXPORT int32_t CncSetSimulationMode(int32_t on) { return Command(Format("CncSetSimulationMode(%d)", on)); }
+CNC_EXPORT int32_t CncSingleStepMode(int32_t on) { return Command(Format("CncSingleStepMode(%d)", on)); }
+CNC_EXPORT int32_t CncEnableBlockDelete(int32_t on) { return Command(Format("CncEnableBlockDelete(%d)", on)); }
 
 // Motion.
 CNC_EXPORT int32_t CncStartJog(double* amounts, double speedFactor, int32_t continuous)
@@ -181,15 +185,15 @@ CNC_EXPORT int32_t CncStartJog(double* amounts, double speedFactor, int32_t cont
     Command(Format("CncStartJog(%s;%g;%d)", Axes(v).c_str(), speedFactor, continuous));
     return 0;
 }
-CNC_EXPORT int32_t CncStopJog(int32_t axis) { Command(Format("CncStopJog(%d)", axis)); return 0; }
-CNC_EXPORT int32_t CncStartVelocityTracking() { Command("CncStartVelocityTracking()"); return 0; }
+CNC_EXPORT int32_t CncStopJog(int32_t axis) { return Command(Format("CncStopJog(%d)", axis)); }
+CNC_EXPORT int32_t CncStartVelocityTracking() { return Command("CncStartVelocityTracking()"); }
 CNC_EXPORT int32_t CncSetTrackingVelocity(CncAxisValues velocities, CncAxisFlags flags)
 {
     Command(Format("CncSetTrackingVelocity(%s;%d%d%d%d%d%d)", Axes(velocities).c_str(), flags.flag[0], flags.flag[1],
                    flags.flag[2], flags.flag[3], flags.flag[4], flags.flag[5]));
-    return 0;
+    return fake.commandResult;
 }
-CNC_EXPORT int32_t CncStopTracking() { Command("CncStopTracking()"); return 0; }
+CNC_EXPORT int32_t CncStopTracking() { return Command("CncStopTracking()"); }
 #ifndef FAKE_WITHOUT_MOVE_TO
 CNC_EXPORT int32_t CncMoveTo(CncAxisValues target, CncAxisFlags* flags, double speedFactor)
 {
@@ -225,4 +229,4 @@ CNC_EXPORT int32_t CncUpdateToolData(CncToolRecord* record, int32_t number)
         fake.tools[number] = *record;
     return 0;
 }
-CNC_EXPORT int32_t CncLoadToolTable() { Command("CncLoadToolTable()"); return 0; }
+CNC_EXPORT int32_t CncLoadToolTable() { return Command("CncLoadToolTable()"); }

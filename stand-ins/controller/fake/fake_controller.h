@@ -16,6 +16,9 @@ struct FakeController {
     // Answers.
     int32_t connectResult = kServerLinked;
     int32_t serverConnected = 1;
+    // What the job, line, mode, reset and jog calls answer: 0 accepted; a
+    // library with no link answers -1.
+    int32_t commandResult = 0;
     int32_t state = CncState::Ready;
     // States that CncGetState hands out first, one per call, before `state`.
     std::deque<int32_t> stateScript;
