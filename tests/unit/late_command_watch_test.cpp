@@ -17,7 +17,7 @@ const char kNoAnswer[] =
 const char kStoppedAgain[] = "A late command moved the machine after a Stop: stopped again.";
 constexpr uint64_t kWatchMs = 10000;
 
-class LateCommandWatchTest : public KorvexFixture {
+class LateCommandWatchPolls : public KorvexFixture {
 protected:
     void SetUp() override
     {
@@ -77,7 +77,7 @@ struct MotionCase {
 };
 }  // namespace
 
-TEST_F(LateCommandWatchTest, MotionAfterAStopIsStoppedAgainOncePerWatch)
+TEST_F(LateCommandWatchPolls, MotionAfterAStopIsStoppedAgainOncePerWatch)
 {
     const auto nothing = [] {};
     const auto press = [this](int code, double value = 1.0) {
@@ -127,7 +127,7 @@ TEST_F(LateCommandWatchTest, MotionAfterAStopIsStoppedAgainOncePerWatch)
     }
 }
 
-TEST_F(LateCommandWatchTest, NoStopAgainWithoutALateMotionAStopAfterItAndMotionNobodySent)
+TEST_F(LateCommandWatchPolls, NoStopAgainWithoutALateMotionAStopAfterItAndMotionNobodySent)
 {
     const auto mdiLate = [this] {
         AnswerLate("CncRunSingleLine(G0 X1)");
@@ -206,7 +206,7 @@ TEST_F(LateCommandWatchTest, NoStopAgainWithoutALateMotionAStopAfterItAndMotionN
 
 // Only the polls of one standing link count the rest, from the first that
 // saw the machine at rest; a poll that sees it move starts the count afresh.
-TEST_F(LateCommandWatchTest, TheRestIsCountedOverThePollsOfOneLink)
+TEST_F(LateCommandWatchPolls, TheRestIsCountedOverThePollsOfOneLink)
 {
     const struct {
         const char* name;
