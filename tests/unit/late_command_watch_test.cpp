@@ -17,7 +17,7 @@ const char kNoAnswer[] =
 const char kStoppedAgain[] = "A late command moved the machine after a Stop: stopped again.";
 constexpr uint64_t kWatchMs = 10000;
 
-class LateCommandWatchTest : public KorvexFixture {
+class LateCommandWatchPolls : public KorvexFixture {
 protected:
     void SetUp() override
     {
@@ -35,14 +35,15 @@ protected:
         ClearLogs();
     }
 
-    // The first call that begins with `call` is answered late: the library
-    // closes its link. A connect opens it again.
+    // The first call that begins with `call` is answered late: a second on,
+    // the library has closed its link. A connect opens it again.
     void AnswerLate(const std::string& call)
     {
         late = call;
         fake.onCall = [this](const std::string& made) {
             if (!late.empty() && made.rfind(late, 0) == 0) {
                 late.clear();
+                ui.nowMs += 1000;
                 fake.serverConnected = 0;
             }
             if (made.rfind("CncConnectServer", 0) == 0)
@@ -77,7 +78,7 @@ struct MotionCase {
 };
 }  // namespace
 
-TEST_F(LateCommandWatchTest, MotionAfterAStopIsStoppedAgainOncePerWatch)
+TEST_F(LateCommandWatchPolls, MotionAfterAStopIsStoppedAgainOncePerWatch)
 {
     const auto nothing = [] {};
     const auto press = [this](int code, double value = 1.0) {
@@ -127,7 +128,7 @@ TEST_F(LateCommandWatchTest, MotionAfterAStopIsStoppedAgainOncePerWatch)
     }
 }
 
-TEST_F(LateCommandWatchTest, NoStopAgainWithoutALateMotionAStopAfterItAndMotionNobodySent)
+TEST_F(LateCommandWatchPolls, NoStopAgainWithoutALateMotionAStopAfterItAndMotionNobodySent)
 {
     const auto mdiLate = [this] {
         AnswerLate("CncRunSingleLine(G0 X1)");
@@ -206,7 +207,7 @@ TEST_F(LateCommandWatchTest, NoStopAgainWithoutALateMotionAStopAfterItAndMotionN
 
 // Only the polls of one standing link count the rest, from the first that
 // saw the machine at rest; a poll that sees it move starts the count afresh.
-TEST_F(LateCommandWatchTest, TheRestIsCountedOverThePollsOfOneLink)
+TEST_F(LateCommandWatchPolls, TheRestIsCountedOverThePollsOfOneLink)
 {
     const struct {
         const char* name;

@@ -17,7 +17,7 @@
 #include "tests/support/korvex_fixture.h"
 
 namespace {
-const char kStopSent[] = "Stop sent, but the link to the controller is down: check that the machine has stopped.";
+const char kStopNotSent[] = "Stop not sent: no link to the controller. Check that the machine has stopped.";
 const char kLinkLost[] = "The safety move stopped: the link to the controller was lost. Nothing more was sent.";
 
 class StopWinsOrders : public KorvexFixture {
@@ -162,7 +162,8 @@ TEST_F(StopWinsOrders, AStopsWarningIsNotOverwrittenByTheStopItOvertook)
         });
         Press(c.code);
         host.onRequest = nullptr;
-        EXPECT_EQ(std::vector<std::string>{kStopSent}, StatusTexts());
+        // The library had no link as the Stop went out, nor after it.
+        EXPECT_EQ(std::vector<std::string>{kStopNotSent}, StatusTexts());
         EXPECT_TRUE(fake.CallsStartingWith("CncGetInput").empty()) << "no enable sequence after the Stop";
     }
 }
