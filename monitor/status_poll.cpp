@@ -297,8 +297,14 @@ void StatusPoll::Poll()
         return;
     }
     Budget budget(start);
-    if (openedHere && budget.Spent())
+    if (openedHere && budget.Spent()) {
+        // The opening's tool reads may have outlasted the library's wait for
+        // an answer, and the library then closes its link: the poll leaves
+        // the reads to the next one, but not a link that no longer stands.
+        if (cnc->CncIsServerConnected() == 0)
+            link.DropLink();
         return;
+    }
     ++fullPolls;
 
     // No request to the host comes between the reads and the link question,

@@ -184,6 +184,36 @@ TEST_F(LinkOpening, EveryOpeningReadsToolsWithinTheBudgetAndThePollsTheRestAhead
     }
 }
 
+// A tool read of the poll's opening that the library gives up on closes the
+// library's link: the poll that opened it does not return counting it open.
+TEST_F(LinkOpening, APollWhoseOpeningLostItsLinkDropsItBeforeItReturns)
+{
+    for (const int stalled : {0, 3}) {
+        SCOPED_TRACE("the tool read of tool " + std::to_string(stalled) + " stalls");
+        TearDown();
+        SetUp();
+        Arrange(Opener::Poll);
+        ClearLogs();
+        fake.onCall = [this, stalled](const std::string& call) {
+            if (call == kConnect)
+                fake.serverConnected = 1;
+            if (call == ToolRead(stalled)) {
+                ui.nowMs += 2000;
+                fake.serverConnected = 0;
+            }
+        };
+        bool opened = false;
+        for (int poll = 0; poll < 5 && !opened; ++poll) {
+            Inner().poll.Poll();
+            opened = !host.Notifications(NotifyConnection).empty();
+        }
+        ASSERT_TRUE(opened) << "the poll opened the link";
+        EXPECT_FALSE(Inner().link.Connected()) << "the poll returned with a link the library had closed";
+        EXPECT_EQ(1.0, host.Notifications(NotifyConnection).back().value) << "the host heard the link drop";
+        fake.onCall = nullptr;
+    }
+}
+
 TEST_F(LinkOpening, UntilTheTableIsWholeNothingIsSentOrComparedAgainstItAndADropForgetsIt)
 {
     // Host tool 3 differs from the controller's record, and the controller
