@@ -187,7 +187,7 @@ table() {
       else if (status >= 128 || value("run") == "") ++crashes
       if (value("ghost") == 1 || value("ghost_relink") == 1) ++ghosts
       lost += value("lost")
-      # A Win32 session's line ends in CR LF: its last field counts as a number.
+      # A Win32 session ends its line in CR LF: the last field counts as a number.
       if (value("stopped_again") + 0 > 0) ++stoppedAgain
       keepMost("slowest_ms")
       keepMost("blocked_pct")
