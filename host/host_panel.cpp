@@ -119,6 +119,10 @@ void HostPanel::ForgetPushes(int32_t code)
 
 void HostPanel::EnableFor(StateCategory category)
 {
+    // A pass that the host runs inside one of this pass's notices (a poll in
+    // the safety move's box applying a newer state) leaves every control as
+    // its own category has it: this older pass ends there.
+    const uint32_t pass = ++enablingPasses;
     for (int32_t index = 0; index < controlCount; ++index) {
         ControlSlot& slot = controls[index];
         const bool enable = IsEnabledIn(slot.kind, category);
@@ -127,6 +131,8 @@ void HostPanel::EnableFor(StateCategory category)
         slot.enabled = enable;
         if (KTPluginBase* host = pluginBase)
             host->Notify(enable ? NotifyEnable : NotifyDisable, index);
+        if (enablingPasses != pass)
+            return;
     }
 }
 

@@ -100,4 +100,5 @@ private:
     wxString statusText;                           // SetText: the text last sent to the status control
     StatusRank statusRank = StatusRank::None;      // ShowMessage, ShowUnasked: the rank of `statusText`
     uint32_t switchOffs = 0;                       // Switch
+    uint32_t enablingPasses = 0;                   // EnableFor: the passes begun
 };

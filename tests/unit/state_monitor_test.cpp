@@ -184,3 +184,26 @@ TEST_F(StateMonitorTest, LateRegistrationsStayEnabledUntilTheCategoryChanges)
     EnterState(12);
     EXPECT_EQ((std::vector<std::string>{"Notify(6,3)", "Notify(7,7)", "Notify(7,8)"}), EnableChanges());
 }
+
+// The host may run a newer enabling pass inside a notice of an older one (a
+// poll in the safety move's box that applies a newer state): the older pass
+// ends there, and every control stays as the newer category has it.
+TEST_F(StateMonitorTest, AnEnablingPassRunInsideAnOlderOneHasTheLastWord)
+{
+    Register(kOneOfEachKind);
+    Inner().panel.EnableFor(CategoryIdle);
+    bool nested = false;
+    host.onRequest = [&](const RecordedRequest& request) {
+        if (!nested && request.op == NotifyOp && request.intValue == NotifyDisable) {
+            nested = true;
+            Inner().panel.EnableFor(CategoryInterrupted);
+        }
+    };
+    Inner().panel.EnableFor(CategoryRunning);
+    host.onRequest = nullptr;
+    ASSERT_TRUE(nested);
+    for (int32_t slot = 0; slot < Inner().panel.ControlCount(); ++slot) {
+        const ControlSlot& control = Inner().panel.Slot(slot);
+        EXPECT_EQ(IsEnabledIn(control.kind, CategoryInterrupted), control.enabled) << "slot " << slot;
+    }
+}
