@@ -383,11 +383,24 @@ ScriptRunner::Outcome ScriptRunner::Run(const ScriptStep& step, Lane& lane)
     if (verb == "inside")
         return RunInsideLink(step);
     if (verb == "keep") {
+        // From a control, or from the simulator's own view of the machine.
+        const bool machine = words.size() >= 3 && words[2] == "machine";
+        const size_t decimalsAt = machine ? 4 : 3;
         long decimals = 6;
-        if ((words.size() != 3 && words.size() != 4) || !ToCode(words[2], code) ||
-            (words.size() == 4 && (!words[3].ToLong(&decimals) || decimals < 0 || decimals > 17)))
-            return {Outcome::Failed, "keep takes a name, a control code and, if wanted, a number of decimals"};
-        kept[words[1]] = wxString::FromCDouble(panel.State(code).value, static_cast<int>(decimals));
+        if (words.size() < decimalsAt || words.size() > decimalsAt + 1 || (!machine && !ToCode(words[2], code)) ||
+            (words.size() == decimalsAt + 1 &&
+             (!words[decimalsAt].ToLong(&decimals) || decimals < 0 || decimals > 17)))
+            return {Outcome::Failed, "keep takes a name, a control code or machine and a key, and, if wanted, a "
+                                     "number of decimals"};
+        double value = 0.0;
+        if (machine) {
+            wxString view;
+            if (!bench.Controller().Command("machine", view).empty() || !MachineReading(view, words[3], value))
+                return {Outcome::Failed, "keep: the simulator's machine view has no " + words[3]};
+        } else {
+            value = panel.State(code).value;
+        }
+        kept[words[1]] = wxString::FromCDouble(value, static_cast<int>(decimals));
         bench.Log().Line(wxString::Format("script: %s is %s", words[1], kept[words[1]]));
         return {Outcome::Done, ""};
     }
