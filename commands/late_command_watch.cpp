@@ -55,7 +55,7 @@ void LateCommandWatch::StateRead(int32_t state)
     if (!CncState::IsInMotion(state)) {
         // The rest is counted over one link's polls: while no link stood,
         // nobody saw the machine.
-        const uint64_t now = Ui().NowMs();
+        const uint64_t now = ClockMs();
         if (!resting || restSession != link.Session()) {
             resting = true;
             restSession = link.Session();

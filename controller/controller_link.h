@@ -36,7 +36,8 @@ inline wxString ClosedAsSentText()
 }
 // The controller's library closes its link when a call waits past its
 // timeout, which lies above this: a command whose calls came back sooner
-// was answered, and the link closed for another reason.
+// was answered, and the link closed for another reason; a stop whose first
+// call failed sooner was refused by the library itself.
 constexpr uint64_t kAnsweredCallMs = 400;
 inline wxString StopSentText()
 {
@@ -176,8 +177,6 @@ private:
     // Whether OpenLink runs `openedAndHostTold` itself or leaves it to its caller.
     enum class OpenTold : uint8_t { Now, ByCaller };
     bool OpenLink(LinkOpener opener, OpenTold told);
-    // A stop whose first call fails sooner than this was refused by the library.
-    static constexpr uint64_t kRefusedAtOnceMs = 400;
     template <typename Stop>
     bool StopWentOut(const CncApi& cnc, Stop& stop);
     void PauseAfterSlowFailure(uint64_t endedMs);
@@ -262,7 +261,7 @@ bool ControllerLink::StopWentOut(const CncApi& cnc, Stop& stop)
     const bool linked = cnc.CncIsServerConnected() != 0;
     const uint64_t sentAt = ClockMs();
     const int32_t result = stop(cnc);
-    return linked && !(result < 0 && ClockMs() - sentAt < kRefusedAtOnceMs);
+    return linked && !(result < 0 && ClockMs() - sentAt < kAnsweredCallMs);
 }
 
 template <typename Run, typename Stop>
